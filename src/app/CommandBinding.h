@@ -1,0 +1,21 @@
+#pragma once
+
+class QAbstractButton;
+class QAction;
+
+namespace corvantis {
+
+class Command;
+class ErrorReporter;
+
+// Binds a button or check box to a command: it shows the command's caption,
+// enabled, visible and checked state (and its hint, where the control shows
+// hints), and clicking it runs the command.
+void bindButton(QAbstractButton& button, Command& command, ErrorReporter& reporter, bool showsHint);
+
+// Binds a menu entry to a command: caption with the primary shortcut beside
+// it, enabled, visible and, for a check entry, the tick. Choosing it runs the
+// command.
+void bindMenuEntry(QAction& entry, Command& command, ErrorReporter& reporter, bool checkEntry);
+
+} // namespace corvantis

@@ -1,0 +1,92 @@
+// The recorder's entry: one instance per desktop, keyed on the class of its
+// main window; a second start brings the running window to the front.
+
+#include "ApplicationTitle.h"
+#include "DesktopShell.h"
+#include "Dialogs.h"
+#include "ErrorReporter.h"
+#include "MainWindow.h"
+#include "RuntimeFolder.h"
+#include "SdlSoundDevice.h"
+#include "WindowMessageFilter.h"
+#include "X11WindowServices.h"
+
+#include <QApplication>
+
+#include <cstdio>
+#include <cstdlib>
+
+#include <xcb/xcb.h>
+
+namespace {
+
+constexpr std::uint32_t WM_USER = 1024;
+
+// Returns true when another instance runs, after bringing its window to the
+// front. Uses a connection of its own, so that a second start costs no
+// toolkit start-up; false also when there is no display, which the caller
+// reports.
+bool anotherInstanceRuns(xcb_connection_t* connection, int screen)
+{
+    corvantis::X11WindowServices windows(connection, screen);
+    const auto running = windows.findTopLevelWindow(QByteArrayLiteral("TFormCorvantis"));
+    if (!running)
+        return false;
+    windows.bringToFront(*running);
+    return true;
+}
+
+} // namespace
+
+int main(int argc, char* argv[])
+{
+    // The window protocol is X11's; on Wayland desktops it runs on XWayland.
+    if (!qEnvironmentVariableIsSet("QT_QPA_PLATFORM"))
+        qputenv("QT_QPA_PLATFORM", "xcb");
+
+    int screen = 0;
+    xcb_connection_t* probe = xcb_connect(nullptr, &screen);
+    if (xcb_connection_has_error(probe)) {
+        const char* display = std::getenv("DISPLAY");
+        std::fprintf(stderr, "corvantis: cannot open display \"%s\"\n", display ? display : "");
+        xcb_disconnect(probe);
+        return 1;
+    }
+    const bool secondStart = anotherInstanceRuns(probe, screen);
+    xcb_disconnect(probe);
+    if (secondStart)
+        return 0;
+
+    QApplication application(argc, argv);
+    QApplication::setApplicationName(QStringLiteral("corvantis"));
+
+    const auto windows = corvantis::X11WindowServices::forApplication();
+    if (!windows) {
+        std::fprintf(stderr, "corvantis: the window system is not X11\n");
+        return 1;
+    }
+    corvantis::MessageBoxErrorReporter reporter(corvantis::applicationTitle());
+    corvantis::QtDialogs dialogs;
+    corvantis::DesktopShell shell;
+    corvantis::SdlSoundDevice device;
+    {
+        corvantis::MainWindow window({device, reporter, dialogs, shell, *windows,
+                                      QCoreApplication::applicationFilePath(),
+                                      corvantis::perUserRuntimeFolder()});
+        reporter.setParent(&window);
+        dialogs.setParent(&window);
+
+        corvantis::WindowMessageFilter messages(corvantis::X11WindowServices::applicationConnection(),
+                                                static_cast<corvantis::WindowId>(window.winId()));
+        messages.setHandler(WM_USER, [&window](const corvantis::WindowMessage&) { window.WMUser(); });
+        application.installNativeEventFilter(&messages);
+
+        window.show();
+        QApplication::exec();
+
+        application.removeNativeEventFilter(&messages);
+        reporter.setParent(nullptr);
+        dialogs.setParent(nullptr);
+    }
+    return 0;
+}

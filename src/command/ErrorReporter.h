@@ -1,0 +1,42 @@
+#pragma once
+
+#include <QString>
+
+#include <exception>
+#include <functional>
+
+class QWidget;
+
+namespace corvantis {
+
+// Shows an error that escaped a handler to the user. The real one is a
+// message box; tests replace it to see what would have been shown.
+class ErrorReporter {
+public:
+    virtual ~ErrorReporter() = default;
+    virtual void report(const QString& text) = 0;
+};
+
+// A critical message box, titled with the application's title, plain text:
+// paths and reasons in the text come from outside and are never markup.
+class MessageBoxErrorReporter : public ErrorReporter {
+public:
+    explicit MessageBoxErrorReporter(const QString& title, QWidget* parent = nullptr)
+        : title_(title), parent_(parent)
+    {
+    }
+    void setParent(QWidget* parent) { parent_ = parent; }
+    void report(const QString& text) override;
+
+private:
+    QString title_;
+    QWidget* parent_;
+};
+
+// Runs an event's work; an error that escapes it is reported and the rest of
+// that work is skipped, and the program goes on. Every entry point from the
+// event loop (keys, clicks, menu entries, timer ticks, window messages)
+// runs its handler through this.
+void runReportingErrors(ErrorReporter& reporter, const std::function<void()>& work);
+
+} // namespace corvantis

@@ -1,0 +1,32 @@
+#pragma once
+
+#include <QColor>
+
+class QWidget;
+
+namespace corvantis {
+
+// The recorder's state display: the background colour of the main panel
+// (the activity colour, which the panels inside it show through) and the
+// pause column, which either shows the activity colour or turns blue.
+class ActivityDisplay {
+public:
+    ActivityDisplay(QWidget* mainPanel, QWidget* pausePanel);
+
+    QColor activityColour() const { return activityColour_; }
+    void setActivityColour(const QColor& colour);
+
+    // The pause column turns blue.
+    void showPauseIndicator();
+    // The pause column shows the activity colour again.
+    void followActivityColour();
+    bool pauseIndicatorShown() const { return pauseIndicatorShown_; }
+
+private:
+    QWidget* mainPanel_;
+    QWidget* pausePanel_;
+    QColor activityColour_;
+    bool pauseIndicatorShown_ = false;
+};
+
+} // namespace corvantis

@@ -1,0 +1,290 @@
+#include "RecordSayController.h"
+
+#include "ActivityColour.h"
+#include "CommandTable.h"
+#include "ErrorReporter.h"
+#include "RecordingTemplate.h"
+
+#include <QCoreApplication>
+#include <QKeyEvent>
+#include <QThread>
+#include <QWidget>
+
+namespace corvantis {
+
+namespace {
+
+// A device step whose failure is dropped; the next step runs.
+template <typename Step>
+void ignoringErrors(Step&& step)
+{
+    try {
+        step();
+    } catch (const std::exception&) {
+    }
+}
+
+class ERecordRefused : public std::runtime_error {
+public:
+    explicit ERecordRefused(const QString& reason)
+        : std::runtime_error(QStringLiteral("The sound system refused to record: %1")
+                                 .arg(reason.isEmpty() ? QStringLiteral("Unknown error code") : reason)
+                                 .toStdString())
+    {
+    }
+};
+
+} // namespace
+
+RecordSayController::RecordSayController(CommandTable& commands, SoundDevice& device,
+                                         ActivityDisplay& display, RecorderButtons buttons,
+                                         ErrorReporter& reporter, QObject* parent)
+    : QObject(parent),
+      commands_(commands),
+      device_(device),
+      display_(display),
+      buttons_(buttons),
+      reporter_(reporter),
+      enter1_(commands["Enter1"]),
+      record1_(commands["Record1"]),
+      say1_(commands["Say1"]),
+      stop1_(commands["Stop1"]),
+      pause1_(commands["Pause1"]),
+      pause000_(commands["Pause000"]),
+      save1_(commands["Save1"]),
+      save0_(commands["Save0"]),
+      enables1_(commands["Enables1"]),
+      tmSay_(QStringLiteral("TmSay"), 600, this),
+      tmControlSaying_(QStringLiteral("TmControlSaying"), 50, this),
+      tmDelayPlayer_(QStringLiteral("TmDelayPlayer"), 50, this),
+      tmDeltaMinus_(QStringLiteral("tmDeltaMinus"), 50, this),
+      tmDeltaPlus_(QStringLiteral("TmDeltaPlus"), 50, this),
+      tmMonitor_(QStringLiteral("tmMonitor"), 100, this)
+{
+    enter1_.setHandler([this] { Enter1Execute(); });
+    record1_.setHandler([this] { Record1Execute(); });
+    say1_.setHandler([this] { Say1Execute(); });
+    stop1_.setHandler([this] { Stop1Execute(); });
+    pause1_.setHandler([this] { Pause1Execute(); });
+    pause000_.setHandler([this] { Pause1Execute(); });
+
+    const auto tick = [this](ToolkitTimer& timer, void (RecordSayController::*handler)()) {
+        timer.setTick([this, handler] { runReportingErrors(reporter_, [this, handler] { (this->*handler)(); }); });
+    };
+    tick(tmSay_, &RecordSayController::TmSayTimer);
+    tick(tmControlSaying_, &RecordSayController::TmControlSayingTimer);
+    tick(tmDelayPlayer_, &RecordSayController::TmDelayPlayerTimer);
+    tick(tmDeltaMinus_, &RecordSayController::tmDeltaMinusTimer);
+    tick(tmDeltaPlus_, &RecordSayController::TmDeltaPlusTimer);
+    tick(tmMonitor_, &RecordSayController::tmMonitorTimer);
+}
+
+void RecordSayController::handlePendingMessages()
+{
+    QCoreApplication::processEvents(QEventLoop::AllEvents);
+}
+
+bool RecordSayController::activityIs(const QColor& colour) const
+{
+    return display_.activityColour() == colour;
+}
+
+void RecordSayController::startRecording()
+{
+    device_.record();
+    // The device does not raise when the sound system refuses to record;
+    // a red window that records nothing would be a lie, so say why.
+    if (device_.mode() != PlayerMode::Recording)
+        throw ERecordRefused(device_.lastError());
+}
+
+void RecordSayController::Enter1Execute()
+{
+    if (activityIs(clRed))
+        say1_.execute();
+    else
+        record1_.execute();
+}
+
+void RecordSayController::Record1Execute()
+{
+    display_.followActivityColour();
+    handlePendingMessages();
+    say1_.setEnabled(true);
+    save1_.setEnabled(true);
+    pause1_.setEnabled(true);
+    pause000_.setEnabled(true);
+    save0_.setEnabled(true);
+    display_.setActivityColour(clRed);
+    buttons_.btSay->setFocus();
+    handlePendingMessages();
+    ignoringErrors([this] { device_.stop(); });
+    ignoringErrors([this] { device_.close(); });
+    tmSay_.disable();
+    tmControlSaying_.disable();
+    tmDelayPlayer_.disable();
+    writeRecordingTemplate(scratchRecording_);
+    device_.setFileName(scratchRecording_);
+    device_.open();
+    startRecording();
+}
+
+void RecordSayController::Say1Execute()
+{
+    display_.followActivityColour();
+    buttons_.btRecord->setFocus();
+    display_.setActivityColour(clGreen);
+    handlePendingMessages();
+    pause1_.setEnabled(true);
+    pause000_.setEnabled(true);
+    // A handler that ran just now may have turned the window black: the
+    // playback that was running has ended, or a stop came in.
+    if (device_.mode() != PlayerMode::Playing && !activityIs(clBlack))
+        tmSay_.restart();
+    else
+        TmSayTimer();
+}
+
+void RecordSayController::TmSayTimer()
+{
+    tmSay_.disable();
+    display_.setActivityColour(clGreen);
+    handlePendingMessages();
+    ignoringErrors([this] { device_.stop(); });
+    ignoringErrors([this] { device_.seek(0); });
+    tmDelayPlayer_.disable();
+    try {
+        display_.setActivityColour(clGreen);
+        tmControlSaying_.restart();
+        device_.play();
+    } catch (const std::exception&) {
+        // No device open (a stop or a save closed it): open the file as last
+        // saved, a moment from now.
+        tmDelayPlayer_.enable();
+    }
+}
+
+void RecordSayController::TmDelayPlayerTimer()
+{
+    tmDelayPlayer_.disable();
+    ignoringErrors([this] { device_.open(); });
+    ignoringErrors([this] { device_.play(); });
+}
+
+void RecordSayController::TmControlSayingTimer()
+{
+    if (tmDelayPlayer_.isRunning() || device_.mode() == PlayerMode::Playing
+        || device_.mode() == PlayerMode::Paused || device_.mode() == PlayerMode::Recording)
+        return;
+    tmControlSaying_.disable();
+    display_.setActivityColour(clBlack);
+}
+
+void RecordSayController::Stop1Execute()
+{
+    tmControlSaying_.disable();
+    display_.setActivityColour(clBlack);
+    display_.followActivityColour();
+    pause1_.setEnabled(false);
+    pause000_.setEnabled(false);
+    handlePendingMessages();
+    ignoringErrors([this] { device_.stop(); });
+    ignoringErrors([this] { device_.save(); });
+    ignoringErrors([this] { device_.close(); });
+}
+
+void RecordSayController::Pause1Execute()
+{
+    tmMonitor_.setInterval(20);
+    tmMonitor_.restart();
+    if (device_.mode() == PlayerMode::Playing)
+        device_.pause();
+    else if (device_.mode() == PlayerMode::Paused)
+        device_.resume();
+    else if (device_.mode() == PlayerMode::Recording)
+        device_.stop();
+    else if (device_.mode() == PlayerMode::Stopped && activityIs(clRed))
+        startRecording();
+}
+
+void RecordSayController::tmMonitorTimer()
+{
+    tmMonitor_.setInterval(100);
+    if (device_.mode() == PlayerMode::Paused
+        || (device_.mode() == PlayerMode::Stopped && activityIs(clRed)))
+        display_.showPauseIndicator();
+    else
+        display_.followActivityColour();
+    const bool active = device_.mode() == PlayerMode::Playing
+                        || (device_.mode() == PlayerMode::Stopped && activityIs(clRed))
+                        || device_.mode() == PlayerMode::Paused
+                        || device_.mode() == PlayerMode::Recording;
+    pause1_.setEnabled(active);
+    stop1_.setEnabled(pause1_.isEnabled());
+    pause000_.setEnabled(pause1_.isEnabled());
+}
+
+bool RecordSayController::FormKeyDown(const QKeyEvent& event)
+{
+    const bool keypad = event.modifiers().testFlag(Qt::KeypadModifier);
+    switch (event.key()) {
+    case Qt::Key_Space:
+        return true;
+    case Qt::Key_Plus:
+        if (keypad && buttons_.btSay->isEnabled())
+            say1_.execute();
+        return false;
+    case Qt::Key_Minus:
+        if (keypad)
+            record1_.execute();
+        return false;
+    default:
+        return false;
+    }
+}
+
+void RecordSayController::FormMouseWheel(int delta)
+{
+    if (delta < 0)
+        tmDeltaPlus_.enable();
+    else
+        tmDeltaMinus_.enable();
+}
+
+void RecordSayController::tmDeltaMinusTimer()
+{
+    tmDeltaMinus_.disable();
+    if (activityIs(clRed)) {
+        // A black flash marks the fresh start.
+        display_.setActivityColour(clBlack);
+        handlePendingMessages();
+        QThread::msleep(40);
+    }
+    record1_.execute();
+}
+
+void RecordSayController::TmDeltaPlusTimer()
+{
+    tmDeltaPlus_.disable();
+    if (activityIs(clGreen)) {
+        display_.setActivityColour(clBlack);
+        handlePendingMessages();
+        QThread::msleep(40);
+    }
+    say1_.execute();
+}
+
+void RecordSayController::PnRecordMouseDown(Qt::MouseButton button)
+{
+    if (button != Qt::LeftButton)
+        return;
+    stop1_.execute();
+    enables1_.execute();
+}
+
+void RecordSayController::WMUser()
+{
+    enter1_.execute();
+}
+
+} // namespace corvantis

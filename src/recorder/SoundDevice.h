@@ -1,0 +1,64 @@
+#pragma once
+
+#include "PlayerMode.h"
+
+#include <QString>
+
+#include <cstdint>
+#include <stdexcept>
+#include <string>
+
+namespace corvantis {
+
+// The error that the sound device raises: "No MCI device open" when an
+// operation needs an open device and none is, or the reason why Open failed.
+class EMCIDeviceError : public std::runtime_error {
+public:
+    explicit EMCIDeviceError(const QString& text) : std::runtime_error(text.toStdString()) {}
+};
+
+// The recorder's one sound device, opened on one WAV file (FileName): it
+// records into that recording, plays it and saves it back to the file.
+// Every operation is called on the user-interface thread.
+//
+// Operations that need an open device raise EMCIDeviceError("No MCI device
+// open") when none is open, before doing anything. Apart from that and from
+// open(), nothing raises: a failure of the sound system is remembered in
+// lastError() and the device stays in the mode that it reports.
+class SoundDevice {
+public:
+    virtual ~SoundDevice() = default;
+
+    virtual void setFileName(const QString& path) = 0;
+    virtual QString fileName() const = 0;
+
+    // Closes an open device, then opens FileName as the current recording:
+    // position at the start, mode Stopped. Raises with the reason on failure.
+    virtual void open() = 0;
+    // Releases the device; sound not saved is discarded; never raises.
+    virtual void close() = 0;
+    // Starts capturing at the current position and returns at once. A
+    // refusal of the sound system leaves the mode Stopped.
+    virtual void record() = 0;
+    // Ends recording or playing; after a recording the position stays at its
+    // end so that a further record() continues it.
+    virtual void stop() = 0;
+    // Playing: pauses. Paused: resumes. Otherwise nothing.
+    virtual void pause() = 0;
+    // Continues a paused playback where it stopped; otherwise plays.
+    virtual void resume() = 0;
+    // Moves the position, in samples from the start.
+    virtual void seek(std::int64_t position) = 0;
+    // Plays from the position to the end, rewinding first when the position
+    // is at the end; returns at once.
+    virtual void play() = 0;
+    // Writes the whole recording to FileName as a WAV file, replacing it.
+    virtual void save() = 0;
+    // The present mode; NotReady when no device is open. Never blocks.
+    virtual PlayerMode mode() = 0;
+
+    // The sound system's text for the last failure, empty when none.
+    virtual QString lastError() const = 0;
+};
+
+} // namespace corvantis
