@@ -41,16 +41,21 @@ bool KeyResolver::eventFilter(QObject* watched, QEvent* event)
         const int delta = wheel->angleDelta().y();
         runReportingErrors(reporter_, [this, delta] { wheelHandler_(delta); });
         deliver(watched, event);
+        // Taken here: Qt must not offer it to the parents once more.
+        event->accept();
         return true;
     }
 
     const auto* key = static_cast<QKeyEvent*>(event);
-    if (resolve(*key))
+    if (resolve(*key)) {
+        event->accept();
         return true;
+    }
     bool discarded = false;
     runReportingErrors(reporter_, [&] { discarded = keyHandler_(*key); });
     if (!discarded)
         deliver(watched, event);
+    event->accept();
     return true;
 }
 

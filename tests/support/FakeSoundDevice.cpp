@@ -1,0 +1,84 @@
+#include "FakeSoundDevice.h"
+
+namespace corvantis::test {
+
+void FakeSoundDevice::needsOpenDevice(const char* operation)
+{
+    log << QString::fromLatin1(operation);
+    if (!open_)
+        throw EMCIDeviceError(QStringLiteral("No MCI device open"));
+}
+
+void FakeSoundDevice::open()
+{
+    log << QStringLiteral("open");
+    close();
+    log.removeLast();
+    if (!openFailure.isEmpty())
+        throw EMCIDeviceError(openFailure);
+    open_ = true;
+    mode_ = PlayerMode::Stopped;
+}
+
+void FakeSoundDevice::close()
+{
+    log << QStringLiteral("close");
+    open_ = false;
+    mode_ = PlayerMode::NotReady;
+}
+
+void FakeSoundDevice::record()
+{
+    needsOpenDevice("record");
+    if (!recordRefusal.isEmpty()) {
+        lastError_ = recordRefusal;
+        return;
+    }
+    mode_ = PlayerMode::Recording;
+}
+
+void FakeSoundDevice::stop()
+{
+    needsOpenDevice("stop");
+    mode_ = PlayerMode::Stopped;
+}
+
+void FakeSoundDevice::pause()
+{
+    needsOpenDevice("pause");
+    if (mode_ == PlayerMode::Playing)
+        mode_ = PlayerMode::Paused;
+    else if (mode_ == PlayerMode::Paused)
+        mode_ = PlayerMode::Playing;
+}
+
+void FakeSoundDevice::resume()
+{
+    needsOpenDevice("resume");
+    mode_ = PlayerMode::Playing;
+}
+
+void FakeSoundDevice::seek(std::int64_t)
+{
+    needsOpenDevice("seek");
+}
+
+void FakeSoundDevice::play()
+{
+    needsOpenDevice("play");
+    mode_ = PlayerMode::Playing;
+}
+
+void FakeSoundDevice::save()
+{
+    needsOpenDevice("save");
+    ++saves;
+}
+
+void FakeSoundDevice::finishPlayback()
+{
+    if (mode_ == PlayerMode::Playing)
+        mode_ = PlayerMode::Stopped;
+}
+
+} // namespace corvantis::test

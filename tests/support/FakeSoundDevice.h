@@ -1,0 +1,47 @@
+#pragma once
+
+#include "SoundDevice.h"
+
+#include <QStringList>
+
+namespace corvantis::test {
+
+// A scripted sound device: it keeps only the mode and a log of the calls,
+// and lets a test end a playback, refuse to record or fail to open exactly
+// when it wants, which real sound cannot do on demand.
+class FakeSoundDevice : public SoundDevice {
+public:
+    void setFileName(const QString& path) override { fileName_ = path; }
+    QString fileName() const override { return fileName_; }
+
+    void open() override;
+    void close() override;
+    void record() override;
+    void stop() override;
+    void pause() override;
+    void resume() override;
+    void seek(std::int64_t position) override;
+    void play() override;
+    void save() override;
+    PlayerMode mode() override { return mode_; }
+    QString lastError() const override { return lastError_; }
+
+    // The playback that runs comes to its end.
+    void finishPlayback();
+
+    bool isOpen() const { return open_; }
+    QStringList log;
+    QString openFailure;       // when set, open() raises it
+    QString recordRefusal;     // when set, record() is refused with it
+    int saves = 0;
+
+private:
+    void needsOpenDevice(const char* operation);
+
+    QString fileName_;
+    bool open_ = false;
+    PlayerMode mode_ = PlayerMode::NotReady;
+    QString lastError_;
+};
+
+} // namespace corvantis::test
