@@ -165,7 +165,9 @@ void MainWindow::createControls()
     setTabOrder(BtSay_, CheckBox1_);
     setTabOrder(CheckBox1_, cbMiddleButtonInAnyProgram_);
 
-    for (QWidget* clickable : {PnRecord_, PnSay_, pnPause_})
+    for (QWidget* clickable : std::initializer_list<QWidget*>{PnRecord_, PnSay_, pnPause_, BtRecord_, BtSay_,
+                                                              SpeedButton1_, sbS_, CheckBox1_,
+                                                              cbMiddleButtonInAnyProgram_})
         clickable->installEventFilter(this);
 }
 
@@ -323,19 +325,30 @@ void MainWindow::contextMenuEvent(QContextMenuEvent* event)
 
 bool MainWindow::eventFilter(QObject* watched, QEvent* event)
 {
-    if (event->type() == QEvent::MouseButtonPress
-        && (watched == PnRecord_ || watched == PnSay_ || watched == pnPause_)) {
-        auto* panelWidget = static_cast<QWidget*>(watched);
-        const auto* press = static_cast<QMouseEvent*>(event);
-        // Only the bare area counts; a press on a disabled push button or
-        // check box is not one. Speed buttons let it through when disabled.
-        QWidget* child = panelWidget->childAt(press->position().toPoint());
-        if (child == nullptr || qobject_cast<QToolButton*>(child) != nullptr) {
-            const Qt::MouseButton button = press->button();
-            runReportingErrors(context_.reporter, [this, button] { controller_->PnRecordMouseDown(button); });
-        }
+    if (event->type() != QEvent::MouseButtonPress)
+        return QWidget::eventFilter(watched, event);
+    auto* widget = static_cast<QWidget*>(watched);
+    const Qt::MouseButton button = static_cast<QMouseEvent*>(event)->button();
+    const auto pressOnColouredArea = [this, button] {
+        runReportingErrors(context_.reporter, [this, button] { controller_->PnRecordMouseDown(button); });
+    };
+
+    if (widget == PnRecord_ || widget == PnSay_ || widget == pnPause_) {
+        // Only the bare area of the coloured panels counts.
+        pressOnColouredArea();
+        return false;
     }
-    return QWidget::eventFilter(watched, event);
+    // A control: Qt gives a disabled one neither mouse presses nor a context
+    // menu. A right press on it opens the window's menu, as anywhere else;
+    // the speed buttons are drawn on their column, so a left press on a
+    // disabled one is a press on the column.
+    if (widget->isEnabled())
+        return false;
+    if (button == Qt::RightButton)
+        menus_->windowMenu()->popup(static_cast<QMouseEvent*>(event)->globalPosition().toPoint());
+    else if (qobject_cast<QToolButton*>(widget) != nullptr)
+        pressOnColouredArea();
+    return true;
 }
 
 void MainWindow::WMUser()

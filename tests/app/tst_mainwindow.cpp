@@ -1,0 +1,329 @@
+// The main window as a user meets it: its layout on resizing, what each key
+// does, the popup menus, the topmost band and the program's own messages.
+
+#include "../platform/XProbe.h"
+#include "ActivityColour.h"
+#include "ActivityDisplay.h"
+#include "CommandTable.h"
+#include "Dialogs.h"
+#include "PopupMenus.h"
+#include "TestWindow.h"
+
+#include <QAction>
+#include <QCheckBox>
+#include <QFile>
+#include <QLabel>
+#include <QMenu>
+#include <QMessageBox>
+#include <QProcess>
+#include <QPushButton>
+#include <QTest>
+#include <QTimer>
+#include <QToolButton>
+
+using namespace corvantis;
+using corvantis::test::TestWindow;
+
+namespace {
+
+// Counts the key presses that reach a control.
+class KeySpy : public QObject {
+public:
+    QList<QKeyCombination> keys;
+    bool eventFilter(QObject*, QEvent* event) override
+    {
+        if (event->type() != QEvent::KeyPress)
+            return false;
+        // QTest presses the modifier keys on their own first.
+        const auto* key = static_cast<QKeyEvent*>(event);
+        if (key->key() != Qt::Key_Control && key->key() != Qt::Key_Alt && key->key() != Qt::Key_Shift)
+            keys << key->keyCombination();
+        return false;
+    }
+};
+
+QString describe(const QMenu* menu)
+{
+    QStringList lines;
+    for (QAction* action : menu->actions()) {
+        QString line = action->objectName();
+        if (!action->isSeparator())
+            line += QLatin1Char('|') + action->text()
+                    + (!action->isVisible() ? QStringLiteral("|hidden")
+                                            : action->isEnabled() ? QString() : QStringLiteral("|disabled"))
+                    + (action->isCheckable() ? (action->isChecked() ? QStringLiteral("|ticked") : QStringLiteral("|unticked"))
+                                             : QString());
+        lines << line;
+        if (action->menu())
+            for (const QString& inner : describe(action->menu()).split(QLatin1Char('\n')))
+                lines << QStringLiteral("  ") + inner;
+    }
+    return lines.join(QLatin1Char('\n'));
+}
+
+} // namespace
+
+class MainWindowTest : public QObject {
+    Q_OBJECT
+
+private:
+    std::unique_ptr<TestWindow> w;
+
+    template <typename T = QWidget>
+    T* control(const char* name)
+    {
+        return w->window().findChild<T*>(QString::fromLatin1(name));
+    }
+    Command& command(const char* name) { return w->window().commands()[QString::fromLatin1(name)]; }
+
+    QRect geometryIn(const char* name, const char* container)
+    {
+        QWidget* widget = control(name);
+        return QRect(widget->mapTo(control(container), QPoint(0, 0)), widget->size());
+    }
+
+private slots:
+    void init()
+    {
+        w = std::make_unique<TestWindow>();
+        w->showActive();
+    }
+
+    void cleanup() { w.reset(); }
+
+    void designedWindow()
+    {
+        QCOMPARE(w->window().windowTitle(), QStringLiteral("Corvantis"));
+        QCOMPARE(w->window().size(), QSize(194, 95));
+        QCOMPARE(control<QPushButton>("BtRecord")->text(), QStringLiteral("Record"));
+        QCOMPARE(control<QPushButton>("BtSay")->text(), QStringLiteral("Say"));
+        QCOMPARE(control<QToolButton>("SpeedButton1")->text(), QStringLiteral("P"));
+        QCOMPARE(control<QToolButton>("sbS")->text(), QStringLiteral("S"));
+        QCOMPARE(control<QPushButton>("BtRecord")->toolTip(), QStringLiteral("Enter"));
+        QCOMPARE(control<QToolButton>("sbS")->toolTip(), QStringLiteral("Save! Right button - Save and play!"));
+        // Without the click helper programs beside it, their options are hidden.
+        QVERIFY(!control<QCheckBox>("CheckBox1")->isVisible());
+        QVERIFY(!control<QCheckBox>("cbMiddleButtonInAnyProgram")->isVisible());
+        QCOMPARE(geometryIn("SpeedButton1", "pnPause"), QRect(5, 5, 24, 21));
+        QCOMPARE(geometryIn("sbS", "pnPause"), QRect(5, 27, 24, 21));
+        QCOMPARE(geometryIn("CheckBox1", "pnPause"), QRect(15, 75, 16, 16));
+        QCOMPARE(geometryIn("cbMiddleButtonInAnyProgram", "PnForm"), QRect(156, 75, 16, 16));
+    }
+
+    void resizeRule_data()
+    {
+        QTest::addColumn<QSize>("client");
+        QTest::addColumn<int>("recordBand");
+        QTest::addColumn<QRect>("record");
+        QTest::addColumn<QRect>("say");
+        QTest::addColumn<int>("belowSay");
+        QTest::newRow("designed size") << QSize(194, 95) << 50 << QRect(5, 5, 120, 40) << QRect(5, 50, 120, 40) << 5;
+        QTest::newRow("larger") << QSize(300, 200) << 102 << QRect(5, 5, 199, 92) << QRect(5, 102, 199, 92) << 6;
+        QTest::newRow("even height") << QSize(194, 96) << 50 << QRect(5, 5, 120, 40) << QRect(5, 50, 120, 40) << 6;
+        QTest::newRow("odd height") << QSize(194, 97) << 51 << QRect(5, 5, 120, 41) << QRect(5, 51, 120, 41) << 5;
+    }
+
+    void resizeRule()
+    {
+        QFETCH(QSize, client);
+        w->window().resize(client);
+        QTRY_COMPARE(w->window().size(), client);
+        QTEST(control("PnRecord")->height(), "recordBand");
+        QTEST(geometryIn("BtRecord", "pnMain2"), "record");
+        QTEST(geometryIn("BtSay", "pnMain2"), "say");
+        const QRect say = geometryIn("BtSay", "pnMain2");
+        QTEST(control("pnMain2")->height() - (say.y() + say.height()), "belowSay");
+        QCOMPARE(control("pnPause")->width(), 34);
+        QCOMPARE(control("pnMain2")->width(), client.width() - 34);
+    }
+
+    void neverSmallerThanTheMinimumOuterSize()
+    {
+        w->window().resize(10, 10);
+        QTest::qWait(100);
+        const QSize outer = w->window().frameGeometry().size();
+        QVERIFY2(outer.width() >= 150 && outer.height() >= 90, qPrintable(QStringLiteral("%1x%2").arg(outer.width()).arg(outer.height())));
+        const QRect record = geometryIn("BtRecord", "pnMain2");
+        QCOMPARE(record.x(), 5);
+        QCOMPARE(record.width(), control("pnMain2")->width() * 3 / 4);
+        QCOMPARE(geometryIn("BtSay", "pnMain2").size(), record.size());
+    }
+
+    void keys_data()
+    {
+        QTest::addColumn<QKeyCombination>("key");
+        QTest::addColumn<bool>("reachesControl");
+        QTest::addColumn<QString>("effect");
+        const auto ctrl = [](Qt::Key key) { return QKeyCombination(Qt::ControlModifier, key); };
+        QTest::newRow("Enter records") << QKeyCombination(Qt::Key_Return) << false << "red";
+        QTest::newRow("keypad Enter records") << QKeyCombination(Qt::KeypadModifier, Qt::Key_Enter) << false << "red";
+        QTest::newRow("Space does nothing") << QKeyCombination(Qt::Key_Space) << false << "black";
+        QTest::newRow("Ctrl+Enter, pause disabled") << ctrl(Qt::Key_Return) << false << "black";
+        QTest::newRow("End stops") << QKeyCombination(Qt::Key_End) << false << "black";
+        QTest::newRow("Ctrl+S before a recording is taken by its entry") << ctrl(Qt::Key_S) << false << "black";
+        QTest::newRow("Alt+S before a recording reaches the control") << QKeyCombination(Qt::AltModifier, Qt::Key_S) << true << "black";
+        QTest::newRow("Ctrl+M starts the mixer although hidden") << ctrl(Qt::Key_M) << false << "mixer";
+        QTest::newRow("PageDown runs the reader command") << QKeyCombination(Qt::Key_PageDown) << false << "reader";
+        QTest::newRow("Ctrl+V runs the reader command") << ctrl(Qt::Key_V) << true << "reader";
+        QTest::newRow("F1 without a help file") << QKeyCombination(Qt::Key_F1) << false << "help missing";
+        QTest::newRow("an unbound key reaches the control") << QKeyCombination(Qt::Key_A) << true << "black";
+        QTest::newRow("Esc ends the program") << QKeyCombination(Qt::Key_Escape) << false << "closed";
+    }
+
+    void keys()
+    {
+        QFETCH(QKeyCombination, key);
+        auto* focused = control<QPushButton>("BtRecord");
+        focused->setFocus();
+        KeySpy spy;
+        focused->installEventFilter(&spy);
+        QTest::keyClick(focused, key.key(), key.keyboardModifiers());
+
+        QFETCH(bool, reachesControl);
+        QCOMPARE(!spy.keys.isEmpty(), reachesControl);
+        QFETCH(QString, effect);
+        if (effect == QLatin1String("red") || effect == QLatin1String("black"))
+            QCOMPARE(w->window().activityDisplay().activityColour(), effect == QLatin1String("red") ? clRed : clBlack);
+        if (effect == QLatin1String("mixer"))
+            QCOMPARE(w->shell.started, QStringList{"pavucontrol --tab=4"});
+        else
+            QVERIFY(w->shell.started.isEmpty());
+        // The reader command has no work yet; having run, it is disabled.
+        QCOMPARE(!command("MirandelOrPastovaneNextSentence0").isEnabled(), effect == QLatin1String("reader"));
+        if (effect == QLatin1String("help missing"))
+            QCOMPARE(w->dialogs.messages,
+                     QStringList{"Corvantis 11.2.0|\"" + w->window().locations().helpFile + "\" is not found!"});
+        else
+            QVERIFY(w->dialogs.messages.isEmpty());
+        QCOMPARE(w->window().isVisible(), effect != QLatin1String("closed"));
+        QVERIFY(w->reporter.errors.isEmpty());
+    }
+
+    void helpFileThatExistsIsOpened()
+    {
+        const QString help = w->window().locations().helpFile;
+        QVERIFY(QDir().mkpath(QFileInfo(help).path()));
+        QFile file(help);
+        QVERIFY(file.open(QIODevice::WriteOnly));
+        file.close();
+        QTest::keyClick(&w->window(), Qt::Key_F1);
+        QCOMPARE(w->shell.opened, QStringList{help});
+        QVERIFY(w->dialogs.messages.isEmpty());
+    }
+
+    void windowMenu()
+    {
+        const QString expected = QStringLiteral(
+            "Mirandel2|Mirandel or Pastovane next sentence\tPgDn\n"
+            "N5\n"
+            "Record2|Record\n"
+            "Say2|Say|disabled\n"
+            "Pause2|Pause\tCtrl+Enter|disabled\n"
+            "N1\n"
+            "Stop2|Stop\tEnd\n"
+            "Save2|Save...\tCtrl+S|disabled\n"
+            "N4\n"
+            "More2|More\n"
+            "  Middlebuttoninanyprogram1|Middle button in any program|hidden|unticked\n"
+            "  Rightbuttoninanyprogram1|Right button in any program|hidden|unticked\n"
+            "  Microphone2|Microphone\tCtrl+M|hidden\n"
+            "  N6\n"
+            "  About2|About\n"
+            "  Help2|Help\tF1\n"
+            "  N7\n"
+            "  ranslateinterface1|Translate interface...\n"
+            "N2\n"
+            "Exit2|Exit\tEsc");
+        const QString menu = describe(w->window().menus().windowMenu());
+        if (menu != expected)
+            qWarning().noquote() << menu;
+        QCOMPARE(menu, expected);
+        // The entries follow their commands.
+        QTest::keyClick(&w->window(), Qt::Key_Return);
+        QVERIFY(w->window().menus().windowMenu()->findChild<QAction*>(QStringLiteral("Say2"))->isEnabled());
+    }
+
+    void rightClickOpensTheMenuOfWhatIsClicked()
+    {
+        // A real press of the X server's pointer, as a user makes it; the
+        // button is let go once the menu has been looked at.
+        const auto xdotool = [](const QStringList& arguments) {
+            QProcess tool;
+            tool.start(QStringLiteral("xdotool"), arguments);
+            QVERIFY(tool.waitForFinished(5000));
+        };
+        const auto rightClickAt = [&](const char* name, QPoint inside) {
+            const QPoint at = control(name)->mapToGlobal(inside);
+            xdotool({QStringLiteral("mousemove"), QString::number(at.x()), QString::number(at.y()),
+                     QStringLiteral("mousedown"), QStringLiteral("3")});
+        };
+        const auto closePopup = [&] {
+            if (QWidget* popup = QApplication::activePopupWidget())
+                popup->close();
+            xdotool({QStringLiteral("mouseup"), QStringLiteral("3")});
+            // The next press must not make a double click.
+            QTest::qWait(QApplication::doubleClickInterval() + 100);
+        };
+
+        rightClickAt("PnRecord", QPoint(150, 10));
+        QTRY_COMPARE(QApplication::activePopupWidget(), w->window().menus().windowMenu());
+        closePopup();
+
+        // Before the first recording the quick-save button is disabled and
+        // the click reaches the column behind it.
+        rightClickAt("sbS", QPoint(5, 5));
+        QTRY_COMPARE(QApplication::activePopupWidget(), w->window().menus().windowMenu());
+        closePopup();
+
+        QTest::keyClick(&w->window(), Qt::Key_Return);
+        QVERIFY(control("sbS")->isEnabled());
+        rightClickAt("sbS", QPoint(5, 5));
+        QTRY_COMPARE(QApplication::activePopupWidget(), w->window().menus().saveButtonMenu());
+        closePopup();
+    }
+
+    void staysInTheTopmostBand()
+    {
+        XProbe x;
+        const xcb_window_t recorder = static_cast<xcb_window_t>(w->window().winId());
+        const auto above = [&] {
+            const auto states = x.property32(recorder, "_NET_WM_STATE");
+            return std::find(states.begin(), states.end(), x.atom("_NET_WM_STATE_ABOVE")) != states.end();
+        };
+        QTRY_VERIFY(above());
+
+        QWidget other;
+        other.setWindowTitle(QStringLiteral("another program"));
+        other.setGeometry(40, 100, 400, 300);
+        other.show();
+        other.activateWindow();
+        QVERIFY(QTest::qWaitForWindowActive(&other));
+        QTest::qWait(100);
+        QVERIFY(above());
+        QVERIFY(x.isAbove(recorder, static_cast<xcb_window_t>(other.winId())));
+    }
+
+    void messagesShowMarkupAsPlainText()
+    {
+        // A program file whose name holds markup gives a help path with it.
+        TestWindow named(QStringLiteral("rec<b>bold</b>"));
+        QtDialogs dialogs(&named.window());
+        QString shownText;
+        Qt::TextFormat format = Qt::AutoText;
+        QTimer::singleShot(100, [&] {
+            auto* box = qobject_cast<QMessageBox*>(QApplication::activeModalWidget());
+            if (!box)
+                return;
+            shownText = box->text();
+            format = box->textFormat();
+            box->accept();
+        });
+        dialogs.showMessage(QStringLiteral("Corvantis 11.2.0"),
+                            QLatin1Char('"') + named->locations().helpFile + QStringLiteral("\" is not found!"));
+        QCOMPARE(format, Qt::PlainText);
+        QVERIFY(shownText.contains(QLatin1String("rec<b>bold</b>_Files/")));
+    }
+};
+
+QTEST_MAIN(MainWindowTest)
+#include "tst_mainwindow.moc"

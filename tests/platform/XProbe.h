@@ -1,0 +1,133 @@
+#pragma once
+
+#include <QByteArray>
+
+#include <xcb/xcb.h>
+
+#include <cstdint>
+#include <cstdlib>
+#include <cstring>
+#include <optional>
+#include <vector>
+
+// A connection of the test's own to the X server, apart from the toolkit's:
+// it looks at windows as another program sees them and sends raw events.
+class XProbe {
+public:
+    XProbe()
+        : connection_(xcb_connect(nullptr, &screen_))
+    {
+        if (xcb_connection_has_error(connection_))
+            return;
+        xcb_screen_iterator_t it = xcb_setup_roots_iterator(xcb_get_setup(connection_));
+        for (int i = 0; i < screen_ && it.rem > 0; ++i)
+            xcb_screen_next(&it);
+        root_ = it.data->root;
+    }
+    ~XProbe() { xcb_disconnect(connection_); }
+    XProbe(const XProbe&) = delete;
+    XProbe& operator=(const XProbe&) = delete;
+
+    bool isConnected() const { return root_ != XCB_WINDOW_NONE; }
+    xcb_window_t root() const { return root_; }
+
+    xcb_atom_t atom(const char* name)
+    {
+        auto* reply = xcb_intern_atom_reply(
+            connection_, xcb_intern_atom(connection_, 0, static_cast<std::uint16_t>(std::strlen(name)), name),
+            nullptr);
+        const xcb_atom_t atom = reply ? reply->atom : xcb_atom_t{XCB_ATOM_NONE};
+        std::free(reply);
+        return atom;
+    }
+
+    // The raw value of a property; nullopt when the window has none.
+    std::optional<QByteArray> property(xcb_window_t window, xcb_atom_t name)
+    {
+        auto* reply = xcb_get_property_reply(
+            connection_, xcb_get_property(connection_, 0, window, name, XCB_GET_PROPERTY_TYPE_ANY, 0, 4096),
+            nullptr);
+        std::optional<QByteArray> value;
+        if (reply && reply->type != XCB_ATOM_NONE)
+            value = QByteArray(static_cast<const char*>(xcb_get_property_value(reply)),
+                               xcb_get_property_value_length(reply));
+        std::free(reply);
+        return value;
+    }
+
+    // A property of 32-bit items (ATOM, WINDOW, CARDINAL lists).
+    std::vector<std::uint32_t> property32(xcb_window_t window, const char* name)
+    {
+        const auto value = property(window, atom(name));
+        std::vector<std::uint32_t> items;
+        if (value && value->size() >= 4) {
+            items.resize(static_cast<std::size_t>(value->size()) / 4);
+            std::memcpy(items.data(), value->constData(), items.size() * 4);
+        }
+        return items;
+    }
+
+    xcb_window_t activeWindow()
+    {
+        const auto items = property32(root_, "_NET_ACTIVE_WINDOW");
+        return items.empty() ? xcb_window_t{XCB_WINDOW_NONE} : items.front();
+    }
+
+    // The parent and the children (bottom to top) of a window.
+    xcb_window_t parent(xcb_window_t window) { return tree(window).first; }
+    std::vector<xcb_window_t> children(xcb_window_t window) { return tree(window).second; }
+
+    // The top-level window (child of the root) that holds window.
+    xcb_window_t topLevelOf(xcb_window_t window)
+    {
+        for (xcb_window_t up = parent(window); up != XCB_WINDOW_NONE && up != root_; up = parent(window))
+            window = up;
+        return window;
+    }
+
+    // Whether a is above b in the stacking order of the root's children.
+    bool isAbove(xcb_window_t a, xcb_window_t b)
+    {
+        const auto stack = children(root_);
+        const xcb_window_t topA = topLevelOf(a);
+        const xcb_window_t topB = topLevelOf(b);
+        std::optional<std::size_t> indexA, indexB;
+        for (std::size_t i = 0; i < stack.size(); ++i) {
+            if (stack[i] == topA)
+                indexA = i;
+            if (stack[i] == topB)
+                indexB = i;
+        }
+        return indexA && indexB && *indexA > *indexB;
+    }
+
+    void sendClientMessage(xcb_window_t window, xcb_atom_t type, std::uint8_t format,
+                           const std::uint32_t (&data)[3])
+    {
+        xcb_client_message_event_t event{};
+        event.response_type = XCB_CLIENT_MESSAGE;
+        event.format = format;
+        event.window = window;
+        event.type = type;
+        std::memcpy(event.data.data32, data, sizeof data);
+        xcb_send_event(connection_, 0, window, XCB_EVENT_MASK_NO_EVENT, reinterpret_cast<const char*>(&event));
+        xcb_flush(connection_);
+    }
+
+private:
+    std::pair<xcb_window_t, std::vector<xcb_window_t>> tree(xcb_window_t window)
+    {
+        auto* reply = xcb_query_tree_reply(connection_, xcb_query_tree(connection_, window), nullptr);
+        if (!reply)
+            return {XCB_WINDOW_NONE, {}};
+        const xcb_window_t* first = xcb_query_tree_children(reply);
+        std::pair result{reply->parent,
+                         std::vector<xcb_window_t>(first, first + xcb_query_tree_children_length(reply))};
+        std::free(reply);
+        return result;
+    }
+
+    int screen_ = 0;
+    xcb_connection_t* connection_;
+    xcb_window_t root_ = XCB_WINDOW_NONE;
+};

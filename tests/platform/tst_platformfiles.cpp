@@ -1,0 +1,275 @@
+// The per-user runtime folder and exclusive file creation, on the real file
+// system.
+
+#include "ExclusiveFile.h"
+#include "RuntimeFolder.h"
+
+#include <QDir>
+#include <QFile>
+#include <QTemporaryDir>
+#include <QtTest>
+
+#include <cerrno>
+#include <cstring>
+
+#include <sys/stat.h>
+#include <unistd.h>
+
+namespace {
+
+mode_t modeOf(const QString& path)
+{
+    struct stat status {};
+    return ::lstat(QFile::encodeName(path).constData(), &status) == 0 ? status.st_mode & 07777 : 0;
+}
+
+bool makeFolder(const QString& path, mode_t mode)
+{
+    const QByteArray name = QFile::encodeName(path);
+    return ::mkdir(name.constData(), 0700) == 0 && ::chmod(name.constData(), mode) == 0;
+}
+
+bool writeFile(const QString& path, const QByteArray& bytes)
+{
+    QFile file(path);
+    return file.open(QIODevice::WriteOnly) && file.write(bytes) == bytes.size();
+}
+
+QByteArray readAll(const QString& path)
+{
+    QFile file(path);
+    return file.open(QIODevice::ReadOnly) ? file.readAll() : QByteArray("<unreadable>");
+}
+
+QString systemReason(int error)
+{
+    return QString::fromLocal8Bit(std::strerror(error));
+}
+
+} // namespace
+
+class TestPlatformFiles : public QObject {
+    Q_OBJECT
+
+private slots:
+    void initTestCase();
+    void init();
+    void cleanup();
+
+    void runtimeFolder_data();
+    void runtimeFolder();
+
+    void createFileExclusively_data();
+    void createFileExclusively();
+    void createFileExclusivelyRefuses_data();
+    void createFileExclusivelyRefuses();
+
+private:
+    std::optional<QByteArray> savedRuntime_;
+    mode_t savedUmask_ = 0;
+    std::unique_ptr<QTemporaryDir> folder_;
+};
+
+void TestPlatformFiles::initTestCase()
+{
+    if (qEnvironmentVariableIsSet("XDG_RUNTIME_DIR"))
+        savedRuntime_ = qgetenv("XDG_RUNTIME_DIR");
+}
+
+void TestPlatformFiles::init()
+{
+    folder_ = std::make_unique<QTemporaryDir>();
+    QVERIFY(folder_->isValid());
+    savedUmask_ = ::umask(022);
+}
+
+void TestPlatformFiles::cleanup()
+{
+    ::umask(savedUmask_);
+    if (savedRuntime_)
+        qputenv("XDG_RUNTIME_DIR", *savedRuntime_);
+    else
+        qunsetenv("XDG_RUNTIME_DIR");
+    folder_.reset();
+}
+
+enum class Runtime {
+    Unset,
+    Empty,
+    Relative,
+    Missing,
+    RegularFile,
+    Mode0755,
+    Mode0710,
+    Mode0500,
+    SymlinkToPrivateFolder,
+    OwnedByAnotherUser,
+    PrivateFolder,
+    PrivateFolderWithSlash,
+};
+Q_DECLARE_METATYPE(Runtime)
+
+void TestPlatformFiles::runtimeFolder_data()
+{
+    QTest::addColumn<Runtime>("runtime");
+    QTest::addColumn<bool>("used");
+
+    QTest::newRow("unset") << Runtime::Unset << false;
+    QTest::newRow("empty") << Runtime::Empty << false;
+    QTest::newRow("relative path") << Runtime::Relative << false;
+    QTest::newRow("missing") << Runtime::Missing << false;
+    QTest::newRow("not a directory") << Runtime::RegularFile << false;
+    QTest::newRow("mode 0755") << Runtime::Mode0755 << false;
+    QTest::newRow("mode 0710") << Runtime::Mode0710 << false;
+    QTest::newRow("mode 0500") << Runtime::Mode0500 << false;
+    QTest::newRow("symlink to a private folder") << Runtime::SymlinkToPrivateFolder << false;
+    QTest::newRow("owned by another user") << Runtime::OwnedByAnotherUser << false;
+    QTest::newRow("private folder") << Runtime::PrivateFolder << true;
+    QTest::newRow("private folder given with slash") << Runtime::PrivateFolderWithSlash << true;
+}
+
+void TestPlatformFiles::runtimeFolder()
+{
+    QFETCH(Runtime, runtime);
+    QFETCH(bool, used);
+
+    const QString path = folder_->filePath(QStringLiteral("run"));
+    QString value = path;
+    switch (runtime) {
+    case Runtime::Unset:
+    case Runtime::Empty:
+    case Runtime::Missing:
+        break;
+    case Runtime::Relative:
+        QVERIFY(makeFolder(path, 0700));
+        QVERIFY(QDir::setCurrent(folder_->path()));
+        value = QStringLiteral("run");
+        break;
+    case Runtime::RegularFile:
+        QVERIFY(writeFile(path, "x"));
+        QVERIFY(QFile::setPermissions(path, QFileDevice::ReadOwner | QFileDevice::WriteOwner));
+        break;
+    case Runtime::Mode0755:
+        QVERIFY(makeFolder(path, 0755));
+        break;
+    case Runtime::Mode0710:
+        QVERIFY(makeFolder(path, 0710));
+        break;
+    case Runtime::Mode0500:
+        QVERIFY(makeFolder(path, 0500));
+        break;
+    case Runtime::SymlinkToPrivateFolder:
+        QVERIFY(makeFolder(folder_->filePath(QStringLiteral("real")), 0700));
+        QVERIFY(QFile::link(folder_->filePath(QStringLiteral("real")), path));
+        break;
+    case Runtime::OwnedByAnotherUser:
+        if (::geteuid() != 0)
+            QSKIP("only root can give a folder to another user");
+        QVERIFY(makeFolder(path, 0700));
+        QVERIFY(::chown(QFile::encodeName(path).constData(), 65534, 65534) == 0);
+        break;
+    case Runtime::PrivateFolder:
+        QVERIFY(makeFolder(path, 0700));
+        break;
+    case Runtime::PrivateFolderWithSlash:
+        QVERIFY(makeFolder(path, 0700));
+        value = path + u'/';
+        break;
+    }
+    if (runtime == Runtime::Unset)
+        qunsetenv("XDG_RUNTIME_DIR");
+    else
+        qputenv("XDG_RUNTIME_DIR", runtime == Runtime::Empty ? QByteArray() : QFile::encodeName(value));
+
+    const QString result = corvantis::perUserRuntimeFolder();
+    QDir::setCurrent(QDir::rootPath());
+    QCOMPARE(result, used ? path + u'/' : QDir::tempPath() + u'/');
+}
+
+void TestPlatformFiles::createFileExclusively_data()
+{
+    QTest::addColumn<QByteArray>("bytes");
+    QTest::newRow("empty") << QByteArray();
+    QTest::newRow("binary with NUL bytes") << QByteArray("RIFF\0\x01\xff\0\0WAVE", 14);
+    QByteArray large(3 * 1024 * 1024 + 17, '\0');
+    for (qsizetype i = 0; i < large.size(); ++i)
+        large[i] = static_cast<char>(i * 7 + i / 4096);
+    QTest::newRow("several megabytes") << large;
+}
+
+void TestPlatformFiles::createFileExclusively()
+{
+    QFETCH(QByteArray, bytes);
+    const QString path = folder_->filePath(QStringLiteral("pid file"));
+
+    QCOMPARE(corvantis::createFileExclusively(path, bytes), std::optional<QString>());
+    QCOMPARE(modeOf(path), mode_t(0600));
+    QCOMPARE(readAll(path), bytes);
+}
+
+enum class Occupant { File, SymlinkToFile, DanglingSymlink, Folder, MissingParent };
+Q_DECLARE_METATYPE(Occupant)
+
+void TestPlatformFiles::createFileExclusivelyRefuses_data()
+{
+    QTest::addColumn<Occupant>("occupant");
+    QTest::addColumn<int>("error");
+    QTest::newRow("existing file") << Occupant::File << EEXIST;
+    QTest::newRow("symlink to a file") << Occupant::SymlinkToFile << EEXIST;
+    QTest::newRow("dangling symlink") << Occupant::DanglingSymlink << EEXIST;
+    QTest::newRow("folder") << Occupant::Folder << EEXIST;
+    QTest::newRow("missing folder") << Occupant::MissingParent << ENOENT;
+}
+
+void TestPlatformFiles::createFileExclusivelyRefuses()
+{
+    QFETCH(Occupant, occupant);
+    QFETCH(int, error);
+
+    QString path = folder_->filePath(QStringLiteral("pid"));
+    const QString linkTarget = folder_->filePath(QStringLiteral("victim"));
+    switch (occupant) {
+    case Occupant::File:
+        QVERIFY(writeFile(path, "keep"));
+        break;
+    case Occupant::SymlinkToFile:
+        QVERIFY(writeFile(linkTarget, "keep"));
+        QVERIFY(QFile::link(linkTarget, path));
+        break;
+    case Occupant::DanglingSymlink:
+        QVERIFY(QFile::link(linkTarget, path));
+        break;
+    case Occupant::Folder:
+        QVERIFY(QDir().mkdir(path));
+        break;
+    case Occupant::MissingParent:
+        path = folder_->filePath(QStringLiteral("gone/pid"));
+        break;
+    }
+
+    QCOMPARE(corvantis::createFileExclusively(path, "new"), std::optional(systemReason(error)));
+
+    // What was there is untouched; nothing appeared through a link.
+    switch (occupant) {
+    case Occupant::File:
+        QCOMPARE(readAll(path), QByteArray("keep"));
+        break;
+    case Occupant::SymlinkToFile:
+        QCOMPARE(readAll(linkTarget), QByteArray("keep"));
+        QCOMPARE(modeOf(linkTarget), mode_t(0644));
+        break;
+    case Occupant::DanglingSymlink:
+        QVERIFY(!QFileInfo::exists(linkTarget));
+        QCOMPARE(QFile::symLinkTarget(path), linkTarget);
+        break;
+    case Occupant::Folder:
+        QVERIFY(QFileInfo(path).isDir());
+        break;
+    case Occupant::MissingParent:
+        QVERIFY(!QFileInfo::exists(folder_->filePath(QStringLiteral("gone"))));
+        break;
+    }
+}
+
+QTEST_MAIN(TestPlatformFiles)
+#include "tst_platformfiles.moc"

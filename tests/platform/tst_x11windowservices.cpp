@@ -1,0 +1,152 @@
+// The X11 window services against the real X server and window manager.
+
+#include "X11WindowServices.h"
+#include "XProbe.h"
+
+#include <QtTest>
+#include <QWidget>
+
+#include <algorithm>
+#include <memory>
+
+using corvantis::WindowId;
+
+class TestX11WindowServices : public QObject {
+    Q_OBJECT
+
+private slots:
+    void initTestCase();
+
+    void findsTopLevelWindow_data();
+    void findsTopLevelWindow();
+    void topmostWindowOfClassWins();
+    void bringToFrontActivatesAndRaises();
+    void joinTopmostBandSetsStateAbove();
+
+private:
+    // A class name no other suite or earlier case uses.
+    QByteArray uniqueClass(const char* what)
+    {
+        return QByteArray("CorvantisServicesTest")
+            .append(QByteArray::number(QCoreApplication::applicationPid()))
+            .append(what)
+            .append(QByteArray::number(++classCount_));
+    }
+    // A plain window, shown and taken in by the window manager.
+    std::unique_ptr<QWidget> shownWindow(const QByteArray& className);
+
+    std::unique_ptr<corvantis::X11WindowServices> services_;
+    int classCount_ = 0;
+};
+
+void TestX11WindowServices::initTestCase()
+{
+    services_ = corvantis::X11WindowServices::forApplication();
+    QVERIFY2(services_, "the suite needs the xcb platform");
+}
+
+std::unique_ptr<QWidget> TestX11WindowServices::shownWindow(const QByteArray& className)
+{
+    auto window = std::make_unique<QWidget>();
+    window->setWindowTitle(QString::fromLatin1(className));
+    window->resize(160, 90);
+    window->show();
+    if (!QTest::qWaitForWindowExposed(window.get()))
+        return nullptr;
+    services_->setWindowClass(window->winId(), "corvantis", className);
+    return window;
+}
+
+enum class WindowState { ReparentedByWindowManager, NeverMapped, HiddenAgain };
+Q_DECLARE_METATYPE(WindowState)
+
+void TestX11WindowServices::findsTopLevelWindow_data()
+{
+    QTest::addColumn<WindowState>("state");
+    QTest::newRow("mapped, in a window manager frame") << WindowState::ReparentedByWindowManager;
+    QTest::newRow("never mapped") << WindowState::NeverMapped;
+    QTest::newRow("hidden after showing") << WindowState::HiddenAgain;
+}
+
+void TestX11WindowServices::findsTopLevelWindow()
+{
+    QFETCH(WindowState, state);
+    XProbe probe;
+    QVERIFY(probe.isConnected());
+    const QByteArray className = uniqueClass("Find");
+
+    QWidget window;
+    window.resize(160, 90);
+    const WindowId id = window.winId();
+    services_->setWindowClass(id, "corvantis", className);
+    if (state != WindowState::NeverMapped) {
+        window.show();
+        QVERIFY(QTest::qWaitForWindowExposed(&window));
+        // The case only means something if the window manager did take the
+        // window into a frame of its own.
+        QTRY_VERIFY2(probe.parent(id) != probe.root(), "the window manager did not reparent the window");
+    }
+    if (state == WindowState::HiddenAgain) {
+        window.hide();
+        QTRY_VERIFY(!window.isVisible());
+    }
+
+    QCOMPARE(probe.property(id, XCB_ATOM_WM_CLASS),
+             std::optional(QByteArray("corvantis").append('\0').append(className).append('\0')));
+    QCOMPARE(services_->findTopLevelWindow(className), std::optional<WindowId>(id));
+    // Only the exact class counts.
+    QCOMPARE(services_->findTopLevelWindow(className.toLower()), std::optional<WindowId>());
+    QCOMPARE(services_->findTopLevelWindow(className.left(className.size() - 1)), std::optional<WindowId>());
+    QCOMPARE(services_->findTopLevelWindow("corvantis"), std::optional<WindowId>());
+}
+
+void TestX11WindowServices::topmostWindowOfClassWins()
+{
+    XProbe probe;
+    QVERIFY(probe.isConnected());
+    const QByteArray className = uniqueClass("Stack");
+    const auto first = shownWindow(className);
+    const auto second = shownWindow(className);
+    QVERIFY(first && second);
+
+    for (QWidget* top : {first.get(), second.get(), first.get()}) {
+        QWidget* below = top == first.get() ? second.get() : first.get();
+        services_->bringToFront(top->winId());
+        QTRY_VERIFY(probe.isAbove(top->winId(), below->winId()));
+        QCOMPARE(services_->findTopLevelWindow(className), std::optional<WindowId>(top->winId()));
+    }
+}
+
+void TestX11WindowServices::bringToFrontActivatesAndRaises()
+{
+    XProbe probe;
+    QVERIFY(probe.isConnected());
+    const auto first = shownWindow(uniqueClass("Front"));
+    const auto second = shownWindow(uniqueClass("Front"));
+    QVERIFY(first && second);
+
+    for (QWidget* window : {first.get(), second.get(), first.get()}) {
+        QWidget* other = window == first.get() ? second.get() : first.get();
+        services_->bringToFront(window->winId());
+        QTRY_COMPARE(probe.activeWindow(), xcb_window_t(window->winId()));
+        QTRY_VERIFY(probe.isAbove(window->winId(), other->winId()));
+    }
+}
+
+void TestX11WindowServices::joinTopmostBandSetsStateAbove()
+{
+    XProbe probe;
+    QVERIFY(probe.isConnected());
+    const xcb_atom_t above = probe.atom("_NET_WM_STATE_ABOVE");
+    const auto window = shownWindow(uniqueClass("Band"));
+    QVERIFY(window);
+    const WindowId id = window->winId();
+    const auto state = [&] { return probe.property32(id, "_NET_WM_STATE"); };
+    QVERIFY(!std::ranges::count(state(), above));
+
+    services_->joinTopmostBand(id);
+    QTRY_COMPARE(std::ranges::count(state(), above), 1);
+}
+
+QTEST_MAIN(TestX11WindowServices)
+#include "tst_x11windowservices.moc"
