@@ -12,6 +12,7 @@
 #include "X11WindowServices.h"
 
 #include <QApplication>
+#include <QIcon>
 
 #include <cstdio>
 #include <cstdlib>
@@ -59,6 +60,7 @@ int main(int argc, char* argv[])
 
     QApplication application(argc, argv);
     QApplication::setApplicationName(QStringLiteral("corvantis"));
+    QApplication::setWindowIcon(QIcon(QStringLiteral(":/corvantis.svg")));
 
     const auto windows = corvantis::X11WindowServices::forApplication();
     if (!windows) {
