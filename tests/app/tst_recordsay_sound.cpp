@@ -1,0 +1,170 @@
+// Record and say with real sound, as a learner does it: sound is played into
+// the test desktop's speaker (which the microphone hears), the recorder is
+// driven by its keys, and what it plays back and saves is compared, by the
+// tones heard in it, with what was played in.
+
+#include "ActivityColour.h"
+#include "ActivityDisplay.h"
+#include "SdlSoundDevice.h"
+#include "SpeakerMonitor.h"
+#include "TestWindow.h"
+#include "ToneSignal.h"
+#include "WavFixture.h"
+
+#include <QTest>
+
+#include <sndfile.h>
+
+using namespace corvantis;
+using namespace corvantis::test;
+
+namespace {
+
+// The frequencies of the stretches heard, quiet (0) included.
+QList<int> frequencies(const QList<ToneSegment>& segments)
+{
+    QList<int> result;
+    for (const ToneSegment& segment : segments)
+        result << segment.frequency;
+    return result;
+}
+
+QString describe(const QList<ToneSegment>& segments)
+{
+    QStringList parts;
+    for (const ToneSegment& segment : segments)
+        parts << QStringLiteral("%1 Hz %2 ms").arg(segment.frequency).arg(segment.milliseconds);
+    return parts.join(QStringLiteral(", "));
+}
+
+} // namespace
+
+class RecordSaySoundTest : public QObject {
+    Q_OBJECT
+
+private:
+    std::unique_ptr<SdlSoundDevice> device;
+    std::unique_ptr<TestWindow> w;
+
+    QColor colour() { return w->window().activityDisplay().activityColour(); }
+
+    void key(Qt::Key key, Qt::KeyboardModifiers modifiers = Qt::NoModifier)
+    {
+        QTest::keyClick(QApplication::focusWidget(), key, modifiers);
+    }
+
+    void play(const Samples& sound)
+    {
+        QString error;
+        QVERIFY2(playIntoSpeaker(sound, &error), qPrintable(error));
+    }
+
+    // The scratch recording as saved by End.
+    SoundFile savedRecording()
+    {
+        key(Qt::Key_End);
+        return readSoundFile(w->scratchRecording());
+    }
+
+private slots:
+    void init()
+    {
+        device = std::make_unique<SdlSoundDevice>();
+        w = std::make_unique<TestWindow>(QStringLiteral("corvantis"), device.get());
+        w->showActive();
+    }
+
+    void cleanup()
+    {
+        w.reset();
+        device.reset();
+    }
+
+    void enterRecordsAndEnterPlaysBack()
+    {
+        SpeakerMonitor monitor;
+        QString error;
+        QVERIFY2(monitor.start(&error), qPrintable(error));
+
+        key(Qt::Key_Return);
+        QCOMPARE(colour(), clRed);
+        play(joined({tone(700, 600), silence(100)}));
+        key(Qt::Key_Return);
+        QCOMPARE(colour(), clGreen);
+        // The say waits 600 ms, plays about 800 ms, and the window turns
+        // black when the playback has ended.
+        QTRY_COMPARE_WITH_TIMEOUT(device->mode(), PlayerMode::Playing, 3000);
+        QCOMPARE(colour(), clGreen);
+        QTRY_COMPARE_WITH_TIMEOUT(colour(), clBlack, 5000);
+        QCOMPARE(device->mode(), PlayerMode::Stopped);
+        QTest::qWait(100);
+
+        // The speaker heard the sentence, then the recorder saying it again.
+        const auto heard = toneSegments(monitor.stop(), {700});
+        QCOMPARE(frequencies(heard), (QList<int>{700, 0, 700}));
+        for (const ToneSegment& segment : heard)
+            if (segment.frequency == 700)
+                QVERIFY2(qAbs(segment.milliseconds - 600) <= 60, qPrintable(describe(heard)));
+        QVERIFY2(w->reporter.errors.isEmpty(), qPrintable(w->reporter.errors.join('\n')));
+
+        // End saves the recording as a 16-bit mono 44.1 kHz WAV file.
+        const SoundFile saved = savedRecording();
+        QVERIFY(saved.readable);
+        QCOMPARE(saved.format, SF_FORMAT_WAV | SF_FORMAT_PCM_16);
+        QCOMPARE(saved.channels, 1);
+        QCOMPARE(saved.rate, 44100);
+        const auto kept = toneSegments(saved.samples, {700});
+        QCOMPARE(toneSequence(kept), QList<int>{700});
+        QVERIFY2(qAbs(toneMilliseconds(kept, 700) - 600) <= 60, qPrintable(describe(kept)));
+    }
+
+    void pauseDuringARecordingLeavesThePauseOut()
+    {
+        key(Qt::Key_Return);
+        play(tone(500, 400));
+        key(Qt::Key_Return, Qt::ControlModifier);
+        QCOMPARE(colour(), clRed);
+        play(tone(1500, 400)); // said while paused: not to be kept
+        key(Qt::Key_Return, Qt::ControlModifier);
+        play(joined({tone(900, 400), silence(50)}));
+        const SoundFile saved = savedRecording();
+        QVERIFY(saved.readable);
+        const auto kept = toneSegments(saved.samples, {500, 900, 1500});
+        QCOMPARE(toneSequence(kept), (QList<int>{500, 900}));
+        QVERIFY2(qAbs(toneMilliseconds(kept, 500) - 400) <= 60, qPrintable(describe(kept)));
+        QVERIFY2(qAbs(toneMilliseconds(kept, 900) - 400) <= 60, qPrintable(describe(kept)));
+    }
+
+    void pauseDuringAPlaybackContinuesWhereItStopped()
+    {
+        key(Qt::Key_Return);
+        play(joined({tone(500, 600), tone(900, 600), silence(50)}));
+        SpeakerMonitor monitor;
+        QString error;
+        QVERIFY2(monitor.start(&error), qPrintable(error));
+        key(Qt::Key_Return);
+        QTRY_COMPARE_WITH_TIMEOUT(device->mode(), PlayerMode::Playing, 3000);
+        QTest::qWait(300);
+        key(Qt::Key_Return, Qt::ControlModifier);
+        QCOMPARE(device->mode(), PlayerMode::Paused);
+        QTRY_VERIFY_WITH_TIMEOUT(w->window().activityDisplay().pauseIndicatorShown(), 1000);
+        QTest::qWait(700);
+        QCOMPARE(colour(), clGreen);
+        key(Qt::Key_Return, Qt::ControlModifier);
+        QCOMPARE(device->mode(), PlayerMode::Playing);
+        QTRY_COMPARE_WITH_TIMEOUT(colour(), clBlack, 5000);
+        QTest::qWait(100);
+
+        // Heard: part of the first tone, a pause, the rest of it and the
+        // second tone; started again from the beginning, the first tone
+        // would be heard for longer than it lasts.
+        const auto heard = toneSegments(monitor.stop(), {500, 900});
+        QCOMPARE(frequencies(heard), (QList<int>{500, 0, 500, 900}));
+        QVERIFY2(heard[1].milliseconds >= 500, qPrintable(describe(heard)));
+        QVERIFY2(qAbs(toneMilliseconds(heard, 500) - 600) <= 80, qPrintable(describe(heard)));
+        QVERIFY2(qAbs(toneMilliseconds(heard, 900) - 600) <= 80, qPrintable(describe(heard)));
+    }
+};
+
+QTEST_MAIN(RecordSaySoundTest)
+#include "tst_recordsay_sound.moc"
