@@ -121,7 +121,7 @@ private slots:
         xcb_connection_t* otherProgram = xcb_connect(nullptr, nullptr);
         corvantis::X11WindowServices otherServices(otherProgram, 0);
         const xcb_window_t otherWindow = xcb_generate_id(otherProgram);
-        xcb_create_window(otherProgram, XCB_COPY_FROM_PARENT, otherWindow, otherServices.rootWindow(), 300, 300,
+        xcb_create_window(otherProgram, XCB_COPY_FROM_PARENT, otherWindow, x.root(), 300, 300,
                           200, 100, 0, XCB_WINDOW_CLASS_INPUT_OUTPUT, XCB_COPY_FROM_PARENT, 0, nullptr);
         otherServices.setWindowClass(otherWindow, "other", "OtherProgram");
         xcb_map_window(otherProgram, otherWindow);
