@@ -1,0 +1,330 @@
+// Sound benchmarks of the real device, run inside scripts/with-desktop:
+//
+//   scripts/with-desktop build/bin/bench_sound [--memory-seconds N]
+//
+// Prints "name: value unit" lines; nothing is asserted. The sound that the
+// device plays is timed on speaker.monitor by a low-latency tap of our own;
+// what the device records comes from mic, which hears the speaker.
+#include "MonitorTap.h"
+
+#include "SampleStore.h"
+#include "SdlSoundDevice.h"
+#include "WavFileWriter.h"
+
+#include <QCoreApplication>
+#include <QElapsedTimer>
+#include <QEventLoop>
+#include <QProcess>
+#include <QTemporaryDir>
+#include <QTimer>
+
+#include <malloc.h>
+#include <sys/resource.h>
+
+#include <algorithm>
+#include <chrono>
+#include <cmath>
+#include <cstdio>
+#include <numbers>
+#include <thread>
+#include <vector>
+
+using namespace corvantis;
+using bench::MonitorTap;
+using Clock = std::chrono::steady_clock;
+
+namespace {
+
+constexpr int kRate = SdlSoundDevice::kSampleRate;
+constexpr int kLoud = 2000;
+
+double ms(Clock::duration d)
+{
+    return std::chrono::duration<double, std::milli>(d).count();
+}
+
+double percentile(std::vector<double> values, double p)
+{
+    if (values.empty())
+        return std::nan("");
+    std::sort(values.begin(), values.end());
+    const auto index = static_cast<std::size_t>(std::ceil(p * static_cast<double>(values.size()))) - 1;
+    return values[std::min(index, values.size() - 1)];
+}
+
+void print(const char* name, double value, const char* unit)
+{
+    std::printf("%s: %.3f %s\n", name, value, unit);
+    std::fflush(stdout);
+}
+
+void printSpread(const std::string& name, const std::vector<double>& values, const char* unit)
+{
+    print((name + "_median").c_str(), percentile(values, 0.5), unit);
+    print((name + "_p95").c_str(), percentile(values, 0.95), unit);
+}
+
+// Runs the event loop for a while.
+void runFor(std::chrono::milliseconds time)
+{
+    QEventLoop loop;
+    QTimer::singleShot(time, &loop, &QEventLoop::quit);
+    loop.exec();
+}
+
+// Runs the event loop, looking at the device's mode every millisecond, until
+// it reports Stopped; returns when it first did.
+Clock::time_point waitForStopped(SoundDevice& device, std::chrono::seconds limit)
+{
+    QEventLoop loop;
+    QTimer poll;
+    poll.setTimerType(Qt::PreciseTimer);
+    Clock::time_point stoppedAt{};
+    const Clock::time_point deadline = Clock::now() + limit;
+    QObject::connect(&poll, &QTimer::timeout, &loop, [&] {
+        if (device.mode() == PlayerMode::Stopped || Clock::now() > deadline) {
+            stoppedAt = Clock::now();
+            loop.quit();
+        }
+    });
+    poll.start(1);
+    loop.exec();
+    return stoppedAt;
+}
+
+QString writeWav(const QString& path, const std::vector<std::int16_t>& samples)
+{
+    SampleStore store;
+    store.append(samples.data(), static_cast<std::int64_t>(samples.size()));
+    const QString error = WavFileWriter::write(path, store);
+    if (!error.isEmpty())
+        std::fprintf(stderr, "%s\n", qPrintable(error));
+    return path;
+}
+
+std::vector<std::int16_t> toneBurst(int silenceMs, int toneMs)
+{
+    std::vector<std::int16_t> samples(static_cast<std::size_t>(kRate * silenceMs / 1000), 0);
+    const int n = kRate * toneMs / 1000;
+    for (int i = 0; i < n; ++i)
+        samples.push_back(static_cast<std::int16_t>(12000 * std::sin(2 * std::numbers::pi * 1000.0 * i / kRate)));
+    return samples;
+}
+
+volatile unsigned g_modeSink; // keeps the queried modes alive
+
+void benchModeCost(SdlSoundDevice& concrete, const char* name)
+{
+    // Through a pointer the compiler cannot see through, as callers do.
+    SoundDevice* volatile device = &concrete;
+    constexpr int kCalls = 20'000'000;
+    unsigned sink = 0;
+    const auto start = Clock::now();
+    for (int i = 0; i < kCalls; ++i)
+        sink += static_cast<unsigned>(device->mode());
+    const auto elapsed = Clock::now() - start;
+    print(name, std::chrono::duration<double, std::nano>(elapsed).count() / kCalls, "ns");
+    g_modeSink = sink;
+}
+
+void benchOnset(SdlSoundDevice& device, const QString& templatePath, int cycles)
+{
+    std::vector<double> onset, recordCall, stopCall;
+    for (int i = 0; i < cycles; ++i) {
+        device.setFileName(templatePath);
+        device.open();
+        runFor(std::chrono::milliseconds(50));
+        const auto start = Clock::now();
+        device.record();
+        recordCall.push_back(ms(Clock::now() - start));
+        if (device.mode() != PlayerMode::Recording) {
+            std::fprintf(stderr, "record refused: %s\n", qPrintable(device.lastError()));
+            return;
+        }
+        // The device hands captured sound over on its timer; spin the event
+        // loop so that the first hand-over is seen when it happens.
+        while (device.recordingLength() == 0 && Clock::now() - start < std::chrono::seconds(3))
+            QCoreApplication::processEvents();
+        onset.push_back(ms(Clock::now() - start));
+        runFor(std::chrono::milliseconds(100));
+        const auto stopStart = Clock::now();
+        device.stop();
+        stopCall.push_back(ms(Clock::now() - stopStart));
+    }
+    printSpread("onset", onset, "ms");
+    printSpread("record_call", recordCall, "ms");
+    printSpread("stop_recording_call", stopCall, "ms");
+
+    std::vector<double> parecord;
+    for (int i = 0; i < cycles; ++i) {
+        QProcess process;
+        const auto start = Clock::now();
+        process.start(QStringLiteral("parecord"),
+                      {QStringLiteral("--raw"), QStringLiteral("--format=s16le"), QStringLiteral("--rate=44100"),
+                       QStringLiteral("--channels=1"), QStringLiteral("--latency-msec=20"), QStringLiteral("-d"),
+                       QStringLiteral("mic")});
+        if (!process.waitForReadyRead(3000)) {
+            std::fprintf(stderr, "parecord gave no data\n");
+            process.kill();
+            process.waitForFinished();
+            return;
+        }
+        parecord.push_back(ms(Clock::now() - start));
+        process.terminate();
+        process.waitForFinished(3000);
+    }
+    printSpread("onset_parecord", parecord, "ms");
+    print("onset_ratio_to_parecord", percentile(onset, 0.5) / percentile(parecord, 0.5), "x");
+}
+
+void benchPlayback(SdlSoundDevice& device, const QString& tonePath, int cycles)
+{
+    MonitorTap tap("speaker.monitor");
+    if (!tap.isRunning()) {
+        std::fprintf(stderr, "cannot listen to speaker.monitor: %s\n", tap.error().c_str());
+        return;
+    }
+    std::vector<double> sayStart, sayHeard, endDetection, openCall;
+    for (int i = 0; i < cycles; ++i) {
+        device.setFileName(tonePath);
+        const auto openStart = Clock::now();
+        device.open();
+        openCall.push_back(ms(Clock::now() - openStart));
+        runFor(std::chrono::milliseconds(100));
+        tap.clear();
+        const auto start = Clock::now();
+        device.play();
+        sayStart.push_back(ms(Clock::now() - start));
+        const Clock::time_point stopped = waitForStopped(device, std::chrono::seconds(5));
+        runFor(std::chrono::milliseconds(150)); // let the tap hear the rest
+        const auto first = tap.firstLoud(kLoud);
+        const auto last = tap.lastLoud(kLoud);
+        if (!first || !last) {
+            std::fprintf(stderr, "the tone was not heard on speaker.monitor\n");
+            continue;
+        }
+        sayHeard.push_back(ms(*first - start));
+        endDetection.push_back(ms(stopped - *last));
+    }
+    printSpread("open_call", openCall, "ms");
+    printSpread("say_start", sayStart, "ms");
+    printSpread("say_heard", sayHeard, "ms");
+    printSpread("end_detection", endDetection, "ms");
+    print("end_detection_min", percentile(endDetection, 0.0001), "ms");
+    std::puts("# end_detection: last tone sample on speaker.monitor to mode() Stopped, polled every 1 ms;"
+              " the controller's 50 ms poll comes on top");
+}
+
+// Opening the output on demand: play() after the idle output was released.
+void benchPlayAfterRelease(SdlSoundDevice& device, const QString& tonePath, int cycles)
+{
+    std::vector<double> sayStart;
+    device.setIdleRelease(std::chrono::milliseconds(50));
+    for (int i = 0; i < cycles; ++i) {
+        device.setFileName(tonePath);
+        device.open();
+        runFor(std::chrono::milliseconds(150));
+        const auto start = Clock::now();
+        device.play();
+        sayStart.push_back(ms(Clock::now() - start));
+        waitForStopped(device, std::chrono::seconds(5));
+    }
+    device.setIdleRelease(std::chrono::seconds(30));
+    printSpread("say_start_output_released", sayStart, "ms");
+}
+
+double processCpuSeconds()
+{
+    rusage usage{};
+    getrusage(RUSAGE_SELF, &usage);
+    return static_cast<double>(usage.ru_utime.tv_sec + usage.ru_stime.tv_sec)
+        + static_cast<double>(usage.ru_utime.tv_usec + usage.ru_stime.tv_usec) / 1e6;
+}
+
+// CPU that this process spends with a recording open and nothing happening,
+// with the output open (paused: SDL keeps feeding silence) and released.
+void benchIdleCpu(SdlSoundDevice& device, const QString& templatePath)
+{
+    device.setFileName(templatePath);
+    device.open();
+    double before = processCpuSeconds();
+    runFor(std::chrono::seconds(3));
+    print("idle_cpu_output_open", (processCpuSeconds() - before) / 3.0 * 100.0, "%");
+    device.setIdleRelease(std::chrono::milliseconds(10));
+    device.seek(0); // any operation starts the idle countdown again
+    runFor(std::chrono::milliseconds(200));
+    before = processCpuSeconds();
+    runFor(std::chrono::seconds(3));
+    print("idle_cpu_output_released", (processCpuSeconds() - before) / 3.0 * 100.0, "%");
+    device.setIdleRelease(std::chrono::seconds(30));
+    device.close();
+}
+
+void benchMemory(SdlSoundDevice& device, const QString& templatePath, int seconds)
+{
+    device.setFileName(templatePath);
+    device.open();
+    const std::size_t heapBefore = mallinfo2().uordblks + mallinfo2().hblkhd;
+    device.record();
+    for (int i = 0; i < seconds; ++i) {
+        runFor(std::chrono::seconds(1));
+        std::fprintf(stderr, "DIAG %d s: %.3f s recorded, mode %d\n", i + 1, device.recordingLength() / 44100.0, int(device.mode()));
+    }
+    if (device.mode() != PlayerMode::Recording)
+        std::fprintf(stderr, "the recording ended early: %s\n", qPrintable(device.lastError()));
+    device.stop();
+    const std::size_t heapAfter = mallinfo2().uordblks + mallinfo2().hblkhd;
+    const double soundBytes = static_cast<double>(device.recordingLength()) * 2.0;
+    if (soundBytes <= 0) {
+        std::fprintf(stderr, "nothing was recorded: %s\n", qPrintable(device.lastError()));
+        return;
+    }
+    const double minutes = static_cast<double>(device.recordingLength()) / kRate / 60.0;
+    print("recorded", static_cast<double>(device.recordingLength()) / kRate, "s");
+    print("memory_per_minute", static_cast<double>(device.recordingBytesHeld()) / minutes / 1e6, "MB");
+    print("memory_per_minute_ratio", static_cast<double>(device.recordingBytesHeld()) / soundBytes, "x");
+    if (heapAfter > heapBefore)
+        print("heap_growth_ratio", static_cast<double>(heapAfter - heapBefore) / soundBytes, "x");
+    device.close();
+}
+
+} // namespace
+
+int main(int argc, char** argv)
+{
+    QCoreApplication app(argc, argv);
+    int memorySeconds = 60;
+    int cycles = 30;
+    const QStringList args = app.arguments();
+    for (qsizetype i = 1; i + 1 < args.size(); ++i) {
+        if (args[i] == QLatin1String("--memory-seconds"))
+            memorySeconds = args[i + 1].toInt();
+        if (args[i] == QLatin1String("--cycles"))
+            cycles = args[i + 1].toInt();
+    }
+
+    QTemporaryDir dir;
+    const QString templatePath = writeWav(dir.filePath(QStringLiteral("template.wav")), {0, 0, 0});
+    const QString tonePath = writeWav(dir.filePath(QStringLiteral("tone.wav")), toneBurst(0, 300));
+
+    SdlSoundDevice device;
+    benchModeCost(device, "mode_query_closed");
+    try {
+        device.setFileName(templatePath);
+        const auto start = Clock::now();
+        device.open();
+        print("open_first_call", ms(Clock::now() - start), "ms");
+        benchModeCost(device, "mode_query");
+        device.close();
+        benchOnset(device, templatePath, cycles);
+        benchPlayback(device, tonePath, cycles);
+        benchPlayAfterRelease(device, tonePath, std::min(cycles, 10));
+        benchIdleCpu(device, templatePath);
+        if (memorySeconds > 0)
+            benchMemory(device, templatePath, memorySeconds);
+    } catch (const EMCIDeviceError& error) {
+        std::fprintf(stderr, "%s\n", error.what());
+        return 1;
+    }
+    return 0;
+}

@@ -1,0 +1,42 @@
+#pragma once
+
+#include <QList>
+
+#include <cstdint>
+#include <vector>
+
+namespace corvantis::test {
+
+using Samples = std::vector<std::int16_t>;
+
+constexpr int kRate = 44100;
+
+constexpr std::int64_t samplesIn(int milliseconds)
+{
+    return std::int64_t{kRate} * milliseconds / 1000;
+}
+
+// A pure tone of the given frequency and length.
+Samples tone(int frequency, int milliseconds, int amplitude = 8000);
+Samples silence(int milliseconds);
+Samples joined(const QList<Samples>& parts);
+
+// A stretch of sound where one of the tones looked for is heard, or nothing
+// loud is (frequency 0), to within one analysis window (10 ms).
+struct ToneSegment {
+    int frequency;
+    int milliseconds;
+};
+
+// Cuts sound into 10 ms windows, names each after the candidate frequency
+// it matches best (normalised correlation with a sine of any phase above
+// 0.8, and loud enough) or 0, and merges runs of equal names. Leading and
+// trailing quiet is dropped, and so are flickers shorter than two windows.
+QList<ToneSegment> toneSegments(const Samples& sound, const QList<int>& frequencies);
+
+// The frequencies of the tones heard, in order, quiet left out.
+QList<int> toneSequence(const QList<ToneSegment>& segments);
+// How long the given tone is heard in all.
+int toneMilliseconds(const QList<ToneSegment>& segments, int frequency);
+
+} // namespace corvantis::test

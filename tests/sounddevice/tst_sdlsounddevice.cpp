@@ -1,0 +1,690 @@
+// The real sound device against real sound: run inside scripts/with-desktop,
+// whose PulseAudio server has a null sink "speaker" and a source "mic" that
+// hears everything played into it. Sound for the device to record is played
+// into the speaker with pacat; what the device plays is heard on
+// speaker.monitor with parecord and recognised by its tones.
+#include "PrivatePulseServer.h"
+#include "ScopedEnvironment.h"
+#include "SdlSoundDevice.h"
+#include "SpeakerMonitor.h"
+#include "ToneSignal.h"
+#include "WavFixture.h"
+
+#include <QDeadlineTimer>
+#include <QDir>
+#include <QElapsedTimer>
+#include <QEventLoop>
+#include <QFile>
+#include <QFileInfo>
+#include <QProcess>
+#include <QTemporaryDir>
+#include <QTest>
+#include <QTimer>
+
+#include <sndfile.h>
+#include <sys/resource.h>
+
+#include <csignal>
+#include <functional>
+
+using namespace corvantis;
+using namespace corvantis::test;
+
+using Operation = std::function<void(SoundDevice&)>;
+using FileMaker = std::function<void(const QString&)>;
+Q_DECLARE_METATYPE(Operation)
+Q_DECLARE_METATYPE(FileMaker)
+
+namespace {
+
+// The staircase: six tones of 150 ms, each a different pitch, so that what is
+// heard tells which part of it was played, in which order and for how long.
+const QList<int> kStairs = {400, 600, 800, 1000, 1200, 1400};
+constexpr int kStepMs = 150;
+// Tones that the recording tests play into the speaker.
+const QList<int> kBurstTones = {500, 700, 1000};
+// Tolerance on how long a tone is heard: the analysis windows (10 ms) at both
+// ends and the short stretch that still plays after a pause.
+constexpr int kToleranceMs = 30;
+
+Samples staircase()
+{
+    QList<Samples> steps;
+    for (int frequency : kStairs)
+        steps.append(tone(frequency, kStepMs));
+    return joined(steps);
+}
+
+// Runs the event loop, so that the device's timer does its work.
+void spin(int milliseconds)
+{
+    QEventLoop loop;
+    QTimer::singleShot(milliseconds, &loop, &QEventLoop::quit);
+    loop.exec();
+}
+
+// Runs the event loop while the device stays in the given mode, at most for
+// the given time.
+void spinWhile(SoundDevice& device, PlayerMode mode, int milliseconds)
+{
+    const QDeadlineTimer deadline(milliseconds);
+    while (device.mode() == mode && !deadline.hasExpired())
+        spin(1);
+}
+
+QByteArray fileBytes(const QString& path)
+{
+    QFile file(path);
+    return file.open(QIODevice::ReadOnly) ? file.readAll() : QByteArray();
+}
+
+QString describe(const QList<ToneSegment>& segments)
+{
+    QStringList parts;
+    for (const ToneSegment& s : segments)
+        parts.append(QStringLiteral("%1 Hz %2 ms").arg(s.frequency).arg(s.milliseconds));
+    return parts.join(QStringLiteral(", "));
+}
+
+// Lowers the largest file this process may write, as a full disk would stop
+// a save half-way; restores the limit when it goes.
+class FileSizeLimit {
+public:
+    explicit FileSizeLimit(rlim_t bytes)
+    {
+        getrlimit(RLIMIT_FSIZE, &m_old);
+        m_oldHandler = std::signal(SIGXFSZ, SIG_IGN); // a write fails instead of the process dying
+        rlimit lowered = m_old;
+        lowered.rlim_cur = bytes;
+        m_applied = setrlimit(RLIMIT_FSIZE, &lowered) == 0;
+    }
+    ~FileSizeLimit()
+    {
+        setrlimit(RLIMIT_FSIZE, &m_old);
+        std::signal(SIGXFSZ, m_oldHandler);
+    }
+    FileSizeLimit(const FileSizeLimit&) = delete;
+    FileSizeLimit& operator=(const FileSizeLimit&) = delete;
+    bool applied() const { return m_applied; }
+
+private:
+    rlimit m_old{};
+    void (*m_oldHandler)(int) = nullptr;
+    bool m_applied = false;
+};
+
+} // namespace
+
+class TestSdlSoundDevice : public QObject {
+    Q_OBJECT
+
+private slots:
+    void initTestCase();
+
+    void closedDeviceRefuses_data();
+    void closedDeviceRefuses();
+    void closeWhenClosedIsHarmless();
+    void closeDiscardsUnsavedSound();
+    void openRefusesBadFiles_data();
+    void openRefusesBadFiles();
+
+    void playsFromThePosition_data();
+    void playsFromThePosition();
+    void pauseContinuesWhereItStopped_data();
+    void pauseContinuesWhereItStopped();
+
+    void recordingAgainContinuesIt();
+    void recordingIsHeard_data();
+    void recordingIsHeard();
+    void failedSaveKeepsTheOldFile_data();
+    void failedSaveKeepsTheOldFile();
+
+    void missingSoundServerIsReported();
+    void soundServerGoingAway_data();
+    void soundServerGoingAway();
+
+private:
+    QString copyOf(const QString& fixture, const QString& name);
+    void recordWhileHearing(SdlSoundDevice& device, const Samples& sound);
+    void playAndListen(SdlSoundDevice& device, std::int64_t samplesToPlay, const QList<int>& tones,
+                       QList<ToneSegment>* heard);
+
+    QTemporaryDir m_dir;
+    QString m_template;
+    QString m_stairs;
+    QString m_longTone;
+};
+
+void TestSdlSoundDevice::initTestCase()
+{
+    QProcess pactl;
+    pactl.start(QStringLiteral("pactl"), {QStringLiteral("info")});
+    QVERIFY2(pactl.waitForFinished(10000) && pactl.exitCode() == 0,
+             "no sound server: run the tests inside scripts/with-desktop");
+    QVERIFY(m_dir.isValid());
+    // The recording template: three silent samples, 50 bytes.
+    m_template = m_dir.filePath(QStringLiteral("template.wav"));
+    QVERIFY(writeWav(m_template, Samples(3, 0)));
+    QCOMPARE(QFileInfo(m_template).size(), 50);
+    m_stairs = m_dir.filePath(QStringLiteral("stairs.wav"));
+    QVERIFY(writeWav(m_stairs, staircase()));
+    m_longTone = m_dir.filePath(QStringLiteral("long.wav"));
+    QVERIFY(writeWav(m_longTone, tone(600, 3000)));
+}
+
+QString TestSdlSoundDevice::copyOf(const QString& fixture, const QString& name)
+{
+    const QString path = m_dir.filePath(name);
+    QFile::remove(path);
+    return QFile::copy(fixture, path) ? path : QString();
+}
+
+// Records while the sound is played into the speaker, with some quiet before
+// and after, then stops.
+void TestSdlSoundDevice::recordWhileHearing(SdlSoundDevice& device, const Samples& sound)
+{
+    device.record();
+    QVERIFY2(device.mode() == PlayerMode::Recording, qPrintable(device.lastError()));
+    spin(100);
+    QString error;
+    QVERIFY2(playIntoSpeaker(sound, &error), qPrintable(error));
+    spin(100);
+    QCOMPARE(device.mode(), PlayerMode::Recording);
+    device.stop();
+    QCOMPARE(device.mode(), PlayerMode::Stopped);
+}
+
+// Plays from where the device is and returns what the speaker heard. The
+// device must report Playing at once and Stopped on its own, not before the
+// sound to play had time to be played.
+void TestSdlSoundDevice::playAndListen(SdlSoundDevice& device, std::int64_t samplesToPlay, const QList<int>& tones,
+                                       QList<ToneSegment>* heard)
+{
+    SpeakerMonitor monitor;
+    QString error;
+    QVERIFY2(monitor.start(&error), qPrintable(error));
+    const auto playMs = static_cast<int>(samplesToPlay * 1000 / kRate);
+    QElapsedTimer clock;
+    clock.start();
+    device.play();
+    QVERIFY2(device.mode() == PlayerMode::Playing, qPrintable(device.lastError()));
+    spinWhile(device, PlayerMode::Playing, playMs + 5000);
+    const qint64 elapsed = clock.elapsed();
+    QCOMPARE(device.mode(), PlayerMode::Stopped);
+    QVERIFY2(elapsed >= playMs, qPrintable(QStringLiteral("Stopped after %1 ms of %2 ms of sound").arg(elapsed).arg(playMs)));
+    spin(250); // the monitor's own latency
+    *heard = toneSegments(monitor.stop(), tones);
+}
+
+// ---- a device that is not open ----
+
+void TestSdlSoundDevice::closedDeviceRefuses_data()
+{
+    QTest::addColumn<Operation>("operation");
+    QTest::addColumn<bool>("openedBefore");
+    const QList<std::pair<const char*, Operation>> operations = {
+        {"record", [](SoundDevice& d) { d.record(); }},
+        {"stop", [](SoundDevice& d) { d.stop(); }},
+        {"pause", [](SoundDevice& d) { d.pause(); }},
+        {"resume", [](SoundDevice& d) { d.resume(); }},
+        {"seek", [](SoundDevice& d) { d.seek(10); }},
+        {"play", [](SoundDevice& d) { d.play(); }},
+        {"save", [](SoundDevice& d) { d.save(); }},
+    };
+    for (const auto& [name, operation] : operations) {
+        QTest::addRow("%s, never opened", name) << operation << false;
+        QTest::addRow("%s, after close", name) << operation << true;
+    }
+}
+
+void TestSdlSoundDevice::closedDeviceRefuses()
+{
+    QFETCH(Operation, operation);
+    QFETCH(bool, openedBefore);
+    const QString take = copyOf(m_stairs, QStringLiteral("refuse.wav"));
+    const QByteArray before = fileBytes(take);
+    SdlSoundDevice device;
+    device.setFileName(take);
+    if (openedBefore) {
+        device.open();
+        device.close();
+    }
+    QCOMPARE(device.mode(), PlayerMode::NotReady);
+    try {
+        operation(device);
+        QFAIL("the operation went ahead on a closed device");
+    } catch (const EMCIDeviceError& error) {
+        QCOMPARE(QString::fromUtf8(error.what()), QStringLiteral("No MCI device open"));
+    }
+    QCOMPARE(device.mode(), PlayerMode::NotReady);
+    QCOMPARE(fileBytes(take), before);
+}
+
+void TestSdlSoundDevice::closeWhenClosedIsHarmless()
+{
+    SdlSoundDevice device;
+    device.close();
+    QCOMPARE(device.mode(), PlayerMode::NotReady);
+    device.setFileName(m_stairs);
+    device.open();
+    QCOMPARE(device.mode(), PlayerMode::Stopped);
+    device.close();
+    device.close();
+    QCOMPARE(device.mode(), PlayerMode::NotReady);
+    QCOMPARE(device.lastError(), QString());
+}
+
+void TestSdlSoundDevice::closeDiscardsUnsavedSound()
+{
+    const QString take = copyOf(m_template, QStringLiteral("discarded.wav"));
+    const QByteArray before = fileBytes(take);
+    SdlSoundDevice device;
+    device.setFileName(take);
+    device.open();
+    device.record();
+    QVERIFY2(device.mode() == PlayerMode::Recording, qPrintable(device.lastError()));
+    spin(200);
+    QVERIFY(device.recordingLength() > 3);
+    device.close();
+    QCOMPARE(fileBytes(take), before);
+    device.open();
+    QCOMPARE(device.recordingLength(), std::int64_t{3}); // the template's samples, nothing recorded
+}
+
+void TestSdlSoundDevice::openRefusesBadFiles_data()
+{
+    QTest::addColumn<FileMaker>("make");
+    QTest::addColumn<QString>("reason");
+    const auto writeText = [](const QByteArray& text) {
+        return [text](const QString& path) {
+            QFile file(path);
+            QVERIFY(file.open(QIODevice::WriteOnly));
+            file.write(text);
+        };
+    };
+    const auto writeSound = [](int format, int channels, int rate) {
+        return [=](const QString& path) { QVERIFY(writeSoundFile(path, tone(500, 100), format, channels, rate)); };
+    };
+    constexpr int kWav16 = SF_FORMAT_WAV | SF_FORMAT_PCM_16;
+    QTest::newRow("missing file") << FileMaker([](const QString&) {}) << "the file does not exist";
+    QTest::newRow("folder") << FileMaker([](const QString& path) { QVERIFY(QDir().mkpath(path)); }) << "folder";
+    QTest::newRow("empty file") << FileMaker(writeText({})) << "empty";
+    QTest::newRow("text file") << FileMaker(writeText("RIFF? no, just words\n")) << "not a WAV file";
+    QTest::newRow("AIFF file") << FileMaker(writeSound(SF_FORMAT_AIFF | SF_FORMAT_PCM_16, 1, kRate)) << "not a WAV file";
+    QTest::newRow("cut-off header") << FileMaker([](const QString& path) {
+        QVERIFY(writeWav(path, tone(500, 100)));
+        QVERIFY(QFile::resize(path, 30));
+    }) << "WAV";
+    QTest::newRow("stereo") << FileMaker(writeSound(kWav16, 2, kRate)) << "2 channels";
+    QTest::newRow("8-bit") << FileMaker(writeSound(SF_FORMAT_WAV | SF_FORMAT_PCM_U8, 1, kRate)) << "8-bit";
+    QTest::newRow("floating point") << FileMaker(writeSound(SF_FORMAT_WAV | SF_FORMAT_FLOAT, 1, kRate))
+                                    << "floating-point";
+    QTest::newRow("48 kHz") << FileMaker(writeSound(kWav16, 1, 48000)) << "48000 Hz";
+}
+
+void TestSdlSoundDevice::openRefusesBadFiles()
+{
+    QFETCH(FileMaker, make);
+    QFETCH(QString, reason);
+    const QString bad = m_dir.filePath(QStringLiteral("bad-%1").arg(QString::fromLatin1(QTest::currentDataTag()).replace(' ', '-')));
+    make(bad);
+    if (QTest::currentTestFailed())
+        return;
+
+    // A good recording is open when the bad one is asked for: it goes too.
+    SdlSoundDevice device;
+    device.setFileName(m_stairs);
+    device.open();
+    QCOMPARE(device.mode(), PlayerMode::Stopped);
+    device.setFileName(bad);
+    QString message;
+    try {
+        device.open();
+        QFAIL("the file was accepted");
+    } catch (const EMCIDeviceError& error) {
+        message = QString::fromUtf8(error.what());
+    }
+    QVERIFY2(message.contains(QDir::toNativeSeparators(bad)), qPrintable(message));
+    QVERIFY2(message.contains(reason), qPrintable(message));
+    QCOMPARE(device.mode(), PlayerMode::NotReady);
+    QVERIFY_THROWS_EXCEPTION(EMCIDeviceError, device.play());
+}
+
+// ---- playing ----
+
+void TestSdlSoundDevice::playsFromThePosition_data()
+{
+    QTest::addColumn<qint64>("seekTo"); // -1: no seek
+    QTest::addColumn<bool>("playedToTheEndBefore");
+    QTest::addColumn<bool>("idleBefore"); // long enough for the output to be released
+    QTest::addColumn<QList<int>>("expected");
+    const qint64 all = samplesIn(kStepMs) * kStairs.size();
+    const qint64 middle = samplesIn(3 * kStepMs);
+    QTest::newRow("from the start after open") << qint64(-1) << false << false << kStairs;
+    QTest::newRow("from a seek into the middle") << middle << false << false << kStairs.mid(3);
+    QTest::newRow("seek past the end rewinds") << all * 10 << false << false << kStairs;
+    QTest::newRow("again at the end rewinds") << qint64(-1) << true << false << kStairs;
+    QTest::newRow("after the idle output was released") << middle << false << true << kStairs.mid(3);
+}
+
+void TestSdlSoundDevice::playsFromThePosition()
+{
+    QFETCH(qint64, seekTo);
+    QFETCH(bool, playedToTheEndBefore);
+    QFETCH(bool, idleBefore);
+    QFETCH(QList<int>, expected);
+
+    SdlSoundDevice device;
+    device.setIdleRelease(std::chrono::milliseconds(100));
+    device.setFileName(m_stairs);
+    device.open();
+    QCOMPARE(device.mode(), PlayerMode::Stopped);
+    if (playedToTheEndBefore) {
+        device.play();
+        QCOMPARE(device.mode(), PlayerMode::Playing);
+        spinWhile(device, PlayerMode::Playing, 10000);
+        QCOMPARE(device.mode(), PlayerMode::Stopped);
+    }
+    if (seekTo >= 0)
+        device.seek(seekTo);
+    if (idleBefore)
+        spin(300);
+
+    QList<ToneSegment> heard;
+    playAndListen(device, samplesIn(kStepMs) * expected.size(), kStairs, &heard);
+    if (QTest::currentTestFailed())
+        return;
+    QVERIFY2(toneSequence(heard) == expected, qPrintable(describe(heard)));
+    for (int frequency : expected)
+        QVERIFY2(qAbs(toneMilliseconds(heard, frequency) - kStepMs) <= kToleranceMs, qPrintable(describe(heard)));
+}
+
+void TestSdlSoundDevice::pauseContinuesWhereItStopped_data()
+{
+    QTest::addColumn<bool>("withResume"); // else with a second pause()
+    QTest::addColumn<bool>("outputReleased"); // while paused, for idleness
+    QTest::newRow("pause again") << false << false;
+    QTest::newRow("resume") << true << false;
+    QTest::newRow("pause again after the output was released") << false << true;
+    QTest::newRow("resume after the output was released") << true << true;
+}
+
+void TestSdlSoundDevice::pauseContinuesWhereItStopped()
+{
+    QFETCH(bool, withResume);
+    QFETCH(bool, outputReleased);
+    SdlSoundDevice device;
+    device.setIdleRelease(std::chrono::milliseconds(outputReleased ? 200 : 5000));
+    device.setFileName(m_stairs);
+    device.open();
+    SpeakerMonitor monitor;
+    QString error;
+    QVERIFY2(monitor.start(&error), qPrintable(error));
+
+    device.play();
+    QCOMPARE(device.mode(), PlayerMode::Playing);
+    spin(2 * kStepMs + kStepMs / 2); // in the middle of the third step
+    device.pause();
+    QCOMPARE(device.mode(), PlayerMode::Paused);
+    spin(500);
+    QCOMPARE(device.mode(), PlayerMode::Paused); // a pause does not run out
+    if (withResume)
+        device.resume();
+    else
+        device.pause();
+    QCOMPARE(device.mode(), PlayerMode::Playing);
+    spinWhile(device, PlayerMode::Playing, 5000);
+    QCOMPARE(device.mode(), PlayerMode::Stopped);
+    spin(250);
+
+    const QList<ToneSegment> heard = toneSegments(monitor.stop(), kStairs);
+    // Every step once, in order, each for its whole length: nothing played
+    // twice, nothing skipped...
+    QVERIFY2(toneSequence(heard) == kStairs, qPrintable(describe(heard)));
+    for (int frequency : kStairs)
+        QVERIFY2(qAbs(toneMilliseconds(heard, frequency) - kStepMs) <= kToleranceMs, qPrintable(describe(heard)));
+    // ...and the third one cut by the quiet of the pause.
+    const auto pauseGap = std::find_if(heard.cbegin(), heard.cend(),
+                                       [](const ToneSegment& s) { return s.frequency == 0 && s.milliseconds >= 400; });
+    QVERIFY2(pauseGap != heard.cend(), qPrintable(describe(heard)));
+    QVERIFY2(pauseGap != heard.cbegin() && (pauseGap - 1)->frequency == kStairs[2], qPrintable(describe(heard)));
+}
+
+// ---- recording ----
+
+void TestSdlSoundDevice::recordingAgainContinuesIt()
+{
+    const QString take = copyOf(m_template, QStringLiteral("continued.wav"));
+    SdlSoundDevice device;
+    device.setFileName(take);
+    device.open();
+    recordWhileHearing(device, tone(500, 300));
+    if (QTest::currentTestFailed())
+        return;
+    const std::int64_t firstPart = device.recordingLength();
+    recordWhileHearing(device, tone(1000, 300));
+    if (QTest::currentTestFailed())
+        return;
+    QVERIFY(device.recordingLength() > firstPart + samplesIn(300));
+
+    device.save();
+    QCOMPARE(device.lastError(), QString());
+    const SoundFile saved = readSoundFile(take);
+    QVERIFY(saved.readable);
+    QCOMPARE(saved.format, SF_FORMAT_WAV | SF_FORMAT_PCM_16);
+    QCOMPARE(saved.channels, 1);
+    QCOMPARE(saved.rate, kRate);
+    QCOMPARE(static_cast<std::int64_t>(saved.samples.size()), device.recordingLength());
+    // Both parts, in order, whole: the second record() went on at the end.
+    const QList<ToneSegment> segments = toneSegments(saved.samples, kBurstTones);
+    QVERIFY2(toneSequence(segments) == (QList<int>{500, 1000}), qPrintable(describe(segments)));
+    QVERIFY2(qAbs(toneMilliseconds(segments, 500) - 300) <= kToleranceMs, qPrintable(describe(segments)));
+    QVERIFY2(qAbs(toneMilliseconds(segments, 1000) - 300) <= kToleranceMs, qPrintable(describe(segments)));
+}
+
+enum class PlayAfterRecording { SeekToStart, AtTheEnd, SavedAndReopened };
+
+void TestSdlSoundDevice::recordingIsHeard_data()
+{
+    QTest::addColumn<int>("how");
+    QTest::newRow("unsaved, after seek to the start") << int(PlayAfterRecording::SeekToStart);
+    QTest::newRow("unsaved, at the end it rewinds") << int(PlayAfterRecording::AtTheEnd);
+    QTest::newRow("saved, closed and opened again") << int(PlayAfterRecording::SavedAndReopened);
+}
+
+void TestSdlSoundDevice::recordingIsHeard()
+{
+    QFETCH(int, how);
+    const QString take = copyOf(m_template, QStringLiteral("heard.wav"));
+    const QByteArray before = fileBytes(take);
+    SdlSoundDevice device;
+    device.setFileName(take);
+    device.open();
+    recordWhileHearing(device, tone(700, 300));
+    if (QTest::currentTestFailed())
+        return;
+    const std::int64_t length = device.recordingLength();
+
+    switch (PlayAfterRecording(how)) {
+    case PlayAfterRecording::SeekToStart:
+        device.seek(0);
+        break;
+    case PlayAfterRecording::AtTheEnd:
+        break;
+    case PlayAfterRecording::SavedAndReopened:
+        device.save();
+        QCOMPARE(device.lastError(), QString());
+        device.close();
+        QCOMPARE(device.mode(), PlayerMode::NotReady);
+        device.open();
+        QCOMPARE(device.recordingLength(), length);
+        break;
+    }
+
+    QList<ToneSegment> heard;
+    playAndListen(device, length, kBurstTones, &heard);
+    if (QTest::currentTestFailed())
+        return;
+    QVERIFY2(toneSequence(heard) == QList<int>{700}, qPrintable(describe(heard)));
+    QVERIFY2(qAbs(toneMilliseconds(heard, 700) - 300) <= kToleranceMs, qPrintable(describe(heard)));
+    if (PlayAfterRecording(how) == PlayAfterRecording::SavedAndReopened)
+        QCOMPARE(static_cast<std::int64_t>(readSoundFile(take).samples.size()), length);
+    else
+        QCOMPARE(fileBytes(take), before); // playing does not save
+}
+
+// ---- saving ----
+
+enum class SaveFailure { FileTooLarge, FolderGone };
+
+void TestSdlSoundDevice::failedSaveKeepsTheOldFile_data()
+{
+    QTest::addColumn<int>("failure");
+    QTest::newRow("the file system refuses the size") << int(SaveFailure::FileTooLarge);
+    QTest::newRow("the folder is gone") << int(SaveFailure::FolderGone);
+}
+
+void TestSdlSoundDevice::failedSaveKeepsTheOldFile()
+{
+    QFETCH(int, failure);
+    const QString folder = m_dir.filePath(QStringLiteral("save-%1").arg(failure));
+    QVERIFY(QDir().mkpath(folder));
+    const QString take = folder + QStringLiteral("/take.wav");
+    QVERIFY(writeWav(take, staircase()));
+    const QByteArray before = fileBytes(take);
+
+    // A recording unlike the file: two steps of it, then quiet from the mic.
+    SdlSoundDevice device;
+    device.setFileName(take);
+    device.open();
+    device.seek(samplesIn(2 * kStepMs));
+    device.record();
+    QVERIFY2(device.mode() == PlayerMode::Recording, qPrintable(device.lastError()));
+    spin(300);
+    device.stop();
+    const std::int64_t length = device.recordingLength();
+    QVERIFY(length > samplesIn(2 * kStepMs + 200));
+
+    if (SaveFailure(failure) == SaveFailure::FileTooLarge) {
+        FileSizeLimit limit(20000);
+        QVERIFY(limit.applied());
+        device.save();
+    } else {
+        QVERIFY(QDir(folder).removeRecursively());
+        device.save();
+    }
+    QVERIFY2(device.lastError().contains(QDir::toNativeSeparators(take)), qPrintable(device.lastError()));
+    if (SaveFailure(failure) == SaveFailure::FileTooLarge) {
+        QCOMPARE(fileBytes(take), before);
+        QCOMPARE(QDir(folder).entryList(QDir::AllEntries | QDir::NoDotAndDotDot | QDir::Hidden),
+                 QStringList{QStringLiteral("take.wav")});
+    } else {
+        QVERIFY(!QFileInfo::exists(folder));
+    }
+
+    // The recording outlived the failure: once the cause is gone, it saves.
+    QCOMPARE(device.mode(), PlayerMode::Stopped);
+    QVERIFY(QDir().mkpath(folder));
+    device.save();
+    QCOMPARE(device.lastError(), QString());
+    const SoundFile saved = readSoundFile(take);
+    QCOMPARE(static_cast<std::int64_t>(saved.samples.size()), length);
+    const QList<ToneSegment> segments = toneSegments(saved.samples, kStairs);
+    QVERIFY2(toneSequence(segments) == kStairs.mid(0, 2), qPrintable(describe(segments)));
+}
+
+// ---- without a sound server ----
+
+void TestSdlSoundDevice::missingSoundServerIsReported()
+{
+    ScopedEnvironment environment;
+    environment.set("SDL_AUDIODRIVER", "pulseaudio");
+    environment.set("PULSE_SERVER", "unix:" + QFile::encodeName(m_dir.filePath(QStringLiteral("nobody/native"))));
+    SdlSoundDevice device;
+    device.setFileName(m_stairs);
+    QString message;
+    try {
+        device.open();
+        QFAIL("opened without a sound server");
+    } catch (const EMCIDeviceError& error) {
+        message = QString::fromUtf8(error.what());
+    }
+    // Our words, then SDL's reason.
+    const QString ours = QStringLiteral("The sound system cannot be started: ");
+    QVERIFY2(message.startsWith(ours) && message.size() > ours.size(), qPrintable(message));
+    QCOMPARE(device.mode(), PlayerMode::NotReady);
+}
+
+enum class ServerLoss { BeforeRecording, WhileRecording, BeforePlaying, WhilePlaying };
+
+void TestSdlSoundDevice::soundServerGoingAway_data()
+{
+    QTest::addColumn<int>("when");
+    QTest::newRow("before recording") << int(ServerLoss::BeforeRecording);
+    QTest::newRow("while recording") << int(ServerLoss::WhileRecording);
+    QTest::newRow("before playing") << int(ServerLoss::BeforePlaying);
+    QTest::newRow("while playing") << int(ServerLoss::WhilePlaying);
+}
+
+void TestSdlSoundDevice::soundServerGoingAway()
+{
+    QFETCH(int, when);
+    PrivatePulseServer server;
+    QString error;
+    QVERIFY2(server.start(&error), qPrintable(error));
+    ScopedEnvironment environment;
+    environment.set("SDL_AUDIODRIVER", "pulseaudio");
+    environment.set("PULSE_SERVER", QFile::encodeName(server.address()));
+
+    SdlSoundDevice device;
+    device.setFileName(m_longTone);
+    device.open();
+    QCOMPARE(device.mode(), PlayerMode::Stopped);
+
+    switch (ServerLoss(when)) {
+    case ServerLoss::BeforeRecording:
+        server.kill();
+        spin(100);
+        device.record();
+        break;
+    case ServerLoss::WhileRecording:
+        device.record();
+        QVERIFY2(device.mode() == PlayerMode::Recording, qPrintable(device.lastError()));
+        spin(300);
+        server.kill();
+        spinWhile(device, PlayerMode::Recording, 5000);
+        // What came before the loss is kept.
+        QVERIFY(device.recordingLength() >= samplesIn(100));
+        break;
+    case ServerLoss::BeforePlaying:
+        server.kill();
+        spin(100);
+        device.play();
+        break;
+    case ServerLoss::WhilePlaying:
+        device.play();
+        QVERIFY2(device.mode() == PlayerMode::Playing, qPrintable(device.lastError()));
+        spin(300);
+        server.kill();
+        spinWhile(device, PlayerMode::Playing, 5000);
+        break;
+    }
+    QCOMPARE(device.mode(), PlayerMode::Stopped);
+    QVERIFY(!device.lastError().isEmpty());
+
+    // The server comes back: the device reaches it again.
+    QVERIFY2(server.start(&error), qPrintable(error));
+    device.record();
+    QVERIFY2(device.mode() == PlayerMode::Recording, qPrintable(device.lastError()));
+    spin(200);
+    device.stop();
+    device.seek(0);
+    device.play();
+    QVERIFY2(device.mode() == PlayerMode::Playing, qPrintable(device.lastError()));
+    device.stop();
+    device.close();
+    QCOMPARE(device.mode(), PlayerMode::NotReady);
+}
+
+QTEST_GUILESS_MAIN(TestSdlSoundDevice)
+#include "tst_sdlsounddevice.moc"
