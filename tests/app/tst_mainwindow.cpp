@@ -1,7 +1,7 @@
 // The main window as a user meets it: its layout on resizing, what each key
 // does, the popup menus, the topmost band and the program's own messages.
 
-#include "../platform/XProbe.h"
+#include "XProbe.h"
 #include "ActivityColour.h"
 #include "ActivityDisplay.h"
 #include "CommandTable.h"

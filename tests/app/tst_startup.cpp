@@ -2,7 +2,7 @@
 // recording removed at start and at exit, and a clear word when there is no
 // display. Each test runs a copy of the real program in a folder of its own.
 
-#include "../platform/XProbe.h"
+#include "XProbe.h"
 #include "X11WindowServices.h"
 
 #include <QDir>
