@@ -266,10 +266,20 @@ void benchMemory(SdlSoundDevice& device, const QString& templatePath, int second
     device.open();
     const std::size_t heapBefore = mallinfo2().uordblks + mallinfo2().hblkhd;
     device.record();
-    for (int i = 0; i < seconds; ++i) {
+    // Second by second, so that a stretch where capture stalls shows.
+    int stalls = 0;
+    std::int64_t before = 0;
+    for (int second = 1; second <= seconds; ++second) {
         runFor(std::chrono::seconds(1));
-        std::fprintf(stderr, "DIAG %d s: %.3f s recorded, mode %d\n", i + 1, device.recordingLength() / 44100.0, int(device.mode()));
+        const std::int64_t now = device.recordingLength();
+        if (now - before < kRate / 2) {
+            ++stalls;
+            std::fprintf(stderr, "capture stalled in second %d: %.3f s recorded in all\n", second,
+                         static_cast<double>(now) / kRate);
+        }
+        before = now;
     }
+    print("capture_stalled_seconds", stalls, "s");
     if (device.mode() != PlayerMode::Recording)
         std::fprintf(stderr, "the recording ended early: %s\n", qPrintable(device.lastError()));
     device.stop();
