@@ -18,6 +18,7 @@
 #include "ErrorReporter.h"
 #include "MainWindow.h"
 #include "MonitorTap.h"
+#include "ParecordOnset.h"
 #include "SdlSoundDevice.h"
 #include "Shell.h"
 #include "X11WindowServices.h"
@@ -151,25 +152,6 @@ void startTone(QProcess& player, int milliseconds)
     player.closeWriteChannel();
 }
 
-std::vector<double> parecordOnsets(int cycles)
-{
-    std::vector<double> onsets;
-    for (int i = 0; i < cycles; ++i) {
-        QProcess process;
-        const auto start = Clock::now();
-        process.start(QStringLiteral("parecord"),
-                      {QStringLiteral("--raw"), QStringLiteral("--format=s16le"), QStringLiteral("--rate=44100"),
-                       QStringLiteral("--channels=1"), QStringLiteral("--latency-msec=20"), QStringLiteral("-d"),
-                       QStringLiteral("mic")});
-        if (!process.waitForReadyRead(3000))
-            break;
-        onsets.push_back(ms(Clock::now() - start));
-        process.terminate();
-        process.waitForFinished(3000);
-    }
-    return onsets;
-}
-
 } // namespace
 
 int main(int argc, char** argv)
@@ -216,7 +198,7 @@ int main(int argc, char** argv)
         runFor(std::chrono::milliseconds(100));
     }
     printSpread("key_to_first_frame", keyToFirstFrame, "<= 20 ms median");
-    const auto parecord = parecordOnsets(cycles);
+    const auto parecord = bench::parecordOnsets(cycles);
     printSpread("parecord_first_data", parecord, "");
     std::printf("key_to_first_frame_ratio_to_parecord: %.3f x\n",
                 percentile(keyToFirstFrame, 0.5) / percentile(parecord, 0.5));

@@ -6,6 +6,7 @@
 // device plays is timed on speaker.monitor by a low-latency tap of our own;
 // what the device records comes from mic, which hears the speaker.
 #include "MonitorTap.h"
+#include "ParecordOnset.h"
 
 #include "SampleStore.h"
 #include "SdlSoundDevice.h"
@@ -155,24 +156,9 @@ void benchOnset(SdlSoundDevice& device, const QString& templatePath, int cycles)
     printSpread("record_call", recordCall, "ms");
     printSpread("stop_recording_call", stopCall, "ms");
 
-    std::vector<double> parecord;
-    for (int i = 0; i < cycles; ++i) {
-        QProcess process;
-        const auto start = Clock::now();
-        process.start(QStringLiteral("parecord"),
-                      {QStringLiteral("--raw"), QStringLiteral("--format=s16le"), QStringLiteral("--rate=44100"),
-                       QStringLiteral("--channels=1"), QStringLiteral("--latency-msec=20"), QStringLiteral("-d"),
-                       QStringLiteral("mic")});
-        if (!process.waitForReadyRead(3000)) {
-            std::fprintf(stderr, "parecord gave no data\n");
-            process.kill();
-            process.waitForFinished();
-            return;
-        }
-        parecord.push_back(ms(Clock::now() - start));
-        process.terminate();
-        process.waitForFinished(3000);
-    }
+    const std::vector<double> parecord = bench::parecordOnsets(cycles);
+    if (parecord.empty())
+        return;
     printSpread("onset_parecord", parecord, "ms");
     print("onset_ratio_to_parecord", percentile(onset, 0.5) / percentile(parecord, 0.5), "x");
 }
