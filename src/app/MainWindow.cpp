@@ -54,14 +54,6 @@ QFont buttonFont()
     return font;
 }
 
-void ignoringErrors(const std::function<void()>& step)
-{
-    try {
-        step();
-    } catch (const std::exception&) {
-    }
-}
-
 } // namespace
 
 MainWindow::MainWindow(MainWindowContext context)

@@ -23,4 +23,12 @@ void runReportingErrors(ErrorReporter& reporter, const std::function<void()>& wo
     }
 }
 
+void ignoringErrors(const std::function<void()>& step)
+{
+    try {
+        step();
+    } catch (const std::exception&) {
+    }
+}
+
 } // namespace corvantis

@@ -39,4 +39,8 @@ private:
 // runs its handler through this.
 void runReportingErrors(ErrorReporter& reporter, const std::function<void()>& work);
 
+// Runs a step whose failure is dropped, so that the next step runs: the
+// steps on the sound device that may fail without harm.
+void ignoringErrors(const std::function<void()>& step);
+
 } // namespace corvantis

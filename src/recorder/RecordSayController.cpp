@@ -14,16 +14,6 @@ namespace corvantis {
 
 namespace {
 
-// A device step whose failure is dropped; the next step runs.
-template <typename Step>
-void ignoringErrors(Step&& step)
-{
-    try {
-        step();
-    } catch (const std::exception&) {
-    }
-}
-
 class ERecordRefused : public std::runtime_error {
 public:
     explicit ERecordRefused(const QString& reason)
@@ -40,7 +30,6 @@ RecordSayController::RecordSayController(CommandTable& commands, SoundDevice& de
                                          ActivityDisplay& display, RecorderButtons buttons,
                                          ErrorReporter& reporter, QObject* parent)
     : QObject(parent),
-      commands_(commands),
       device_(device),
       display_(display),
       buttons_(buttons),

@@ -71,7 +71,6 @@ private:
     void handlePendingMessages();
     bool activityIs(const QColor& colour) const;
 
-    CommandTable& commands_;
     SoundDevice& device_;
     ActivityDisplay& display_;
     RecorderButtons buttons_;
