@@ -19,6 +19,7 @@
 #include <QPushButton>
 #include <QTest>
 #include <QTimer>
+#include <QUrl>
 #include <QToolButton>
 
 using namespace corvantis;
@@ -241,6 +242,23 @@ private slots:
         // The entries follow their commands.
         QTest::keyClick(&w->window(), Qt::Key_Return);
         QVERIFY(w->window().menus().windowMenu()->findChild<QAction*>(QStringLiteral("Say2"))->isEnabled());
+    }
+
+    void menuEntriesAboutAndExit()
+    {
+        QMenu* menu = w->window().menus().windowMenu();
+        menu->findChild<QAction*>(QStringLiteral("About2"))->trigger();
+        QCOMPARE(w->dialogs.messages.size(), 1);
+        const QStringList about = w->dialogs.messages.front().split(QLatin1Char('|'));
+        QCOMPARE(about.front(), QStringLiteral("Corvantis 11.2.0"));
+        const QStringList lines = about.back().split(QLatin1Char('\n'));
+        QCOMPARE(lines.size(), 2);
+        for (const QString& line : lines)
+            QVERIFY2(QUrl(line, QUrl::StrictMode).isValid() && line.startsWith(QLatin1String("https://")),
+                     qPrintable(line));
+
+        menu->findChild<QAction*>(QStringLiteral("Exit2"))->trigger();
+        QVERIFY(!w->window().isVisible());
     }
 
     void rightClickOpensTheMenuOfWhatIsClicked()
