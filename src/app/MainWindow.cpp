@@ -13,6 +13,7 @@
 #include "Shell.h"
 #include "SoundDevice.h"
 #include "WindowServices.h"
+#include "common/WindowProtocol.h"
 
 #include <QApplication>
 #include <QCheckBox>
@@ -98,8 +99,8 @@ MainWindow::MainWindow(MainWindowContext context)
     move(designLeft, designTop);
     // The native window exists from here on, so that other programs can find
     // it by its class as soon as it is mapped.
-    context_.windows.setWindowClass(static_cast<WindowId>(winId()), QByteArrayLiteral("corvantis"),
-                                    QByteArrayLiteral("TFormCorvantis"));
+    context_.windows.setWindowClass(static_cast<WindowId>(winId()), QByteArray(protocol::kInstanceName),
+                                    QByteArray(protocol::kMainWindowClass));
 
     runReportingErrors(context_.reporter, [this] { FormCreate(); });
 }

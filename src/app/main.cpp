@@ -2,6 +2,7 @@
 // main window; a second start brings the running window to the front.
 
 #include "ApplicationTitle.h"
+#include "common/WindowProtocol.h"
 #include "DesktopShell.h"
 #include "Dialogs.h"
 #include "ErrorReporter.h"
@@ -21,8 +22,6 @@
 
 namespace {
 
-constexpr std::uint32_t WM_USER = 1024;
-
 // Returns true when another instance runs, after bringing its window to the
 // front. Uses a connection of its own, so that a second start costs no
 // toolkit start-up; false also when there is no display, which the caller
@@ -30,7 +29,7 @@ constexpr std::uint32_t WM_USER = 1024;
 bool anotherInstanceRuns(xcb_connection_t* connection, int screen)
 {
     corvantis::X11WindowServices windows(connection, screen);
-    const auto running = windows.findTopLevelWindow(QByteArrayLiteral("TFormCorvantis"));
+    const auto running = windows.findTopLevelWindow(QByteArray(corvantis::protocol::kMainWindowClass));
     if (!running)
         return false;
     windows.bringToFront(*running);
@@ -80,7 +79,7 @@ int main(int argc, char* argv[])
 
         corvantis::WindowMessageFilter messages(corvantis::X11WindowServices::applicationConnection(),
                                                 static_cast<corvantis::WindowId>(window.winId()));
-        messages.setHandler(WM_USER, [&window](const corvantis::WindowMessage&) { window.WMUser(); });
+        messages.setHandler(corvantis::protocol::kRecordSayMessage, [&window](const corvantis::WindowMessage&) { window.WMUser(); });
         application.installNativeEventFilter(&messages);
 
         window.show();
