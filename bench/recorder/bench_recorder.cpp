@@ -19,7 +19,7 @@
 #include "MainWindow.h"
 #include "MonitorTap.h"
 #include "ParecordOnset.h"
-#include "SdlSoundDevice.h"
+#include "sound/PulseSoundDevice.h"
 #include "Shell.h"
 #include "X11WindowServices.h"
 
@@ -82,7 +82,7 @@ Clock::time_point spinUntil(Done done, std::chrono::seconds limit)
 // when its play() had queued the first sound.
 class TimedDevice : public SoundDevice {
 public:
-    explicit TimedDevice(SdlSoundDevice& real) : real_(real) {}
+    explicit TimedDevice(PulseSoundDevice& real) : real_(real) {}
     void setFileName(const QString& path) override { real_.setFileName(path); }
     QString fileName() const override { return real_.fileName(); }
     void open() override { real_.open(); }
@@ -105,13 +105,17 @@ public:
     void save() override { real_.save(); }
     PlayerMode mode() override { return real_.mode(); }
     QString lastError() const override { return real_.lastError(); }
+    void setCaptureFailureListener(FailureListener listener) override
+    {
+        real_.setCaptureFailureListener(std::move(listener));
+    }
 
     Clock::time_point lastStop{};
     Clock::time_point sayBegan{};
     Clock::time_point playQueued{};
 
 private:
-    SdlSoundDevice& real_;
+    PulseSoundDevice& real_;
 };
 
 class PrintingReporter : public ErrorReporter {
@@ -125,6 +129,7 @@ public:
 class NoShell : public Shell {
 public:
     void open(const QString&) override {}
+    void openDocument(const QString&) override {}
     void startProgram(const QString&, const QStringList&) override {}
 };
 
@@ -164,7 +169,7 @@ int main(int argc, char** argv)
 
     QTemporaryDir programFolder;
     QTemporaryDir runtimeFolder;
-    SdlSoundDevice real;
+    PulseSoundDevice real;
     TimedDevice device(real);
     PrintingReporter reporter;
     SilentDialogs dialogs;

@@ -1,6 +1,6 @@
 // Sound benchmarks of the real device, run inside scripts/with-desktop:
 //
-//   scripts/with-desktop build/bin/bench_sound [--memory-seconds N]
+//   scripts/with-desktop build/bin/bench_sound [--memory-seconds N] [--load-seconds N] [--cycles N]
 //
 // Prints "name: value unit" lines; nothing is asserted. The sound that the
 // device plays is timed on speaker.monitor by a low-latency tap of our own;
@@ -8,13 +8,16 @@
 #include "MonitorTap.h"
 #include "ParecordOnset.h"
 
-#include "SampleStore.h"
-#include "SdlSoundDevice.h"
-#include "WavFileWriter.h"
+#include "MachineLoad.h"
+#include "sound/PulseSoundDevice.h"
+#include "sound/RecordingFormat.h"
+#include "sound/SampleStore.h"
+#include "sound/WavFileWriter.h"
 
 #include <QCoreApplication>
 #include <QElapsedTimer>
 #include <QEventLoop>
+#include <QFileInfo>
 #include <QProcess>
 #include <QTemporaryDir>
 #include <QTimer>
@@ -36,7 +39,7 @@ using Clock = std::chrono::steady_clock;
 
 namespace {
 
-constexpr int kRate = SdlSoundDevice::kSampleRate;
+constexpr int kRate = recording::kSampleRate;
 constexpr int kLoud = 2000;
 
 double ms(Clock::duration d)
@@ -114,7 +117,7 @@ std::vector<std::int16_t> toneBurst(int silenceMs, int toneMs)
 
 volatile unsigned g_modeSink; // keeps the queried modes alive
 
-void benchModeCost(SdlSoundDevice& concrete, const char* name)
+void benchModeCost(PulseSoundDevice& concrete, const char* name)
 {
     // Through a pointer the compiler cannot see through, as callers do.
     SoundDevice* volatile device = &concrete;
@@ -128,7 +131,7 @@ void benchModeCost(SdlSoundDevice& concrete, const char* name)
     g_modeSink = sink;
 }
 
-void benchOnset(SdlSoundDevice& device, const QString& templatePath, int cycles)
+void benchOnset(PulseSoundDevice& device, const QString& templatePath, int cycles)
 {
     std::vector<double> onset, recordCall, stopCall;
     for (int i = 0; i < cycles; ++i) {
@@ -163,7 +166,7 @@ void benchOnset(SdlSoundDevice& device, const QString& templatePath, int cycles)
     print("onset_ratio_to_parecord", percentile(onset, 0.5) / percentile(parecord, 0.5), "x");
 }
 
-void benchPlayback(SdlSoundDevice& device, const QString& tonePath, int cycles)
+void benchPlayback(PulseSoundDevice& device, const QString& tonePath, int cycles)
 {
     MonitorTap tap("speaker.monitor");
     if (!tap.isRunning()) {
@@ -201,52 +204,75 @@ void benchPlayback(SdlSoundDevice& device, const QString& tonePath, int cycles)
               " the controller's 50 ms poll comes on top");
 }
 
-// Opening the output on demand: play() after the idle output was released.
-void benchPlayAfterRelease(SdlSoundDevice& device, const QString& tonePath, int cycles)
-{
-    std::vector<double> sayStart;
-    device.setIdleRelease(std::chrono::milliseconds(50));
-    for (int i = 0; i < cycles; ++i) {
-        device.setFileName(tonePath);
-        device.open();
-        runFor(std::chrono::milliseconds(150));
-        const auto start = Clock::now();
-        device.play();
-        sayStart.push_back(ms(Clock::now() - start));
-        waitForStopped(device, std::chrono::seconds(5));
-    }
-    device.setIdleRelease(std::chrono::seconds(30));
-    printSpread("say_start_output_released", sayStart, "ms");
-}
-
 double processCpuSeconds()
 {
     rusage usage{};
     getrusage(RUSAGE_SELF, &usage);
     return static_cast<double>(usage.ru_utime.tv_sec + usage.ru_stime.tv_sec)
-        + static_cast<double>(usage.ru_utime.tv_usec + usage.ru_stime.tv_usec) / 1e6;
+           + static_cast<double>(usage.ru_utime.tv_usec + usage.ru_stime.tv_usec) / 1e6;
 }
 
-// CPU that this process spends with a recording open and nothing happening,
-// with the output open (paused: SDL keeps feeding silence) and released.
-void benchIdleCpu(SdlSoundDevice& device, const QString& templatePath)
+// CPU that this process spends with a recording open and nothing happening.
+void benchIdleCpu(PulseSoundDevice& device, const QString& templatePath)
 {
     device.setFileName(templatePath);
     device.open();
-    double before = processCpuSeconds();
+    const double before = processCpuSeconds();
     runFor(std::chrono::seconds(3));
-    print("idle_cpu_output_open", (processCpuSeconds() - before) / 3.0 * 100.0, "%");
-    device.setIdleRelease(std::chrono::milliseconds(10));
-    device.seek(0); // any operation starts the idle countdown again
-    runFor(std::chrono::milliseconds(200));
-    before = processCpuSeconds();
-    runFor(std::chrono::seconds(3));
-    print("idle_cpu_output_released", (processCpuSeconds() - before) / 3.0 * 100.0, "%");
-    device.setIdleRelease(std::chrono::seconds(30));
+    print("idle_cpu", (processCpuSeconds() - before) / 3.0 * 100.0, "%");
     device.close();
 }
 
-void benchMemory(SdlSoundDevice& device, const QString& templatePath, int seconds)
+// A long recording on a busy machine (busy loops and stress-ng), with
+// parecord recording the same input meanwhile: how much sound each kept of
+// the wall time.
+void benchCaptureUnderLoad(PulseSoundDevice& device, const QString& templatePath, int seconds)
+{
+    corvantis::test::MachineLoad load;
+    QString error;
+    if (!load.start(4, seconds + 30, &error)) {
+        std::fprintf(stderr, "no load: %s\n", qPrintable(error));
+        return;
+    }
+    runFor(std::chrono::seconds(1));
+    QTemporaryDir dir;
+    QProcess parecord;
+    parecord.start(QStringLiteral("parecord"),
+                   {QStringLiteral("--raw"), QStringLiteral("--format=s16le"), QStringLiteral("--rate=44100"),
+                    QStringLiteral("--channels=1"), QStringLiteral("-d"), QStringLiteral("mic"),
+                    dir.filePath(QStringLiteral("parecord.raw"))});
+    parecord.waitForStarted(5000);
+    device.setFileName(templatePath);
+    device.open();
+    const auto start = Clock::now();
+    device.record();
+    int stalls = 0;
+    std::int64_t before = 0;
+    for (int second = 1; second <= seconds; ++second) {
+        runFor(std::chrono::seconds(1));
+        const std::int64_t now = device.recordingLength();
+        if (now - before < kRate / 2)
+            ++stalls;
+        before = now;
+    }
+    device.stop();
+    const double wall = std::chrono::duration<double>(Clock::now() - start).count();
+    parecord.terminate();
+    parecord.waitForFinished(5000);
+    const double ours = static_cast<double>(device.recordingLength()) / kRate;
+    const double theirs =
+        static_cast<double>(QFileInfo(dir.filePath(QStringLiteral("parecord.raw"))).size()) / 2.0 / kRate;
+    print("loaded_capture_wall", wall, "s");
+    print("loaded_capture_kept", ours, "s");
+    print("loaded_capture_kept_parecord", theirs, "s");
+    print("loaded_capture_ratio_to_wall", ours / wall, "x");
+    if (theirs > 0)
+        print("loaded_capture_ratio_to_parecord", ours / theirs, "x");
+    print("loaded_capture_stalled_seconds", stalls, "s");
+    device.close();
+}
+
+void benchMemory(PulseSoundDevice& device, const QString& templatePath, int seconds)
 {
     device.setFileName(templatePath);
     device.open();
@@ -290,11 +316,14 @@ int main(int argc, char** argv)
 {
     QCoreApplication app(argc, argv);
     int memorySeconds = 60;
+    int loadSeconds = 120;
     int cycles = 30;
     const QStringList args = app.arguments();
     for (qsizetype i = 1; i + 1 < args.size(); ++i) {
         if (args[i] == QLatin1String("--memory-seconds"))
             memorySeconds = args[i + 1].toInt();
+        if (args[i] == QLatin1String("--load-seconds"))
+            loadSeconds = args[i + 1].toInt();
         if (args[i] == QLatin1String("--cycles"))
             cycles = args[i + 1].toInt();
     }
@@ -303,7 +332,7 @@ int main(int argc, char** argv)
     const QString templatePath = writeWav(dir.filePath(QStringLiteral("template.wav")), {0, 0, 0});
     const QString tonePath = writeWav(dir.filePath(QStringLiteral("tone.wav")), toneBurst(0, 300));
 
-    SdlSoundDevice device;
+    PulseSoundDevice device;
     benchModeCost(device, "mode_query_closed");
     try {
         device.setFileName(templatePath);
@@ -314,10 +343,11 @@ int main(int argc, char** argv)
         device.close();
         benchOnset(device, templatePath, cycles);
         benchPlayback(device, tonePath, cycles);
-        benchPlayAfterRelease(device, tonePath, std::min(cycles, 10));
         benchIdleCpu(device, templatePath);
         if (memorySeconds > 0)
             benchMemory(device, templatePath, memorySeconds);
+        if (loadSeconds > 0)
+            benchCaptureUnderLoad(device, templatePath, loadSeconds);
     } catch (const EMCIDeviceError& error) {
         std::fprintf(stderr, "%s\n", error.what());
         return 1;

@@ -11,7 +11,7 @@
 #include "PopupMenus.h"
 #include "RecordSayController.h"
 #include "Shell.h"
-#include "SoundDevice.h"
+#include "sound/SoundDevice.h"
 #include "WindowServices.h"
 #include "common/WindowProtocol.h"
 
@@ -24,6 +24,7 @@
 #include <QMenu>
 #include <QMouseEvent>
 #include <QPushButton>
+#include <QTimer>
 #include <QToolButton>
 
 namespace corvantis {
@@ -310,6 +311,16 @@ void MainWindow::closeEvent(QCloseEvent* event)
     event->accept();
 }
 
+void MainWindow::changeEvent(QEvent* event)
+{
+    QWidget::changeEvent(event);
+    // A small tool window has nothing to show at full screen: some window
+    // managers offer to maximise it all the same, and that is undone.
+    static constexpr Qt::WindowStates large = Qt::WindowMaximized | Qt::WindowFullScreen;
+    if (event->type() == QEvent::WindowStateChange && (windowState() & large))
+        QTimer::singleShot(0, this, [this] { setWindowState(windowState() & ~large); });
+}
+
 void MainWindow::contextMenuEvent(QContextMenuEvent* event)
 {
     menus_->windowMenu()->popup(event->globalPos());
@@ -368,7 +379,7 @@ void MainWindow::Microphone1Execute()
 void MainWindow::Help1Execute()
 {
     if (QFileInfo::exists(locations_.helpFile))
-        context_.shell.open(locations_.helpFile);
+        context_.shell.openDocument(locations_.helpFile);
     else
         context_.dialogs.showMessage(applicationTitle(),
                                      QLatin1Char('"') + locations_.helpFile + QStringLiteral("\" is not found!"));

@@ -2,15 +2,16 @@
 // main window; a second start brings the running window to the front.
 
 #include "ApplicationTitle.h"
-#include "common/WindowProtocol.h"
 #include "DesktopShell.h"
 #include "Dialogs.h"
 #include "ErrorReporter.h"
 #include "MainWindow.h"
 #include "RuntimeFolder.h"
-#include "SdlSoundDevice.h"
+#include "TerminationSignals.h"
 #include "WindowMessageFilter.h"
 #include "X11WindowServices.h"
+#include "common/WindowProtocol.h"
+#include "sound/PulseSoundDevice.h"
 
 #include <QApplication>
 #include <QIcon>
@@ -36,6 +37,22 @@ bool anotherInstanceRuns(xcb_connection_t* connection, int screen)
     return true;
 }
 
+// While Qt starts: its complaints about a platform plugin become one line
+// of ours, and a plugin that cannot start ends the program with exit code 1
+// instead of an abort.
+void platformStartMessages(QtMsgType type, const QMessageLogContext& context, const QString& message)
+{
+    if (type == QtFatalMsg) {
+        const QByteArray platform = qgetenv("QT_QPA_PLATFORM");
+        std::fprintf(stderr, "corvantis: the window system \"%s\" cannot be used: %s\n", platform.constData(),
+                     qPrintable(message.section(QLatin1Char('\n'), 0, 0)));
+        std::_Exit(1);
+    }
+    if (context.category && qstrcmp(context.category, "qt.qpa.plugin") == 0)
+        return;
+    std::fprintf(stderr, "%s\n", qPrintable(qFormatLogMessage(type, context, message)));
+}
+
 } // namespace
 
 int main(int argc, char* argv[])
@@ -57,7 +74,13 @@ int main(int argc, char* argv[])
     if (secondStart)
         return 0;
 
-    QApplication application(argc, argv);
+    // The program reads no arguments, and Qt gets none either: its own
+    // options ("-display", "-platform") would act on what is checked above.
+    static int qtArgc = 1;
+    static char* qtArgv[] = {argc > 0 ? argv[0] : const_cast<char*>("corvantis"), nullptr};
+    const QtMessageHandler defaultHandler = qInstallMessageHandler(platformStartMessages);
+    QApplication application(qtArgc, qtArgv);
+    qInstallMessageHandler(defaultHandler);
     QApplication::setApplicationName(QStringLiteral("corvantis"));
     QApplication::setWindowIcon(QIcon(QStringLiteral(":/corvantis.svg")));
 
@@ -69,18 +92,20 @@ int main(int argc, char* argv[])
     corvantis::MessageBoxErrorReporter reporter(corvantis::applicationTitle());
     corvantis::QtDialogs dialogs;
     corvantis::DesktopShell shell;
-    corvantis::SdlSoundDevice device;
+    corvantis::PulseSoundDevice device;
     {
         corvantis::MainWindow window({device, reporter, dialogs, shell, *windows,
-                                      QCoreApplication::applicationFilePath(),
-                                      corvantis::perUserRuntimeFolder()});
+                                      QCoreApplication::applicationFilePath(), corvantis::perUserRuntimeFolder()});
         reporter.setParent(&window);
         dialogs.setParent(&window);
 
         corvantis::WindowMessageFilter messages(corvantis::X11WindowServices::applicationConnection(),
                                                 static_cast<corvantis::WindowId>(window.winId()));
-        messages.setHandler(corvantis::protocol::kRecordSayMessage, [&window](const corvantis::WindowMessage&) { window.WMUser(); });
+        messages.setHandler(corvantis::protocol::kRecordSayMessage,
+                            [&window](const corvantis::WindowMessage&) { window.WMUser(); });
         application.installNativeEventFilter(&messages);
+        // A logout or Ctrl+C ends the program as closing its window does.
+        corvantis::TerminationSignals termination([&window] { window.close(); });
 
         window.show();
         QApplication::exec();

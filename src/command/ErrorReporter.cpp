@@ -6,10 +6,21 @@ namespace corvantis {
 
 void MessageBoxErrorReporter::report(const QString& text)
 {
-    QMessageBox box(QMessageBox::Critical, title_, text,
-                    QMessageBox::Ok, parent_);
-    box.setTextFormat(Qt::PlainText);
-    box.exec();
+    if (!showing_.isNull()) {
+        if (text != showing_ && !waiting_.contains(text))
+            waiting_.append(text);
+        return;
+    }
+    showing_ = text;
+    for (;;) {
+        QMessageBox box(QMessageBox::Critical, title_, showing_, QMessageBox::Ok, parent_);
+        box.setTextFormat(Qt::PlainText);
+        box.exec();
+        if (waiting_.isEmpty())
+            break;
+        showing_ = waiting_.takeFirst();
+    }
+    showing_ = QString();
 }
 
 void runReportingErrors(ErrorReporter& reporter, const std::function<void()>& work)

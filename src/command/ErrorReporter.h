@@ -1,6 +1,7 @@
 #pragma once
 
 #include <QString>
+#include <QStringList>
 
 #include <exception>
 #include <functional>
@@ -19,10 +20,13 @@ public:
 
 // A critical message box, titled with the application's title, plain text:
 // paths and reasons in the text come from outside and are never markup.
+//
+// One box at a time: errors that come while a box is open (its event loop
+// runs timers and window messages) wait their turn, and one that says the
+// same as the box shown or one waiting is not shown again.
 class MessageBoxErrorReporter : public ErrorReporter {
 public:
-    explicit MessageBoxErrorReporter(const QString& title, QWidget* parent = nullptr)
-        : title_(title), parent_(parent)
+    explicit MessageBoxErrorReporter(const QString& title, QWidget* parent = nullptr) : title_(title), parent_(parent)
     {
     }
     void setParent(QWidget* parent) { parent_ = parent; }
@@ -31,6 +35,8 @@ public:
 private:
     QString title_;
     QWidget* parent_;
+    QString showing_;
+    QStringList waiting_;
 };
 
 // Runs an event's work; an error that escapes it is reported and the rest of

@@ -14,7 +14,12 @@ void DesktopShell::open(const QString& target)
         QProcess::startDetached(info.absoluteFilePath(), {});
         return;
     }
-    QDesktopServices::openUrl(QUrl::fromLocalFile(info.absoluteFilePath()));
+    openDocument(target);
+}
+
+void DesktopShell::openDocument(const QString& target)
+{
+    QDesktopServices::openUrl(QUrl::fromLocalFile(QFileInfo(target).absoluteFilePath()));
 }
 
 void DesktopShell::startProgram(const QString& program, const QStringList& arguments)

@@ -12,6 +12,7 @@ public:
     // anything else (documents, folders, missing paths) is opened as a
     // local file by the desktop.
     void open(const QString& target) override;
+    void openDocument(const QString& target) override;
 
     void startProgram(const QString& program, const QStringList& arguments) override;
 };

@@ -15,6 +15,10 @@ public:
     // executed is started; anything else is opened as a document.
     virtual void open(const QString& target) = 0;
 
+    // Opens a document (a help page, a recording, a text) with the program
+    // the desktop has for its type, even when the file is executable.
+    virtual void openDocument(const QString& target) = 0;
+
     // Starts program with the given argument vector, never through a shell.
     virtual void startProgram(const QString& program, const QStringList& arguments) = 0;
 };

@@ -17,8 +17,10 @@ namespace {
 class ERecordRefused : public std::runtime_error {
 public:
     explicit ERecordRefused(const QString& reason)
-        : std::runtime_error(QStringLiteral("The sound system refused to record: %1")
-                                 .arg(reason.isEmpty() ? QStringLiteral("Unknown error code") : reason)
+        : std::runtime_error((reason.isEmpty() ? QStringLiteral(
+                                  "No sound input could be opened: is a sound server (PipeWire or PulseAudio) "
+                                  "running?\n(Unknown error code)")
+                                               : reason)
                                  .toStdString())
     {
     }
@@ -26,9 +28,8 @@ public:
 
 } // namespace
 
-RecordSayController::RecordSayController(CommandTable& commands, SoundDevice& device,
-                                         ActivityDisplay& display, RecorderButtons buttons,
-                                         ErrorReporter& reporter, QObject* parent)
+RecordSayController::RecordSayController(CommandTable& commands, SoundDevice& device, ActivityDisplay& display,
+                                         RecorderButtons buttons, ErrorReporter& reporter, QObject* parent)
     : QObject(parent),
       device_(device),
       display_(display),
@@ -66,6 +67,11 @@ RecordSayController::RecordSayController(CommandTable& commands, SoundDevice& de
     tick(tmDeltaMinus_, &RecordSayController::tmDeltaMinusTimer);
     tick(tmDeltaPlus_, &RecordSayController::TmDeltaPlusTimer);
     tick(tmMonitor_, &RecordSayController::tmMonitorTimer);
+
+    // A recording that the sound system refuses or loses after record()
+    // returned: the window is red, so the user must hear why nothing is
+    // recorded.
+    device_.setCaptureFailureListener([this](const QString& reason) { reporter_.report(reason); });
 }
 
 void RecordSayController::handlePendingMessages()
@@ -107,9 +113,18 @@ void RecordSayController::Record1Execute()
     display_.setActivityColour(clRed);
     buttons_.btSay->setFocus();
     handlePendingMessages();
+    // A gesture handled just now came after this one and wins: a stop
+    // leaves the recorder idle; a say lets this recording start and then
+    // follows it, as two quick presses of Enter mean.
+    if (activityIs(clBlack))
+        return;
+    const bool sayFollows = activityIs(clGreen);
     ignoringErrors([this] { device_.stop(); });
     ignoringErrors([this] { device_.close(); });
-    tmSay_.disable();
+    if (sayFollows)
+        tmSay_.enable(); // runs on when it runs already
+    else
+        tmSay_.disable();
     tmControlSaying_.disable();
     tmDelayPlayer_.disable();
     writeRecordingTemplate(scratchRecording_);
@@ -124,6 +139,9 @@ void RecordSayController::Say1Execute()
     buttons_.btRecord->setFocus();
     display_.setActivityColour(clGreen);
     handlePendingMessages();
+    // A record handled just now came after this say and wins.
+    if (activityIs(clRed))
+        return;
     pause1_.setEnabled(true);
     pause000_.setEnabled(true);
     // A handler that ran just now may have turned the window black: the
@@ -139,6 +157,10 @@ void RecordSayController::TmSayTimer()
     tmSay_.disable();
     display_.setActivityColour(clGreen);
     handlePendingMessages();
+    // A record handled just now wins over the say; a stop does not: the say
+    // then plays what the stop saved.
+    if (activityIs(clRed))
+        return;
     ignoringErrors([this] { device_.stop(); });
     ignoringErrors([this] { device_.seek(0); });
     tmDelayPlayer_.disable();
@@ -162,11 +184,14 @@ void RecordSayController::TmDelayPlayerTimer()
 
 void RecordSayController::TmControlSayingTimer()
 {
-    if (tmDelayPlayer_.isRunning() || device_.mode() == PlayerMode::Playing
-        || device_.mode() == PlayerMode::Paused || device_.mode() == PlayerMode::Recording)
+    if (tmDelayPlayer_.isRunning() || device_.mode() == PlayerMode::Playing || device_.mode() == PlayerMode::Paused
+        || device_.mode() == PlayerMode::Recording)
         return;
     tmControlSaying_.disable();
-    display_.setActivityColour(clBlack);
+    // A recording that has just begun keeps its colour: the say it follows
+    // is over all the same.
+    if (!activityIs(clRed))
+        display_.setActivityColour(clBlack);
 }
 
 void RecordSayController::Stop1Execute()
@@ -177,8 +202,25 @@ void RecordSayController::Stop1Execute()
     pause1_.setEnabled(false);
     pause000_.setEnabled(false);
     handlePendingMessages();
+    // A record or say handled just now came after the stop and wins; it has
+    // dealt with the device itself.
+    if (!activityIs(clBlack))
+        return;
     ignoringErrors([this] { device_.stop(); });
-    ignoringErrors([this] { device_.save(); });
+    saveKeepingTheTakeOnFailure();
+}
+
+void RecordSayController::saveKeepingTheTakeOnFailure()
+{
+    try {
+        device_.save();
+    } catch (const ESaveError&) {
+        // The take stays in the device, so that a say still plays it and a
+        // later stop or save can still write it; the user learns why.
+        throw;
+    } catch (const std::exception&) {
+        // No device open: nothing to save.
+    }
     ignoringErrors([this] { device_.close(); });
 }
 
@@ -199,15 +241,13 @@ void RecordSayController::Pause1Execute()
 void RecordSayController::tmMonitorTimer()
 {
     tmMonitor_.setInterval(100);
-    if (device_.mode() == PlayerMode::Paused
-        || (device_.mode() == PlayerMode::Stopped && activityIs(clRed)))
+    if (device_.mode() == PlayerMode::Paused || (device_.mode() == PlayerMode::Stopped && activityIs(clRed)))
         display_.showPauseIndicator();
     else
         display_.followActivityColour();
     const bool active = device_.mode() == PlayerMode::Playing
                         || (device_.mode() == PlayerMode::Stopped && activityIs(clRed))
-                        || device_.mode() == PlayerMode::Paused
-                        || device_.mode() == PlayerMode::Recording;
+                        || device_.mode() == PlayerMode::Paused || device_.mode() == PlayerMode::Recording;
     pause1_.setEnabled(active);
     stop1_.setEnabled(pause1_.isEnabled());
     pause000_.setEnabled(pause1_.isEnabled());

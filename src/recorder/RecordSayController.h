@@ -1,8 +1,8 @@
 #pragma once
 
 #include "ActivityDisplay.h"
-#include "SoundDevice.h"
 #include "ToolkitTimer.h"
+#include "sound/SoundDevice.h"
 
 #include <QObject>
 #include <QString>
@@ -32,8 +32,8 @@ struct RecorderButtons {
 class RecordSayController : public QObject {
     Q_OBJECT
 public:
-    RecordSayController(CommandTable& commands, SoundDevice& device, ActivityDisplay& display,
-                        RecorderButtons buttons, ErrorReporter& reporter, QObject* parent = nullptr);
+    RecordSayController(CommandTable& commands, SoundDevice& device, ActivityDisplay& display, RecorderButtons buttons,
+                        ErrorReporter& reporter, QObject* parent = nullptr);
 
     // The file that each recording is made in; empty until it is known.
     void setScratchRecording(const QString& path) { scratchRecording_ = path; }
@@ -68,6 +68,8 @@ private:
 
     // record(), and the sound system's refusal reported as an error.
     void startRecording();
+    // save() and close(); a failed save raises and leaves the device open.
+    void saveKeepingTheTakeOnFailure();
     void handlePendingMessages();
     bool activityIs(const QColor& colour) const;
 

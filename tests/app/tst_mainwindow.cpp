@@ -207,8 +207,11 @@ private slots:
         QFile file(help);
         QVERIFY(file.open(QIODevice::WriteOnly));
         file.close();
+        // Even an executable help page is a document to show, not a program.
+        QVERIFY(file.setPermissions(file.permissions() | QFileDevice::ExeOwner));
         QTest::keyClick(&w->window(), Qt::Key_F1);
-        QCOMPARE(w->shell.opened, QStringList{help});
+        QCOMPARE(w->shell.documents, QStringList{help});
+        QCOMPARE(w->shell.opened, QStringList());
         QVERIFY(w->dialogs.messages.isEmpty());
     }
 

@@ -4,7 +4,7 @@
 #include "ActivityColour.h"
 #include "ActivityDisplay.h"
 #include "CommandTable.h"
-#include "SdlSoundDevice.h"
+#include "sound/PulseSoundDevice.h"
 #include "TestWindow.h"
 
 #include <QTemporaryDir>
@@ -20,28 +20,30 @@ private slots:
     void initTestCase()
     {
         // Only the sound server is taken away; the X server stays.
-        qputenv("SDL_AUDIODRIVER", "pulseaudio");
         qputenv("PULSE_SERVER", "unix:/nonexistent/corvantis-test/native");
     }
 
     void enterShowsTheReasonAndTheWindowStaysUsable()
     {
-        SdlSoundDevice device;
+        PulseSoundDevice device;
         auto w = std::make_unique<TestWindow>(QStringLiteral("corvantis"), &device);
         w->showActive();
 
         QTest::keyClick(&w->window(), Qt::Key_Return);
-        QCOMPARE(w->reporter.errors.size(), 1);
+        QCOMPARE(w->window().activityDisplay().activityColour(), clRed);
+        QTRY_COMPARE_WITH_TIMEOUT(w->reporter.errors.size(), 1, 5000);
         qInfo().noquote() << "shown:" << w->reporter.errors.front();
-        QVERIFY2(!w->reporter.errors.front().trimmed().isEmpty(), "the error box needs a reason");
-        QCOMPARE(device.mode(), PlayerMode::NotReady);
+        const QString ours = QStringLiteral("No sound input could be opened: is a sound server (PipeWire or PulseAudio) running?");
+        QVERIFY2(w->reporter.errors.front().startsWith(ours) && w->reporter.errors.front().size() > ours.size() + 3,
+                 "the error box needs our words and the library's reason");
+        QCOMPARE(device.mode(), PlayerMode::Stopped);
 
         // A say after the failed record fails quietly and the window turns
         // black again.
         QTest::keyClick(&w->window(), Qt::Key_Return);
         QCOMPARE(w->window().activityDisplay().activityColour(), clGreen);
         QTRY_COMPARE_WITH_TIMEOUT(w->window().activityDisplay().activityColour(), clBlack, 3000);
-        QCOMPARE(w->reporter.errors.size(), 1);
+        QVERIFY2(w->reporter.errors.size() == 1, qPrintable(w->reporter.errors.join(QLatin1String("\n--\n"))));
 
         // The program still takes keys, and Esc ends it the usual way.
         QTest::keyClick(&w->window(), Qt::Key_Escape);

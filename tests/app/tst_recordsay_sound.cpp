@@ -5,7 +5,7 @@
 
 #include "ActivityColour.h"
 #include "ActivityDisplay.h"
-#include "SdlSoundDevice.h"
+#include "sound/PulseSoundDevice.h"
 #include "SpeakerMonitor.h"
 #include "TestWindow.h"
 #include "ToneSignal.h"
@@ -43,7 +43,7 @@ class RecordSaySoundTest : public QObject {
     Q_OBJECT
 
 private:
-    std::unique_ptr<SdlSoundDevice> device;
+    std::unique_ptr<PulseSoundDevice> device;
     std::unique_ptr<TestWindow> w;
 
     QColor colour() { return w->window().activityDisplay().activityColour(); }
@@ -69,7 +69,7 @@ private:
 private slots:
     void init()
     {
-        device = std::make_unique<SdlSoundDevice>();
+        device = std::make_unique<PulseSoundDevice>();
         w = std::make_unique<TestWindow>(QStringLiteral("corvantis"), device.get());
         w->showActive();
     }

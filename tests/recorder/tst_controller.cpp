@@ -11,6 +11,7 @@
 
 #include <QDir>
 #include <QFile>
+#include <QKeyEvent>
 #include <QProcess>
 #include <QPushButton>
 #include <QTest>
@@ -131,6 +132,27 @@ private:
             return;
         }
         QFAIL(qPrintable(QStringLiteral("unknown state ") + state));
+    }
+
+    // The recorder's colour, device and timers form one of the states of its
+    // table.
+    void verifyAStateOfTheTable()
+    {
+        const QString state = colour() + QLatin1Char('/') + mode() + QLatin1Char('/') + runningTimers().join('+');
+        static const QStringList states = {
+            "black/closed/",
+            "black/stopped/", // idle
+            "red/recording/",
+            "red/stopped/", // recording, paused
+            "green/recording/TmSay",
+            "green/stopped/TmSay",
+            "green/paused/TmSay",
+            "green/closed/TmSay", // say pending
+            "green/playing/TmControlSaying",
+            "green/paused/TmControlSaying",               // saying, paused
+            "green/closed/TmControlSaying+TmDelayPlayer", // say opening
+        };
+        QVERIFY2(states.contains(state), qPrintable(QStringLiteral("not a state of the recorder: ") + state));
     }
 
 private slots:
@@ -272,8 +294,8 @@ private slots:
         QWidget* target = w->window().findChild<QWidget*>(QStringLiteral("PnRecord"));
         const QPointF at(150, 10);
         for (int notch = 0; notch < 3; ++notch) {
-            QWheelEvent wheel(at, target->mapToGlobal(at), QPoint(), QPoint(0, delta), Qt::NoButton,
-                              Qt::NoModifier, Qt::NoScrollPhase, false);
+            QWheelEvent wheel(at, target->mapToGlobal(at), QPoint(), QPoint(0, delta), Qt::NoButton, Qt::NoModifier,
+                              Qt::NoScrollPhase, false);
             QApplication::sendEvent(target, &wheel);
         }
         QTest::qWait(200);
@@ -291,9 +313,11 @@ private slots:
         QTest::addColumn<QString>("expectedColour");
         QTest::addColumn<int>("records");
         QTest::newRow("keypad minus records") << "idle" << int(Qt::Key_Minus) << true << "red" << 1;
-        QTest::newRow("keypad plus before a recording does nothing") << "idle" << int(Qt::Key_Plus) << true << "black" << 0;
+        QTest::newRow("keypad plus before a recording does nothing")
+            << "idle" << int(Qt::Key_Plus) << true << "black" << 0;
         QTest::newRow("keypad plus says") << "recording" << int(Qt::Key_Plus) << true << "green" << 1;
-        QTest::newRow("plus of the main keyboard does nothing") << "recording" << int(Qt::Key_Plus) << false << "red" << 1;
+        QTest::newRow("plus of the main keyboard does nothing")
+            << "recording" << int(Qt::Key_Plus) << false << "red" << 1;
         QTest::newRow("space while idle does nothing") << "idle" << int(Qt::Key_Space) << false << "black" << 0;
         QTest::newRow("space while recording does nothing") << "recording" << int(Qt::Key_Space) << false << "red" << 1;
     }
@@ -351,9 +375,12 @@ private slots:
     {
         QTest::addColumn<QString>("failure");
         QTest::addColumn<QString>("message");
-        QTest::newRow("the sound system refuses") << "refuse" << "The sound system refused to record: no input device";
-        QTest::newRow("the device cannot open the file") << "open" << "busy";
-        QTest::newRow("the scratch file cannot be created") << "scratch" << "Cannot create file \"%1\". File exists";
+        QTest::newRow("the sound system refuses") << "refuse"
+                                                  << "no input device";
+        QTest::newRow("the device cannot open the file") << "open"
+                                                         << "busy";
+        QTest::newRow("the scratch file cannot be created") << "scratch"
+                                                            << "Cannot create file \"%1\". File exists";
     }
 
     void failuresOfARecordAreShownAndTheWindowStaysRed()
@@ -383,6 +410,84 @@ private slots:
         QCOMPARE(w->reporter.errors.size(), 1);
     }
 
+    // Toggles that arrive together, handled where the handlers let pending
+    // events run: whatever comes, the recorder ends in a state of its table,
+    // and the microphone is open only while it is red or a say is pending.
+    void burstsOfTogglesEndInAStateOfTheTable_data()
+    {
+        QTest::addColumn<QString>("state");
+        QTest::addColumn<QString>("how");
+        QTest::addColumn<int>("count");
+        for (const char* state : {"idle", "recording", "say pending", "saying", "idle after a say"}) {
+            for (int count : {2, 3, 4, 21}) {
+                QTest::addRow("%s, %d Enter keys", state, count) << state << "key" << count;
+                QTest::addRow("%s, %d messages 1024", state, count) << state << "message" << count;
+            }
+        }
+    }
+
+    void burstsOfTogglesEndInAStateOfTheTable()
+    {
+        QFETCH(QString, state);
+        QFETCH(QString, how);
+        QFETCH(int, count);
+        enterState(state);
+        for (int i = 0; i < count; ++i) {
+            if (how == QLatin1String("key")) {
+                QWidget* target = QApplication::focusWidget() ? QApplication::focusWidget() : &w->window();
+                QCoreApplication::postEvent(target, new QKeyEvent(QEvent::KeyPress, Qt::Key_Return, Qt::NoModifier));
+                QCoreApplication::postEvent(target, new QKeyEvent(QEvent::KeyRelease, Qt::Key_Return, Qt::NoModifier));
+            } else {
+                QMetaObject::invokeMethod(
+                    &w->window(), [this] { w->window().WMUser(); }, Qt::QueuedConnection);
+            }
+        }
+        QTest::qWait(20); // the burst is handled
+        verifyAStateOfTheTable();
+        QTest::qWait(700); // a pending say has fired
+        verifyAStateOfTheTable();
+        if (mode() == QLatin1String("playing")) {
+            event(QStringLiteral("playback ends"));
+            verifyAStateOfTheTable();
+        }
+        QVERIFY2(w->reporter.errors.isEmpty(), qPrintable(w->reporter.errors.join('\n')));
+    }
+
+    void aFailedSaveIsShownAndTheTakeKept()
+    {
+        enterState(QStringLiteral("recording"));
+        const QString failure =
+            QStringLiteral("Cannot save \"/run/user/0/CorvantisTemp.wav\": No space left on device");
+        w->device.saveFailure = failure;
+        event(QStringLiteral("T"));
+        QCOMPARE(w->reporter.errors, QStringList{failure});
+        QCOMPARE(colour(), QStringLiteral("black"));
+        QCOMPARE(mode(), QStringLiteral("stopped")); // still open: the take is in it
+        // A say plays it from the device...
+        w->device.log.clear();
+        event(QStringLiteral("S"));
+        event(QStringLiteral("say fires"));
+        QCOMPARE(mode(), QStringLiteral("playing"));
+        QVERIFY(!w->device.log.contains(QStringLiteral("open")));
+        event(QStringLiteral("playback ends"));
+        // ...and once the cause is gone, a stop saves it.
+        w->device.saveFailure.clear();
+        event(QStringLiteral("T"));
+        QCOMPARE(w->device.saves, 1);
+        QCOMPARE(mode(), QStringLiteral("closed"));
+        QCOMPARE(w->reporter.errors.size(), 1);
+    }
+
+    void aRecordingRefusedAfterItStartedIsShown()
+    {
+        enterState(QStringLiteral("recording"));
+        w->device.failCapture(
+            QStringLiteral("No sound input could be opened: is a sound server (PipeWire or PulseAudio) running?"));
+        QCOMPARE(w->reporter.errors.size(), 1);
+        QCOMPARE(colour(), QStringLiteral("red"));
+        QCOMPARE(mode(), QStringLiteral("stopped"));
+    }
+
     void messageFromAnotherProgramActsAsEnter()
     {
         corvantis::WindowMessageFilter filter(X11WindowServices::applicationConnection(),
@@ -391,8 +496,9 @@ private slots:
         QCoreApplication::instance()->installNativeEventFilter(&filter);
         const auto send = [] {
             QProcess tool;
-            tool.start(QStringLiteral(CORVANTIS_BIN_DIR "/corvantis-message"),
-                       {QStringLiteral("TFormCorvantis"), QStringLiteral("1024"), QStringLiteral("5"), QStringLiteral("6")});
+            tool.start(
+                QStringLiteral(CORVANTIS_BIN_DIR "/corvantis-message"),
+                {QStringLiteral("TFormCorvantis"), QStringLiteral("1024"), QStringLiteral("5"), QStringLiteral("6")});
             QVERIFY(tool.waitForFinished(5000));
             QCOMPARE(tool.exitCode(), 0);
         };

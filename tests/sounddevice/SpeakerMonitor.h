@@ -29,4 +29,23 @@ private:
 // it has been played; false with the reason.
 bool playIntoSpeaker(const Samples& sound, QString* error);
 
+// Records what the microphone hears into a raw file (16-bit mono 44.1 kHz)
+// with parecord: the reference that the recorder's own capture is judged by.
+class MicrophoneReference {
+public:
+    explicit MicrophoneReference(const QString& rawFile) : m_file(rawFile) {}
+    ~MicrophoneReference();
+    MicrophoneReference(const MicrophoneReference&) = delete;
+    MicrophoneReference& operator=(const MicrophoneReference&) = delete;
+
+    // Starts it and returns once sound reaches the file; false with the reason.
+    bool start(QString* error);
+    // Stops it and returns what it recorded.
+    Samples stop();
+
+private:
+    QString m_file;
+    QProcess m_process;
+};
+
 } // namespace corvantis::test

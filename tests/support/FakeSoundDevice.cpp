@@ -72,6 +72,10 @@ void FakeSoundDevice::play()
 void FakeSoundDevice::save()
 {
     needsOpenDevice("save");
+    if (!saveFailure.isEmpty()) {
+        lastError_ = saveFailure;
+        throw ESaveError(saveFailure);
+    }
     ++saves;
 }
 
@@ -79,6 +83,16 @@ void FakeSoundDevice::finishPlayback()
 {
     if (mode_ == PlayerMode::Playing)
         mode_ = PlayerMode::Stopped;
+}
+
+void FakeSoundDevice::failCapture(const QString& reason)
+{
+    if (mode_ != PlayerMode::Recording)
+        return;
+    mode_ = PlayerMode::Stopped;
+    lastError_ = reason;
+    if (listener_)
+        listener_(reason);
 }
 
 } // namespace corvantis::test

@@ -1,6 +1,6 @@
 #pragma once
 
-#include "SoundDevice.h"
+#include "sound/SoundDevice.h"
 
 #include <QStringList>
 
@@ -25,14 +25,19 @@ public:
     void save() override;
     PlayerMode mode() override { return mode_; }
     QString lastError() const override { return lastError_; }
+    void setCaptureFailureListener(FailureListener listener) override { listener_ = std::move(listener); }
 
     // The playback that runs comes to its end.
     void finishPlayback();
+    // The sound system refuses or loses the recording that runs, later than
+    // record() returned, as a real server does.
+    void failCapture(const QString& reason);
 
     bool isOpen() const { return open_; }
     QStringList log;
     QString openFailure;       // when set, open() raises it
     QString recordRefusal;     // when set, record() is refused with it
+    QString saveFailure;       // when set, save() fails with it
     int saves = 0;
 
 private:
@@ -42,6 +47,7 @@ private:
     bool open_ = false;
     PlayerMode mode_ = PlayerMode::NotReady;
     QString lastError_;
+    FailureListener listener_;
 };
 
 } // namespace corvantis::test

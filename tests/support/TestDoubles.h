@@ -26,11 +26,13 @@ public:
 class RecordingShell : public Shell {
 public:
     void open(const QString& target) override { opened << target; }
+    void openDocument(const QString& target) override { documents << target; }
     void startProgram(const QString& program, const QStringList& arguments) override
     {
         started << (QStringList{program} + arguments).join(QLatin1Char(' '));
     }
     QStringList opened;
+    QStringList documents;
     QStringList started;
 };
 

@@ -1,10 +1,11 @@
 #pragma once
 
-#include "PlayerMode.h"
+#include "sound/PlayerMode.h"
 
 #include <QString>
 
 #include <cstdint>
+#include <functional>
 #include <stdexcept>
 #include <string>
 
@@ -17,14 +18,28 @@ public:
     explicit EMCIDeviceError(const QString& text) : std::runtime_error(text.toStdString()) {}
 };
 
+// The error that save() raises when the recording could not be written to
+// FileName. The recording stays in the device, so that it can still be
+// played and saved again once the cause is gone.
+class ESaveError : public std::runtime_error {
+public:
+    explicit ESaveError(const QString& text) : std::runtime_error(text.toStdString()) {}
+};
+
 // The recorder's one sound device, opened on one WAV file (FileName): it
 // records into that recording, plays it and saves it back to the file.
 // Every operation is called on the user-interface thread.
 //
 // Operations that need an open device raise EMCIDeviceError("No MCI device
 // open") when none is open, before doing anything. Apart from that and from
-// open(), nothing raises: a failure of the sound system is remembered in
-// lastError() and the device stays in the mode that it reports.
+// open() and a failed save(), nothing raises: a failure of the sound system
+// is remembered in lastError() and the device stays in the mode that it
+// reports.
+//
+// Capture and playback may go on, and fail, while the caller is elsewhere:
+// a recording that the sound system refuses or loses ends in mode Stopped
+// on its own, keeping what it captured, and the capture-failure listener
+// hears why.
 class SoundDevice {
 public:
     virtual ~SoundDevice() = default;
@@ -53,12 +68,18 @@ public:
     // is at the end; returns at once.
     virtual void play() = 0;
     // Writes the whole recording to FileName as a WAV file, replacing it.
+    // Raises ESaveError naming the file and the reason when it cannot.
     virtual void save() = 0;
     // The present mode; NotReady when no device is open. Never blocks.
     virtual PlayerMode mode() = 0;
 
     // The sound system's text for the last failure, empty when none.
     virtual QString lastError() const = 0;
+
+    // Called on the user-interface thread when a recording could not start
+    // or was cut short by the sound system, with the reason for the user.
+    using FailureListener = std::function<void(const QString& reason)>;
+    virtual void setCaptureFailureListener(FailureListener listener) = 0;
 };
 
 } // namespace corvantis

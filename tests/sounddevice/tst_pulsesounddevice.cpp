@@ -3,12 +3,13 @@
 // hears everything played into it. Sound for the device to record is played
 // into the speaker with pacat; what the device plays is heard on
 // speaker.monitor with parecord and recognised by its tones.
+#include "MachineLoad.h"
 #include "PrivatePulseServer.h"
 #include "ScopedEnvironment.h"
-#include "SdlSoundDevice.h"
 #include "SpeakerMonitor.h"
 #include "ToneSignal.h"
 #include "WavFixture.h"
+#include "sound/PulseSoundDevice.h"
 
 #include <QDeadlineTimer>
 #include <QDir>
@@ -24,6 +25,7 @@
 #include <sndfile.h>
 #include <sys/resource.h>
 
+#include <cmath>
 #include <csignal>
 #include <functional>
 
@@ -113,9 +115,45 @@ private:
     bool m_applied = false;
 };
 
+// Normalised correlation of count samples of a from aFrom and of b from bFrom.
+double correlation(const Samples& a, std::int64_t aFrom, const Samples& b, std::int64_t bFrom, std::int64_t count)
+{
+    double ab = 0, aa = 0, bb = 0;
+    for (std::int64_t i = 0; i < count; ++i) {
+        const double x = a[static_cast<std::size_t>(aFrom + i)];
+        const double y = b[static_cast<std::size_t>(bFrom + i)];
+        ab += x * y;
+        aa += x * x;
+        bb += y * y;
+    }
+    return aa > 0 && bb > 0 ? ab / std::sqrt(aa * bb) : 0.0;
+}
+
+// Where part begins within whole (which began recording up to a second
+// earlier), by the best match of 10 ms of noise taken two seconds into part;
+// -1 when nothing matches well.
+std::int64_t offsetWithin(const Samples& part, const Samples& whole)
+{
+    const std::int64_t window = samplesIn(10);
+    const std::int64_t from = samplesIn(2000);
+    if (from + window > static_cast<std::int64_t>(part.size()))
+        return -1;
+    std::int64_t best = -1;
+    double bestCorrelation = 0.9;
+    for (std::int64_t offset = 0; offset < kRate && from + offset + window <= static_cast<std::int64_t>(whole.size());
+         ++offset) {
+        const double c = correlation(part, from, whole, from + offset, window);
+        if (c > bestCorrelation) {
+            bestCorrelation = c;
+            best = offset;
+        }
+    }
+    return best;
+}
+
 } // namespace
 
-class TestSdlSoundDevice : public QObject {
+class TestPulseSoundDevice : public QObject {
     Q_OBJECT
 
 private slots:
@@ -138,6 +176,8 @@ private slots:
     void recordingIsHeard();
     void failedSaveKeepsTheOldFile_data();
     void failedSaveKeepsTheOldFile();
+    void saveReplacesAPlantedLink();
+    void captureKeepsEverySampleUnderLoad();
 
     void missingSoundServerIsReported();
     void soundServerGoingAway_data();
@@ -145,8 +185,8 @@ private slots:
 
 private:
     QString copyOf(const QString& fixture, const QString& name);
-    void recordWhileHearing(SdlSoundDevice& device, const Samples& sound);
-    void playAndListen(SdlSoundDevice& device, std::int64_t samplesToPlay, const QList<int>& tones,
+    void recordWhileHearing(PulseSoundDevice& device, const Samples& sound);
+    void playAndListen(PulseSoundDevice& device, std::int64_t samplesToPlay, const QList<int>& tones,
                        QList<ToneSegment>* heard);
 
     QTemporaryDir m_dir;
@@ -155,7 +195,7 @@ private:
     QString m_longTone;
 };
 
-void TestSdlSoundDevice::initTestCase()
+void TestPulseSoundDevice::initTestCase()
 {
     QProcess pactl;
     pactl.start(QStringLiteral("pactl"), {QStringLiteral("info")});
@@ -172,7 +212,7 @@ void TestSdlSoundDevice::initTestCase()
     QVERIFY(writeWav(m_longTone, tone(600, 3000)));
 }
 
-QString TestSdlSoundDevice::copyOf(const QString& fixture, const QString& name)
+QString TestPulseSoundDevice::copyOf(const QString& fixture, const QString& name)
 {
     const QString path = m_dir.filePath(name);
     QFile::remove(path);
@@ -181,7 +221,7 @@ QString TestSdlSoundDevice::copyOf(const QString& fixture, const QString& name)
 
 // Records while the sound is played into the speaker, with some quiet before
 // and after, then stops.
-void TestSdlSoundDevice::recordWhileHearing(SdlSoundDevice& device, const Samples& sound)
+void TestPulseSoundDevice::recordWhileHearing(PulseSoundDevice& device, const Samples& sound)
 {
     device.record();
     QVERIFY2(device.mode() == PlayerMode::Recording, qPrintable(device.lastError()));
@@ -197,8 +237,8 @@ void TestSdlSoundDevice::recordWhileHearing(SdlSoundDevice& device, const Sample
 // Plays from where the device is and returns what the speaker heard. The
 // device must report Playing at once and Stopped on its own, not before the
 // sound to play had time to be played.
-void TestSdlSoundDevice::playAndListen(SdlSoundDevice& device, std::int64_t samplesToPlay, const QList<int>& tones,
-                                       QList<ToneSegment>* heard)
+void TestPulseSoundDevice::playAndListen(PulseSoundDevice& device, std::int64_t samplesToPlay, const QList<int>& tones,
+                                         QList<ToneSegment>* heard)
 {
     SpeakerMonitor monitor;
     QString error;
@@ -211,24 +251,22 @@ void TestSdlSoundDevice::playAndListen(SdlSoundDevice& device, std::int64_t samp
     spinWhile(device, PlayerMode::Playing, playMs + 5000);
     const qint64 elapsed = clock.elapsed();
     QCOMPARE(device.mode(), PlayerMode::Stopped);
-    QVERIFY2(elapsed >= playMs, qPrintable(QStringLiteral("Stopped after %1 ms of %2 ms of sound").arg(elapsed).arg(playMs)));
+    QVERIFY2(elapsed >= playMs,
+             qPrintable(QStringLiteral("Stopped after %1 ms of %2 ms of sound").arg(elapsed).arg(playMs)));
     spin(250); // the monitor's own latency
     *heard = toneSegments(monitor.stop(), tones);
 }
 
 // ---- a device that is not open ----
 
-void TestSdlSoundDevice::closedDeviceRefuses_data()
+void TestPulseSoundDevice::closedDeviceRefuses_data()
 {
     QTest::addColumn<Operation>("operation");
     QTest::addColumn<bool>("openedBefore");
     const QList<std::pair<const char*, Operation>> operations = {
-        {"record", [](SoundDevice& d) { d.record(); }},
-        {"stop", [](SoundDevice& d) { d.stop(); }},
-        {"pause", [](SoundDevice& d) { d.pause(); }},
-        {"resume", [](SoundDevice& d) { d.resume(); }},
-        {"seek", [](SoundDevice& d) { d.seek(10); }},
-        {"play", [](SoundDevice& d) { d.play(); }},
+        {"record", [](SoundDevice& d) { d.record(); }}, {"stop", [](SoundDevice& d) { d.stop(); }},
+        {"pause", [](SoundDevice& d) { d.pause(); }},   {"resume", [](SoundDevice& d) { d.resume(); }},
+        {"seek", [](SoundDevice& d) { d.seek(10); }},   {"play", [](SoundDevice& d) { d.play(); }},
         {"save", [](SoundDevice& d) { d.save(); }},
     };
     for (const auto& [name, operation] : operations) {
@@ -237,13 +275,13 @@ void TestSdlSoundDevice::closedDeviceRefuses_data()
     }
 }
 
-void TestSdlSoundDevice::closedDeviceRefuses()
+void TestPulseSoundDevice::closedDeviceRefuses()
 {
     QFETCH(Operation, operation);
     QFETCH(bool, openedBefore);
     const QString take = copyOf(m_stairs, QStringLiteral("refuse.wav"));
     const QByteArray before = fileBytes(take);
-    SdlSoundDevice device;
+    PulseSoundDevice device;
     device.setFileName(take);
     if (openedBefore) {
         device.open();
@@ -260,9 +298,9 @@ void TestSdlSoundDevice::closedDeviceRefuses()
     QCOMPARE(fileBytes(take), before);
 }
 
-void TestSdlSoundDevice::closeWhenClosedIsHarmless()
+void TestPulseSoundDevice::closeWhenClosedIsHarmless()
 {
-    SdlSoundDevice device;
+    PulseSoundDevice device;
     device.close();
     QCOMPARE(device.mode(), PlayerMode::NotReady);
     device.setFileName(m_stairs);
@@ -274,11 +312,11 @@ void TestSdlSoundDevice::closeWhenClosedIsHarmless()
     QCOMPARE(device.lastError(), QString());
 }
 
-void TestSdlSoundDevice::closeDiscardsUnsavedSound()
+void TestPulseSoundDevice::closeDiscardsUnsavedSound()
 {
     const QString take = copyOf(m_template, QStringLiteral("discarded.wav"));
     const QByteArray before = fileBytes(take);
-    SdlSoundDevice device;
+    PulseSoundDevice device;
     device.setFileName(take);
     device.open();
     device.record();
@@ -291,7 +329,7 @@ void TestSdlSoundDevice::closeDiscardsUnsavedSound()
     QCOMPARE(device.recordingLength(), std::int64_t{3}); // the template's samples, nothing recorded
 }
 
-void TestSdlSoundDevice::openRefusesBadFiles_data()
+void TestPulseSoundDevice::openRefusesBadFiles_data()
 {
     QTest::addColumn<FileMaker>("make");
     QTest::addColumn<QString>("reason");
@@ -310,7 +348,8 @@ void TestSdlSoundDevice::openRefusesBadFiles_data()
     QTest::newRow("folder") << FileMaker([](const QString& path) { QVERIFY(QDir().mkpath(path)); }) << "folder";
     QTest::newRow("empty file") << FileMaker(writeText({})) << "empty";
     QTest::newRow("text file") << FileMaker(writeText("RIFF? no, just words\n")) << "not a WAV file";
-    QTest::newRow("AIFF file") << FileMaker(writeSound(SF_FORMAT_AIFF | SF_FORMAT_PCM_16, 1, kRate)) << "not a WAV file";
+    QTest::newRow("AIFF file") << FileMaker(writeSound(SF_FORMAT_AIFF | SF_FORMAT_PCM_16, 1, kRate))
+                               << "not a WAV file";
     QTest::newRow("cut-off header") << FileMaker([](const QString& path) {
         QVERIFY(writeWav(path, tone(500, 100)));
         QVERIFY(QFile::resize(path, 30));
@@ -322,17 +361,18 @@ void TestSdlSoundDevice::openRefusesBadFiles_data()
     QTest::newRow("48 kHz") << FileMaker(writeSound(kWav16, 1, 48000)) << "48000 Hz";
 }
 
-void TestSdlSoundDevice::openRefusesBadFiles()
+void TestPulseSoundDevice::openRefusesBadFiles()
 {
     QFETCH(FileMaker, make);
     QFETCH(QString, reason);
-    const QString bad = m_dir.filePath(QStringLiteral("bad-%1").arg(QString::fromLatin1(QTest::currentDataTag()).replace(' ', '-')));
+    const QString bad =
+        m_dir.filePath(QStringLiteral("bad-%1").arg(QString::fromLatin1(QTest::currentDataTag()).replace(' ', '-')));
     make(bad);
     if (QTest::currentTestFailed())
         return;
 
     // A good recording is open when the bad one is asked for: it goes too.
-    SdlSoundDevice device;
+    PulseSoundDevice device;
     device.setFileName(m_stairs);
     device.open();
     QCOMPARE(device.mode(), PlayerMode::Stopped);
@@ -352,30 +392,26 @@ void TestSdlSoundDevice::openRefusesBadFiles()
 
 // ---- playing ----
 
-void TestSdlSoundDevice::playsFromThePosition_data()
+void TestPulseSoundDevice::playsFromThePosition_data()
 {
     QTest::addColumn<qint64>("seekTo"); // -1: no seek
     QTest::addColumn<bool>("playedToTheEndBefore");
-    QTest::addColumn<bool>("idleBefore"); // long enough for the output to be released
     QTest::addColumn<QList<int>>("expected");
     const qint64 all = samplesIn(kStepMs) * kStairs.size();
     const qint64 middle = samplesIn(3 * kStepMs);
-    QTest::newRow("from the start after open") << qint64(-1) << false << false << kStairs;
-    QTest::newRow("from a seek into the middle") << middle << false << false << kStairs.mid(3);
-    QTest::newRow("seek past the end rewinds") << all * 10 << false << false << kStairs;
-    QTest::newRow("again at the end rewinds") << qint64(-1) << true << false << kStairs;
-    QTest::newRow("after the idle output was released") << middle << false << true << kStairs.mid(3);
+    QTest::newRow("from the start after open") << qint64(-1) << false << kStairs;
+    QTest::newRow("from a seek into the middle") << middle << false << kStairs.mid(3);
+    QTest::newRow("seek past the end rewinds") << all * 10 << false << kStairs;
+    QTest::newRow("again at the end rewinds") << qint64(-1) << true << kStairs;
 }
 
-void TestSdlSoundDevice::playsFromThePosition()
+void TestPulseSoundDevice::playsFromThePosition()
 {
     QFETCH(qint64, seekTo);
     QFETCH(bool, playedToTheEndBefore);
-    QFETCH(bool, idleBefore);
     QFETCH(QList<int>, expected);
 
-    SdlSoundDevice device;
-    device.setIdleRelease(std::chrono::milliseconds(100));
+    PulseSoundDevice device;
     device.setFileName(m_stairs);
     device.open();
     QCOMPARE(device.mode(), PlayerMode::Stopped);
@@ -387,8 +423,6 @@ void TestSdlSoundDevice::playsFromThePosition()
     }
     if (seekTo >= 0)
         device.seek(seekTo);
-    if (idleBefore)
-        spin(300);
 
     QList<ToneSegment> heard;
     playAndListen(device, samplesIn(kStepMs) * expected.size(), kStairs, &heard);
@@ -399,22 +433,17 @@ void TestSdlSoundDevice::playsFromThePosition()
         QVERIFY2(qAbs(toneMilliseconds(heard, frequency) - kStepMs) <= kToleranceMs, qPrintable(describe(heard)));
 }
 
-void TestSdlSoundDevice::pauseContinuesWhereItStopped_data()
+void TestPulseSoundDevice::pauseContinuesWhereItStopped_data()
 {
     QTest::addColumn<bool>("withResume"); // else with a second pause()
-    QTest::addColumn<bool>("outputReleased"); // while paused, for idleness
-    QTest::newRow("pause again") << false << false;
-    QTest::newRow("resume") << true << false;
-    QTest::newRow("pause again after the output was released") << false << true;
-    QTest::newRow("resume after the output was released") << true << true;
+    QTest::newRow("pause again") << false;
+    QTest::newRow("resume") << true;
 }
 
-void TestSdlSoundDevice::pauseContinuesWhereItStopped()
+void TestPulseSoundDevice::pauseContinuesWhereItStopped()
 {
     QFETCH(bool, withResume);
-    QFETCH(bool, outputReleased);
-    SdlSoundDevice device;
-    device.setIdleRelease(std::chrono::milliseconds(outputReleased ? 200 : 5000));
+    PulseSoundDevice device;
     device.setFileName(m_stairs);
     device.open();
     SpeakerMonitor monitor;
@@ -452,10 +481,10 @@ void TestSdlSoundDevice::pauseContinuesWhereItStopped()
 
 // ---- recording ----
 
-void TestSdlSoundDevice::recordingAgainContinuesIt()
+void TestPulseSoundDevice::recordingAgainContinuesIt()
 {
     const QString take = copyOf(m_template, QStringLiteral("continued.wav"));
-    SdlSoundDevice device;
+    PulseSoundDevice device;
     device.setFileName(take);
     device.open();
     recordWhileHearing(device, tone(500, 300));
@@ -484,7 +513,7 @@ void TestSdlSoundDevice::recordingAgainContinuesIt()
 
 enum class PlayAfterRecording { SeekToStart, AtTheEnd, SavedAndReopened };
 
-void TestSdlSoundDevice::recordingIsHeard_data()
+void TestPulseSoundDevice::recordingIsHeard_data()
 {
     QTest::addColumn<int>("how");
     QTest::newRow("unsaved, after seek to the start") << int(PlayAfterRecording::SeekToStart);
@@ -492,12 +521,12 @@ void TestSdlSoundDevice::recordingIsHeard_data()
     QTest::newRow("saved, closed and opened again") << int(PlayAfterRecording::SavedAndReopened);
 }
 
-void TestSdlSoundDevice::recordingIsHeard()
+void TestPulseSoundDevice::recordingIsHeard()
 {
     QFETCH(int, how);
     const QString take = copyOf(m_template, QStringLiteral("heard.wav"));
     const QByteArray before = fileBytes(take);
-    SdlSoundDevice device;
+    PulseSoundDevice device;
     device.setFileName(take);
     device.open();
     recordWhileHearing(device, tone(700, 300));
@@ -537,14 +566,14 @@ void TestSdlSoundDevice::recordingIsHeard()
 
 enum class SaveFailure { FileTooLarge, FolderGone };
 
-void TestSdlSoundDevice::failedSaveKeepsTheOldFile_data()
+void TestPulseSoundDevice::failedSaveKeepsTheOldFile_data()
 {
     QTest::addColumn<int>("failure");
     QTest::newRow("the file system refuses the size") << int(SaveFailure::FileTooLarge);
     QTest::newRow("the folder is gone") << int(SaveFailure::FolderGone);
 }
 
-void TestSdlSoundDevice::failedSaveKeepsTheOldFile()
+void TestPulseSoundDevice::failedSaveKeepsTheOldFile()
 {
     QFETCH(int, failure);
     const QString folder = m_dir.filePath(QStringLiteral("save-%1").arg(failure));
@@ -554,7 +583,7 @@ void TestSdlSoundDevice::failedSaveKeepsTheOldFile()
     const QByteArray before = fileBytes(take);
 
     // A recording unlike the file: two steps of it, then quiet from the mic.
-    SdlSoundDevice device;
+    PulseSoundDevice device;
     device.setFileName(take);
     device.open();
     device.seek(samplesIn(2 * kStepMs));
@@ -565,14 +594,21 @@ void TestSdlSoundDevice::failedSaveKeepsTheOldFile()
     const std::int64_t length = device.recordingLength();
     QVERIFY(length > samplesIn(2 * kStepMs + 200));
 
-    if (SaveFailure(failure) == SaveFailure::FileTooLarge) {
-        FileSizeLimit limit(20000);
-        QVERIFY(limit.applied());
-        device.save();
-    } else {
-        QVERIFY(QDir(folder).removeRecursively());
-        device.save();
+    QString message;
+    try {
+        if (SaveFailure(failure) == SaveFailure::FileTooLarge) {
+            FileSizeLimit limit(20000);
+            QVERIFY(limit.applied());
+            device.save();
+        } else {
+            QVERIFY(QDir(folder).removeRecursively());
+            device.save();
+        }
+        QFAIL("a failed save was not raised");
+    } catch (const ESaveError& error) {
+        message = QString::fromUtf8(error.what());
     }
+    QVERIFY2(message.contains(QDir::toNativeSeparators(take)), qPrintable(message));
     QVERIFY2(device.lastError().contains(QDir::toNativeSeparators(take)), qPrintable(device.lastError()));
     if (SaveFailure(failure) == SaveFailure::FileTooLarge) {
         QCOMPARE(fileBytes(take), before);
@@ -593,31 +629,120 @@ void TestSdlSoundDevice::failedSaveKeepsTheOldFile()
     QVERIFY2(toneSequence(segments) == kStairs.mid(0, 2), qPrintable(describe(segments)));
 }
 
+void TestPulseSoundDevice::saveReplacesAPlantedLink()
+{
+    // Someone else's file, and a link to it where the recording is saved.
+    const QString victim = m_dir.filePath(QStringLiteral("victim.txt"));
+    {
+        QFile file(victim);
+        QVERIFY(file.open(QIODevice::WriteOnly));
+        file.write("not yours\n");
+    }
+    const QString take = copyOf(m_stairs, QStringLiteral("linked.wav"));
+    PulseSoundDevice device;
+    device.setFileName(take);
+    device.open();
+    QVERIFY(QFile::remove(take));
+    QVERIFY(QFile::link(victim, take));
+
+    device.save();
+    QCOMPARE(fileBytes(victim), QByteArray("not yours\n"));
+    const QFileInfo saved(take);
+    QVERIFY(!saved.isSymLink());
+    QCOMPARE(
+        saved.permissions()
+            & (QFileDevice::ReadOther | QFileDevice::WriteOther | QFileDevice::ReadGroup | QFileDevice::WriteGroup),
+        QFileDevice::Permissions());
+    QCOMPARE(static_cast<std::int64_t>(readSoundFile(take).samples.size()), device.recordingLength());
+}
+
+// A long recording on a busy machine, against parecord on the same input in
+// the same run: the recording holds as much as parecord does, every step of
+// the sound in its place and at its length.
+void TestPulseSoundDevice::captureKeepsEverySampleUnderLoad()
+{
+    // Noise: any 10 ms of it tell where they are, unlike a steady tone.
+    Samples sound(static_cast<std::size_t>(samplesIn(22000)));
+    std::uint32_t state = 12345;
+    for (std::int16_t& sample : sound) {
+        state = state * 1664525u + 1013904223u;
+        sample = static_cast<std::int16_t>(static_cast<int>(state >> 16) % 8000 - 4000);
+    }
+
+    MachineLoad load;
+    QString error;
+    QVERIFY2(load.start(6, 60, &error), qPrintable(error));
+    spin(1000); // let the load take hold
+
+    const QString take = copyOf(m_template, QStringLiteral("loaded.wav"));
+    PulseSoundDevice device;
+    device.setFileName(take);
+    device.open();
+    MicrophoneReference reference(m_dir.filePath(QStringLiteral("parecord.raw")));
+    QVERIFY2(reference.start(&error), qPrintable(error));
+    device.record();
+    QVERIFY2(device.mode() == PlayerMode::Recording, qPrintable(device.lastError()));
+    QTRY_VERIFY_WITH_TIMEOUT(device.recordingLength() > 3, 5000);
+    QVERIFY2(playIntoSpeaker(sound, &error), qPrintable(error));
+    spin(300);
+    QCOMPARE(device.mode(), PlayerMode::Recording);
+    device.stop();
+    const Samples heardByParecord = reference.stop();
+
+    const double ours = static_cast<double>(device.recordingLength()) / kRate;
+    const double theirs = static_cast<double>(heardByParecord.size()) / kRate;
+    qInfo("captured under load: %.2f s, parecord %.2f s", ours, theirs);
+    QVERIFY2(theirs > 22.0, "parecord itself lost sound: the check means nothing");
+    QVERIFY2(ours >= theirs * 0.99, qPrintable(QStringLiteral("kept %1 s of parecord's %2 s").arg(ours).arg(theirs)));
+
+    // The same sound as parecord's: found at one offset in it and alike
+    // there second by second, so nothing went missing or came twice
+    // anywhere in between.
+    device.save();
+    const Samples ourSound = readSoundFile(take).samples;
+    const std::int64_t offset = offsetWithin(ourSound, heardByParecord);
+    QVERIFY2(offset >= 0, "the recording is not found in parecord's");
+    QVERIFY2(offset + static_cast<std::int64_t>(ourSound.size()) <= static_cast<std::int64_t>(heardByParecord.size()),
+             "the recording holds more than parecord heard");
+    double worst = 1.0;
+    for (std::int64_t at = 0; at + kRate <= static_cast<std::int64_t>(ourSound.size()); at += kRate)
+        worst = std::min(worst, correlation(ourSound, at, heardByParecord, offset + at, kRate));
+    QVERIFY2(worst > 0.99, qPrintable(QStringLiteral("a second of the recording unlike parecord's: %1").arg(worst)));
+}
+
 // ---- without a sound server ----
 
-void TestSdlSoundDevice::missingSoundServerIsReported()
+void TestPulseSoundDevice::missingSoundServerIsReported()
 {
     ScopedEnvironment environment;
-    environment.set("SDL_AUDIODRIVER", "pulseaudio");
     environment.set("PULSE_SERVER", "unix:" + QFile::encodeName(m_dir.filePath(QStringLiteral("nobody/native"))));
-    SdlSoundDevice device;
+    PulseSoundDevice device;
+    QStringList failures;
+    device.setCaptureFailureListener([&failures](const QString& reason) { failures << reason; });
     device.setFileName(m_stairs);
-    QString message;
-    try {
-        device.open();
-        QFAIL("opened without a sound server");
-    } catch (const EMCIDeviceError& error) {
-        message = QString::fromUtf8(error.what());
-    }
-    // Our words, then SDL's reason.
-    const QString ours = QStringLiteral("The sound system cannot be started: ");
-    QVERIFY2(message.startsWith(ours) && message.size() > ours.size(), qPrintable(message));
-    QCOMPARE(device.mode(), PlayerMode::NotReady);
+    device.open(); // the file opens: the sound server is needed only to record and play
+    QCOMPARE(device.mode(), PlayerMode::Stopped);
+    device.seek(samplesIn(kStepMs) * kStairs.size()); // recording continues the stairs
+    device.record();
+    // Refused at once (mode Stopped when record() returns) or later (the
+    // listener hears it): one way or the other, and only once.
+    const bool refusedAtOnce = device.mode() != PlayerMode::Recording;
+    spinWhile(device, PlayerMode::Recording, 5000);
+    QCOMPARE(device.mode(), PlayerMode::Stopped);
+    spin(100);
+    QCOMPARE(failures.size(), refusedAtOnce ? 0 : 1);
+    // Our words for the user, then the library's reason.
+    const QString ours =
+        QStringLiteral("No sound input could be opened: is a sound server (PipeWire or PulseAudio) running?");
+    QVERIFY2(device.lastError().startsWith(ours) && device.lastError().size() > ours.size() + 3,
+             qPrintable(device.lastError()));
+    // What was there before the refusal is still there to play and save.
+    QCOMPARE(device.recordingLength(), samplesIn(kStepMs) * kStairs.size());
 }
 
 enum class ServerLoss { BeforeRecording, WhileRecording, BeforePlaying, WhilePlaying };
 
-void TestSdlSoundDevice::soundServerGoingAway_data()
+void TestPulseSoundDevice::soundServerGoingAway_data()
 {
     QTest::addColumn<int>("when");
     QTest::newRow("before recording") << int(ServerLoss::BeforeRecording);
@@ -626,17 +751,18 @@ void TestSdlSoundDevice::soundServerGoingAway_data()
     QTest::newRow("while playing") << int(ServerLoss::WhilePlaying);
 }
 
-void TestSdlSoundDevice::soundServerGoingAway()
+void TestPulseSoundDevice::soundServerGoingAway()
 {
     QFETCH(int, when);
     PrivatePulseServer server;
     QString error;
     QVERIFY2(server.start(&error), qPrintable(error));
     ScopedEnvironment environment;
-    environment.set("SDL_AUDIODRIVER", "pulseaudio");
     environment.set("PULSE_SERVER", QFile::encodeName(server.address()));
 
-    SdlSoundDevice device;
+    PulseSoundDevice device;
+    QStringList failures;
+    device.setCaptureFailureListener([&failures](const QString& reason) { failures << reason; });
     device.setFileName(m_longTone);
     device.open();
     QCOMPARE(device.mode(), PlayerMode::Stopped);
@@ -646,6 +772,14 @@ void TestSdlSoundDevice::soundServerGoingAway()
         server.kill();
         spin(100);
         device.record();
+        {
+            const bool refusedAtOnce = device.mode() != PlayerMode::Recording;
+            spinWhile(device, PlayerMode::Recording, 5000);
+            spin(100);
+            QCOMPARE(failures.size(), refusedAtOnce ? 0 : 1);
+            QVERIFY2(device.lastError().startsWith(QStringLiteral("No sound input could be opened")),
+                     qPrintable(device.lastError()));
+        }
         break;
     case ServerLoss::WhileRecording:
         device.record();
@@ -653,13 +787,17 @@ void TestSdlSoundDevice::soundServerGoingAway()
         spin(300);
         server.kill();
         spinWhile(device, PlayerMode::Recording, 5000);
-        // What came before the loss is kept.
-        QVERIFY(device.recordingLength() >= samplesIn(100));
+        // What came before the loss is kept, and the user is told.
+        QVERIFY(device.recordingLength() >= samplesIn(200));
+        QTRY_COMPARE(failures.size(), 1);
+        QVERIFY2(failures[0].startsWith(QStringLiteral("The sound input was lost while recording")),
+                 qPrintable(failures[0]));
         break;
     case ServerLoss::BeforePlaying:
         server.kill();
         spin(100);
         device.play();
+        spinWhile(device, PlayerMode::Playing, 5000);
         break;
     case ServerLoss::WhilePlaying:
         device.play();
@@ -674,9 +812,11 @@ void TestSdlSoundDevice::soundServerGoingAway()
 
     // The server comes back: the device reaches it again.
     QVERIFY2(server.start(&error), qPrintable(error));
+    const std::int64_t before = device.recordingLength();
     device.record();
     QVERIFY2(device.mode() == PlayerMode::Recording, qPrintable(device.lastError()));
-    spin(200);
+    QTRY_VERIFY2(device.recordingLength() >= before + samplesIn(200), qPrintable(device.lastError()));
+    QCOMPARE(device.mode(), PlayerMode::Recording);
     device.stop();
     device.seek(0);
     device.play();
@@ -686,5 +826,5 @@ void TestSdlSoundDevice::soundServerGoingAway()
     QCOMPARE(device.mode(), PlayerMode::NotReady);
 }
 
-QTEST_GUILESS_MAIN(TestSdlSoundDevice)
-#include "tst_sdlsounddevice.moc"
+QTEST_GUILESS_MAIN(TestPulseSoundDevice)
+#include "tst_pulsesounddevice.moc"

@@ -1,5 +1,6 @@
 #pragma once
 
+#include <atomic>
 #include <cstddef>
 #include <cstdint>
 #include <memory>
@@ -10,23 +11,33 @@ namespace corvantis {
 // The recording in memory: 16-bit samples kept in fixed-size blocks, so that
 // a long recording never needs one huge allocation nor a copy when it grows,
 // and the memory held stays within one block of the sound itself.
+//
+// One thread may append while another reads what was there before: the
+// block table is sized for the longest recording once, so appending never
+// moves it, and the size is published only after the samples are in place.
+// Everything else (truncate, clear, moves) needs the store to itself.
 class SampleStore {
 public:
     // 32768 samples (64 KiB, about 0.74 s at 44.1 kHz) per block: at most
     // 64 KiB held beyond the sound, 1.2 % of one minute.
     static constexpr std::int64_t kBlockSamples = 32768;
 
-    SampleStore() = default;
-    SampleStore(SampleStore&&) noexcept = default;
-    SampleStore& operator=(SampleStore&&) noexcept = default;
+    SampleStore();
+    SampleStore(SampleStore&& other) noexcept;
+    SampleStore& operator=(SampleStore&& other) noexcept;
     SampleStore(const SampleStore&) = delete;
     SampleStore& operator=(const SampleStore&) = delete;
+    ~SampleStore() = default;
 
-    std::int64_t size() const { return m_size; }
-    bool isEmpty() const { return m_size == 0; }
+    std::int64_t size() const { return size_.load(std::memory_order_acquire); }
+    bool isEmpty() const { return size() == 0; }
+    // How many more samples fit, up to the longest recording kept.
+    std::int64_t room() const;
 
-    // Adds count samples at the end.
-    void append(const std::int16_t* samples, std::int64_t count);
+    // Adds up to count samples at the end; returns how many fitted.
+    std::int64_t append(const std::int16_t* samples, std::int64_t count);
+    // Adds count silent samples (a gap the sound system reported).
+    std::int64_t appendSilence(std::int64_t count);
     // Drops everything from position on (nothing when position >= size()).
     void truncate(std::int64_t position);
     void clear();
@@ -39,8 +50,10 @@ public:
     std::size_t bytesHeld() const;
 
 private:
-    std::vector<std::unique_ptr<std::int16_t[]>> m_blocks;
-    std::int64_t m_size = 0;
+    std::int16_t* writableBlockAt(std::int64_t position);
+
+    std::vector<std::unique_ptr<std::int16_t[]>> blocks_;
+    std::atomic<std::int64_t> size_{0};
 };
 
 } // namespace corvantis

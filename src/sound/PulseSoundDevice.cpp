@@ -1,0 +1,380 @@
+#include "sound/PulseSoundDevice.h"
+
+#include "sound/WavFileReader.h"
+#include "sound/WavFileWriter.h"
+
+#include <QMetaObject>
+
+#include <algorithm>
+
+namespace corvantis {
+
+namespace {
+
+using Lock = PulseConnection::Lock;
+
+QString inputRefused(const QString& reason)
+{
+    return QStringLiteral("No sound input could be opened: is a sound server (PipeWire or PulseAudio) running?\n(%1)")
+        .arg(reason);
+}
+
+QString inputLost(const QString& reason)
+{
+    return QStringLiteral("The sound input was lost while recording (%1). What was recorded up to then is kept.")
+        .arg(reason);
+}
+
+QString recordingFull()
+{
+    return QStringLiteral("The recording reached the longest a recording may last (two hours) and was stopped there.");
+}
+
+QString outputRefused(const QString& reason)
+{
+    return QStringLiteral("The sound output could not be opened (%1).").arg(reason);
+}
+
+} // namespace
+
+PulseSoundDevice::PulseSoundDevice()
+{
+    Lock lock(connection_);
+    connection_.setStateListener([this](PulseConnection::State state) { onConnectionState(state); });
+}
+
+PulseSoundDevice::~PulseSoundDevice()
+{
+    close();
+    Lock lock(connection_);
+    // Nothing runs any more that could call back into this object.
+    connection_.setStateListener(nullptr);
+}
+
+void PulseSoundDevice::setFileName(const QString& path)
+{
+    fileName_ = path;
+}
+
+QString PulseSoundDevice::fileName() const
+{
+    return fileName_;
+}
+
+void PulseSoundDevice::setCaptureFailureListener(FailureListener listener)
+{
+    listener_ = std::move(listener);
+}
+
+void PulseSoundDevice::requireOpen()
+{
+    if (mode_.load() == PlayerMode::NotReady)
+        throw EMCIDeviceError(QStringLiteral("No MCI device open"));
+}
+
+// ---- opening and closing ----
+
+void PulseSoundDevice::open()
+{
+    close();
+    SampleStore samples = WavFileReader::read(fileName_); // raises; the device stays closed
+    Lock lock(connection_);
+    samples_ = std::move(samples);
+    position_ = 0;
+    lastError_.clear();
+    mode_ = PlayerMode::Stopped;
+    // A recording is mostly what comes next: have the server at hand.
+    connection_.reconnectIfFailed();
+}
+
+void PulseSoundDevice::close()
+{
+    settle();
+    Lock lock(connection_);
+    endStreams();
+    samples_.clear();
+    position_ = 0;
+    mode_ = PlayerMode::NotReady;
+}
+
+void PulseSoundDevice::endStreams()
+{
+    finishCapture();
+    finishPlayback();
+}
+
+// ---- recording ----
+
+void PulseSoundDevice::record()
+{
+    settle();
+    requireOpen();
+    Lock lock(connection_);
+    if (mode_ == PlayerMode::Recording)
+        return;
+    finishPlayback();
+    samples_.truncate(position_);
+    lastError_.clear();
+    mode_ = PlayerMode::Recording;
+    startCapture();
+    // Refused at once: the caller sees it in mode() and lastError(); the
+    // listener is for what happens later.
+    if (mode_ != PlayerMode::Recording)
+        pendingCaptureFailure_.clear();
+}
+
+void PulseSoundDevice::startCapture()
+{
+    if (pa_context* context = connection_.readyContext()) {
+        captureWanted_ = false;
+        capture_ = std::make_unique<CaptureStream>(context, samples_, [this] { streamChanged(); });
+        if (capture_->failed())
+            streamChanged(); // refused at once, before it was ours to look at
+        return;
+    }
+    // The server is being reached, or was lost: capture starts once it is
+    // there, or fails then.
+    captureWanted_ = true;
+    connection_.reconnectIfFailed();
+    if (connection_.state() == PulseConnection::State::Failed)
+        onConnectionState(PulseConnection::State::Failed);
+}
+
+void PulseSoundDevice::finishCapture()
+{
+    captureWanted_ = false;
+    if (capture_)
+        capture_.reset(); // takes in what the server delivered, then ends the stream
+    if (mode_ == PlayerMode::Recording) {
+        position_ = samples_.size();
+        mode_ = PlayerMode::Stopped;
+    }
+}
+
+void PulseSoundDevice::captureFailed(const QString& reason)
+{
+    lastError_ = reason;
+    pendingCaptureFailure_ = reason;
+    position_ = samples_.size();
+    mode_ = PlayerMode::Stopped;
+}
+
+// ---- playing ----
+
+void PulseSoundDevice::play()
+{
+    settle();
+    requireOpen();
+    if (mode_ == PlayerMode::Playing)
+        return;
+    if (mode_ == PlayerMode::Paused) {
+        resume();
+        return;
+    }
+    Lock lock(connection_);
+    finishCapture();
+    lastError_.clear();
+    if (position_ >= samples_.size())
+        position_ = 0;
+    if (samples_.isEmpty())
+        return;
+    mode_ = PlayerMode::Playing;
+    startPlayback();
+}
+
+void PulseSoundDevice::startPlayback()
+{
+    if (pa_context* context = connection_.readyContext()) {
+        playWanted_ = false;
+        playback_ = std::make_unique<PlaybackStream>(context, samples_, position_, samples_.size(),
+                                                     [this] { streamChanged(); });
+        if (playback_->failed())
+            streamChanged();
+        return;
+    }
+    playWanted_ = true;
+    connection_.reconnectIfFailed();
+    if (connection_.state() == PulseConnection::State::Failed)
+        onConnectionState(PulseConnection::State::Failed);
+}
+
+void PulseSoundDevice::finishPlayback()
+{
+    playWanted_ = false;
+    if (playback_) {
+        position_ = playback_->position();
+        playback_.reset();
+    }
+    if (mode_ == PlayerMode::Playing || mode_ == PlayerMode::Paused)
+        mode_ = PlayerMode::Stopped;
+}
+
+void PulseSoundDevice::pause()
+{
+    settle();
+    requireOpen();
+    if (mode_ == PlayerMode::Paused) {
+        resume();
+        return;
+    }
+    Lock lock(connection_);
+    if (mode_ != PlayerMode::Playing)
+        return;
+    if (playback_) {
+        playback_->pause();
+    } else {
+        // Not started yet (the server is being reached): start it on resume.
+        playWanted_ = false;
+    }
+    mode_ = PlayerMode::Paused;
+}
+
+void PulseSoundDevice::resume()
+{
+    settle();
+    requireOpen();
+    if (mode_ != PlayerMode::Paused) {
+        play();
+        return;
+    }
+    Lock lock(connection_);
+    mode_ = PlayerMode::Playing;
+    if (playback_)
+        playback_->resume();
+    else
+        startPlayback();
+}
+
+// ---- everything else ----
+
+void PulseSoundDevice::stop()
+{
+    settle();
+    requireOpen();
+    Lock lock(connection_);
+    endStreams();
+}
+
+void PulseSoundDevice::seek(std::int64_t position)
+{
+    settle();
+    requireOpen();
+    Lock lock(connection_);
+    endStreams();
+    position_ = std::clamp<std::int64_t>(position, 0, samples_.size());
+}
+
+void PulseSoundDevice::save()
+{
+    settle();
+    requireOpen();
+    if (fileName_.isEmpty())
+        return;
+    std::int64_t count = 0;
+    {
+        Lock lock(connection_);
+        // What has been delivered up to now belongs in the file; capture
+        // goes on appending behind it meanwhile.
+        if (capture_)
+            capture_->takeDelivered();
+        count = samples_.size();
+    }
+    const QString error = WavFileWriter::write(fileName_, samples_, count);
+    Lock lock(connection_);
+    lastError_ = error;
+    if (!error.isEmpty())
+        throw ESaveError(error);
+}
+
+PlayerMode PulseSoundDevice::mode()
+{
+    return mode_.load();
+}
+
+QString PulseSoundDevice::lastError() const
+{
+    Lock lock(const_cast<PulseConnection&>(connection_));
+    return lastError_;
+}
+
+std::int64_t PulseSoundDevice::recordingLength() const
+{
+    return samples_.size();
+}
+
+std::size_t PulseSoundDevice::recordingBytesHeld() const
+{
+    Lock lock(const_cast<PulseConnection&>(connection_));
+    return samples_.bytesHeld();
+}
+
+// ---- what the loop thread tells ----
+
+void PulseSoundDevice::onConnectionState(PulseConnection::State state)
+{
+    if (state == PulseConnection::State::Ready) {
+        if (captureWanted_)
+            startCapture();
+        if (playWanted_)
+            startPlayback();
+        return;
+    }
+    if (state != PulseConnection::State::Failed)
+        return;
+    // Streams on the lost connection fail on their own; what waited for it
+    // fails here.
+    const QString reason = connection_.failure();
+    if (captureWanted_) {
+        captureWanted_ = false;
+        captureFailed(inputRefused(reason));
+    }
+    if (playWanted_) {
+        playWanted_ = false;
+        lastError_ = outputRefused(reason);
+        mode_ = PlayerMode::Stopped;
+    }
+    streamChanged();
+}
+
+void PulseSoundDevice::streamChanged()
+{
+    if (capture_ && mode_ == PlayerMode::Recording) {
+        if (capture_->failed())
+            captureFailed(capture_->started() ? inputLost(capture_->failure()) : inputRefused(capture_->failure()));
+        else if (capture_->full())
+            captureFailed(recordingFull());
+    }
+    if (playback_ && (mode_ == PlayerMode::Playing || mode_ == PlayerMode::Paused)) {
+        if (playback_->ended()) {
+            position_ = playback_->position();
+            mode_ = PlayerMode::Stopped;
+        } else if (playback_->failed()) {
+            position_ = playback_->position();
+            lastError_ = outputRefused(playback_->failure());
+            mode_ = PlayerMode::Stopped;
+        }
+    }
+    if (!settlePosted_) {
+        settlePosted_ = true;
+        QMetaObject::invokeMethod(
+            &settler_, [this] { settle(); }, Qt::QueuedConnection);
+    }
+}
+
+void PulseSoundDevice::settle()
+{
+    QString failure;
+    {
+        Lock lock(connection_);
+        settlePosted_ = false;
+        if (capture_ && (capture_->failed() || capture_->full()))
+            capture_.reset();
+        if (playback_ && (playback_->ended() || playback_->failed()))
+            playback_.reset();
+        failure.swap(pendingCaptureFailure_);
+    }
+    if (!failure.isEmpty() && listener_)
+        listener_(failure);
+}
+
+} // namespace corvantis

@@ -1,0 +1,92 @@
+#pragma once
+
+#include "sound/PulseConnection.h"
+#include "sound/PulseStreams.h"
+#include "sound/SampleStore.h"
+#include "sound/SoundDevice.h"
+
+#include <QObject>
+#include <QString>
+
+#include <atomic>
+#include <cstddef>
+#include <cstdint>
+#include <memory>
+
+namespace corvantis {
+
+// The real sound device: the recording in memory as 16-bit mono 44.1 kHz
+// samples, captured from the default input and played to the default
+// output through the sound server (PulseAudio, or PipeWire serving its
+// protocol), loaded from and saved to a WAV file.
+//
+// Capture and playback run in libpulse's own thread: captured sound goes
+// into the recording there, whatever the user-interface thread is doing,
+// so a busy machine delays nothing that matters. Nothing called from the
+// user-interface thread waits for the server: the operations start what
+// they ask for and return; mode() tells where things stand, and a stream
+// that ends or fails is settled on the user-interface thread through its
+// event loop (or by the next operation, whichever comes first).
+class PulseSoundDevice : public SoundDevice {
+public:
+    PulseSoundDevice();
+    ~PulseSoundDevice() override;
+    PulseSoundDevice(const PulseSoundDevice&) = delete;
+    PulseSoundDevice& operator=(const PulseSoundDevice&) = delete;
+
+    void setFileName(const QString& path) override;
+    QString fileName() const override;
+    void open() override;
+    void close() override;
+    void record() override;
+    void stop() override;
+    void pause() override;
+    void resume() override;
+    void seek(std::int64_t position) override;
+    void play() override;
+    void save() override;
+    PlayerMode mode() override;
+    QString lastError() const override;
+    void setCaptureFailureListener(FailureListener listener) override;
+
+    // The recording's length in samples (0 when closed) and the memory it
+    // holds, for the tests and benchmarks.
+    std::int64_t recordingLength() const;
+    std::size_t recordingBytesHeld() const;
+
+private:
+    void requireOpen();
+    // Ends whatever stream runs; the recording stays.
+    void endStreams();
+    void finishCapture();
+    void finishPlayback();
+    void startCapture();
+    void startPlayback();
+
+    // Loop thread: the connection changed, or a stream did.
+    void onConnectionState(PulseConnection::State state);
+    void streamChanged();
+    // User-interface thread: takes in what the loop thread recorded.
+    void settle();
+    void captureFailed(const QString& reason);
+
+    PulseConnection connection_;
+    QObject settler_; // lives on the user-interface thread; settle() is posted to it
+    QString fileName_;
+    FailureListener listener_;
+
+    // Shared with the loop thread, guarded by the connection's lock.
+    SampleStore samples_;
+    std::int64_t position_ = 0;
+    std::unique_ptr<CaptureStream> capture_;
+    std::unique_ptr<PlaybackStream> playback_;
+    bool captureWanted_ = false; // record() came while the server was out of reach
+    bool playWanted_ = false;    // play() likewise
+    bool settlePosted_ = false;
+    QString lastError_;
+    QString pendingCaptureFailure_;
+    // Written under the lock; read without it.
+    std::atomic<PlayerMode> mode_{PlayerMode::NotReady};
+};
+
+} // namespace corvantis

@@ -1,0 +1,263 @@
+#include "sound/PulseStreams.h"
+
+#include "sound/RecordingFormat.h"
+
+#include <pulse/context.h>
+#include <pulse/error.h>
+#include <pulse/stream.h>
+
+#include <algorithm>
+#include <array>
+
+namespace corvantis {
+
+namespace {
+
+const pa_sample_spec kSpec{PA_SAMPLE_S16LE, recording::kSampleRate, recording::kChannels};
+
+std::uint32_t bytesFor(int milliseconds)
+{
+    return static_cast<std::uint32_t>(recording::samplesIn(milliseconds) * recording::kBytesPerSample);
+}
+
+QString errorOf(pa_stream* stream)
+{
+    return QString::fromUtf8(pa_strerror(pa_context_errno(pa_stream_get_context(stream))));
+}
+
+void release(pa_stream*& stream)
+{
+    if (!stream)
+        return;
+    pa_stream_set_read_callback(stream, nullptr, nullptr);
+    pa_stream_set_write_callback(stream, nullptr, nullptr);
+    pa_stream_set_state_callback(stream, nullptr, nullptr);
+    if (pa_stream_get_state(stream) == PA_STREAM_READY || pa_stream_get_state(stream) == PA_STREAM_CREATING)
+        pa_stream_disconnect(stream);
+    pa_stream_unref(stream);
+    stream = nullptr;
+}
+
+void forget(pa_operation* operation)
+{
+    if (operation)
+        pa_operation_unref(operation);
+}
+
+} // namespace
+
+// ---- capture ----
+
+CaptureStream::CaptureStream(pa_context* context, SampleStore& samples, std::function<void()> changed)
+    : samples_(samples),
+      changed_(std::move(changed))
+{
+    stream_ = pa_stream_new(context, "Recording", &kSpec, nullptr);
+    if (!stream_) {
+        failed_ = true;
+        failure_ = QString::fromUtf8(pa_strerror(pa_context_errno(context)));
+        return;
+    }
+    pa_stream_set_read_callback(stream_, &CaptureStream::onRead, this);
+    pa_stream_set_state_callback(stream_, &CaptureStream::onState, this);
+    // Deliveries every 10 ms keep the end of a recording close to Stop; the
+    // server holds up to its own maximum (many seconds) for us meanwhile, so
+    // a loop thread held up by a busy machine loses nothing.
+    pa_buffer_attr attributes{};
+    attributes.maxlength = static_cast<std::uint32_t>(-1);
+    attributes.fragsize = bytesFor(10);
+    attributes.tlength = attributes.prebuf = attributes.minreq = static_cast<std::uint32_t>(-1);
+    if (pa_stream_connect_record(stream_, nullptr, &attributes, PA_STREAM_ADJUST_LATENCY) < 0)
+        fail(errorOf(stream_));
+}
+
+CaptureStream::~CaptureStream()
+{
+    if (stream_ && !failed_)
+        takeDelivered();
+    release(stream_);
+}
+
+void CaptureStream::takeDelivered()
+{
+    if (!stream_ || full_ || pa_stream_get_state(stream_) != PA_STREAM_READY)
+        return;
+    while (pa_stream_readable_size(stream_) > 0) {
+        const void* data = nullptr;
+        std::size_t bytes = 0;
+        if (pa_stream_peek(stream_, &data, &bytes) < 0) {
+            fail(errorOf(stream_));
+            return;
+        }
+        if (bytes == 0)
+            return;
+        const auto count = static_cast<std::int64_t>(bytes / recording::kBytesPerSample);
+        // A hole (no data, a length) is sound the server could not capture:
+        // kept as silence, so that what follows stays in its place.
+        const std::int64_t kept =
+            data ? samples_.append(static_cast<const std::int16_t*>(data), count) : samples_.appendSilence(count);
+        pa_stream_drop(stream_);
+        started_ = true;
+        if (kept < count) {
+            full_ = true;
+            changed_();
+            return;
+        }
+    }
+}
+
+void CaptureStream::onRead(pa_stream*, std::size_t, void* self)
+{
+    static_cast<CaptureStream*>(self)->takeDelivered();
+}
+
+void CaptureStream::onState(pa_stream* stream, void* self)
+{
+    const pa_stream_state_t state = pa_stream_get_state(stream);
+    if (state == PA_STREAM_FAILED || state == PA_STREAM_TERMINATED)
+        static_cast<CaptureStream*>(self)->fail(errorOf(stream));
+}
+
+void CaptureStream::fail(const QString& reason)
+{
+    if (failed_)
+        return;
+    failed_ = true;
+    failure_ = reason;
+    changed_();
+}
+
+// ---- playback ----
+
+PlaybackStream::PlaybackStream(pa_context* context, const SampleStore& samples, std::int64_t from, std::int64_t to,
+                               std::function<void()> changed)
+    : samples_(samples),
+      from_(from),
+      to_(to),
+      next_(from),
+      changed_(std::move(changed))
+{
+    stream_ = pa_stream_new(context, "Playback", &kSpec, nullptr);
+    if (!stream_) {
+        failed_ = true;
+        failure_ = QString::fromUtf8(pa_strerror(pa_context_errno(context)));
+        return;
+    }
+    pa_stream_set_write_callback(stream_, &PlaybackStream::onWrite, this);
+    pa_stream_set_state_callback(stream_, &PlaybackStream::onState, this);
+    // A quarter of a second in the server: room for the loop thread to be
+    // late on a busy machine without a gap in the sound. It delays neither
+    // the start (the first sample is at the head of it) nor the known end
+    // (the server says when it has played the last sample); should the
+    // thread be later still, the server waits for the sound, skipping none.
+    pa_buffer_attr attributes{};
+    attributes.maxlength = static_cast<std::uint32_t>(-1);
+    attributes.tlength = bytesFor(250);
+    attributes.prebuf = static_cast<std::uint32_t>(-1);
+    attributes.minreq = static_cast<std::uint32_t>(-1);
+    attributes.fragsize = static_cast<std::uint32_t>(-1);
+    const auto flags = static_cast<pa_stream_flags_t>(PA_STREAM_ADJUST_LATENCY | PA_STREAM_INTERPOLATE_TIMING
+                                                      | PA_STREAM_AUTO_TIMING_UPDATE);
+    if (pa_stream_connect_playback(stream_, nullptr, &attributes, flags, nullptr, nullptr) < 0)
+        fail(errorOf(stream_));
+}
+
+PlaybackStream::~PlaybackStream()
+{
+    if (drain_) {
+        pa_operation_cancel(drain_);
+        forget(drain_);
+        drain_ = nullptr;
+    }
+    release(stream_);
+}
+
+void PlaybackStream::feed(std::size_t bytes)
+{
+    std::array<std::int16_t, 8192> chunk{};
+    auto wanted = static_cast<std::int64_t>(bytes / recording::kBytesPerSample);
+    while (wanted > 0 && next_ < to_) {
+        const std::int64_t n = samples_.read(next_, chunk.data(),
+                                             std::min({wanted, to_ - next_, static_cast<std::int64_t>(chunk.size())}));
+        if (n <= 0)
+            break;
+        if (pa_stream_write(stream_, chunk.data(), static_cast<std::size_t>(n) * recording::kBytesPerSample, nullptr, 0,
+                            PA_SEEK_RELATIVE)
+            < 0) {
+            fail(errorOf(stream_));
+            return;
+        }
+        next_ += n;
+        wanted -= n;
+    }
+    if (next_ >= to_ && !drain_) {
+        // Everything is with the server: it says when it has played it all.
+        drain_ = pa_stream_drain(stream_, &PlaybackStream::onDrained, this);
+        if (!drain_)
+            fail(errorOf(stream_));
+    }
+}
+
+void PlaybackStream::onWrite(pa_stream*, std::size_t bytes, void* self)
+{
+    static_cast<PlaybackStream*>(self)->feed(bytes);
+}
+
+void PlaybackStream::onState(pa_stream* stream, void* self)
+{
+    auto* playback = static_cast<PlaybackStream*>(self);
+    const pa_stream_state_t state = pa_stream_get_state(stream);
+    if (state == PA_STREAM_READY && playback->to_ <= playback->from_)
+        playback->feed(0); // nothing to play: drain at once
+    else if (state == PA_STREAM_FAILED || state == PA_STREAM_TERMINATED)
+        playback->fail(errorOf(stream));
+}
+
+void PlaybackStream::onDrained(pa_stream*, int success, void* self)
+{
+    auto* playback = static_cast<PlaybackStream*>(self);
+    forget(playback->drain_);
+    playback->drain_ = nullptr;
+    if (!success || playback->failed_)
+        return;
+    playback->ended_ = true;
+    playback->changed_();
+}
+
+void PlaybackStream::pause()
+{
+    if (paused_ || !stream_ || failed_)
+        return;
+    paused_ = true;
+    forget(pa_stream_cork(stream_, 1, nullptr, nullptr));
+}
+
+void PlaybackStream::resume()
+{
+    if (!paused_ || !stream_ || failed_)
+        return;
+    paused_ = false;
+    forget(pa_stream_cork(stream_, 0, nullptr, nullptr));
+}
+
+std::int64_t PlaybackStream::position() const
+{
+    if (ended_)
+        return to_;
+    pa_usec_t played = 0;
+    if (!stream_ || pa_stream_get_time(stream_, &played) < 0)
+        return from_;
+    const auto samples = static_cast<std::int64_t>(played * recording::kSampleRate / 1'000'000);
+    return std::clamp(from_ + samples, from_, next_);
+}
+
+void PlaybackStream::fail(const QString& reason)
+{
+    if (failed_)
+        return;
+    failed_ = true;
+    failure_ = reason;
+    changed_();
+}
+
+} // namespace corvantis
