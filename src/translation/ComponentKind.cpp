@@ -54,9 +54,9 @@ bool isOfWidgetClass(const QObject& object, ComponentKind kind)
     }
 }
 
-constexpr ComponentKind kWidgetClassKinds[] = {ComponentKind::Label,      ComponentKind::TabControl,
-                                               ComponentKind::ComboBox,   ComponentKind::RadioGroup,
-                                               ComponentKind::GroupBox,   ComponentKind::RadioButton};
+constexpr ComponentKind kWidgetClassKinds[] = {ComponentKind::Label,    ComponentKind::TabControl,
+                                               ComponentKind::ComboBox, ComponentKind::RadioGroup,
+                                               ComponentKind::GroupBox, ComponentKind::RadioButton};
 
 bool isPanel(const QObject& object)
 {

@@ -23,17 +23,17 @@ using KindOrder = std::array<ComponentKind, 9>;
 
 // The order in which the export asks for a component's kind.
 inline constexpr KindOrder kExportKindOrder = {
-    ComponentKind::Action,     ComponentKind::TabSheet, ComponentKind::Panel,
+    ComponentKind::Action,     ComponentKind::TabSheet,   ComponentKind::Panel,
     ComponentKind::Label,      ComponentKind::TabControl, ComponentKind::ComboBox,
-    ComponentKind::RadioGroup, ComponentKind::GroupBox, ComponentKind::RadioButton,
+    ComponentKind::RadioGroup, ComponentKind::GroupBox,   ComponentKind::RadioButton,
 };
 
 // The order in which applying a translation asks for it. As no component is
 // of two kinds, both orders find the same kind.
 inline constexpr KindOrder kApplyKindOrder = {
-    ComponentKind::Action,      ComponentKind::TabSheet, ComponentKind::Label,
-    ComponentKind::Panel,       ComponentKind::RadioButton, ComponentKind::GroupBox,
-    ComponentKind::TabControl,  ComponentKind::ComboBox, ComponentKind::RadioGroup,
+    ComponentKind::Action,     ComponentKind::TabSheet,    ComponentKind::Label,
+    ComponentKind::Panel,      ComponentKind::RadioButton, ComponentKind::GroupBox,
+    ComponentKind::TabControl, ComponentKind::ComboBox,    ComponentKind::RadioGroup,
 };
 
 // Whether object is a component of that kind.

@@ -52,8 +52,8 @@ QString temporaryNameBeside(const QString& path)
 {
     const QFileInfo info(path);
     const quint64 salt = QRandomGenerator::global()->generate64();
-    return info.path() + QStringLiteral("/.") + info.fileName() + QStringLiteral(".")
-           + QString::number(salt, 36) + QStringLiteral(".tmp");
+    return info.path() + QStringLiteral("/.") + info.fileName() + QStringLiteral(".") + QString::number(salt, 36)
+           + QStringLiteral(".tmp");
 }
 
 } // namespace

@@ -16,8 +16,9 @@ namespace corvantis {
 // so the target holds either its old contents or the new ones, never a part.
 class FileBytes {
 public:
-    // Translation files are a few kilobytes; anything beyond this is not one.
-    static constexpr qsizetype kReadLimit = 16 * 1024 * 1024;
+    // Translation files are a few kilobytes; anything beyond this is not one,
+    // and parsing it line by line would take far more memory than its size.
+    static constexpr qsizetype kReadLimit = 1024 * 1024;
 
     struct ReadResult {
         bool ok = false;

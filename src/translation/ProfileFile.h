@@ -74,7 +74,7 @@ private:
     struct Line {
         QString text;
         LineKind kind = LineKind::Other;
-        QString name;            // section name of a header, key of an entry
+        QString name;             // section name of a header, key of an entry
         qsizetype valueStart = 0; // entries: where the value begins in text
     };
     static Line parse(QString text);

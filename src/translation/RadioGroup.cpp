@@ -7,7 +7,9 @@
 namespace corvantis {
 
 RadioGroup::RadioGroup(QWidget* parent)
-    : QGroupBox(parent), layout_(new QVBoxLayout(this)), buttons_(new QButtonGroup(this))
+    : QGroupBox(parent),
+      layout_(new QVBoxLayout(this)),
+      buttons_(new QButtonGroup(this))
 {
     buttons_->setExclusive(true);
     connect(buttons_, &QButtonGroup::idToggled, this, [this](int id, bool checked) {

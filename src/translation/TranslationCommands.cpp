@@ -44,7 +44,11 @@ void makeFolder(const QString& folder)
 
 TranslationCommands::TranslationCommands(CommandTable& commands, QWidget& window, const FileLocations& locations,
                                          Shell& shell, FileDialogs& dialogs)
-    : commands_(commands), window_(window), locations_(locations), shell_(shell), dialogs_(dialogs)
+    : commands_(commands),
+      window_(window),
+      locations_(locations),
+      shell_(shell),
+      dialogs_(dialogs)
 {
     transDialog1_.nameFilters = {QStringLiteral("txt, ini (*.txt *.ini)"), QStringLiteral("* (*)")};
     transDialog1_.defaultSuffix = QStringLiteral("txt");

@@ -102,30 +102,63 @@ void ProfileFileTest::writeThenRead_data()
     };
     const QList<Row> rows = {
         {"new file", false, {}, {{"S", "k", "v"}}, {"[S]", "k=v"}, {{"S", "k", "v"}}},
-        {"empty file with mark", true, QByteArray("\xFF\xFE", 2), {{"S", "k", "v"}, {"T", "h", "w"}},
-         {"[S]", "k=v", "[T]", "h=w"}, {{"S", "k", "v"}, {"T", "h", "w"}}},
-        {"new section at the end", true, two, {{"C", "z", "3"}}, {"[A]", "x=1", "[B]", "y=2", "[C]", "z=3"},
+        {"empty file with mark",
+         true,
+         QByteArray("\xFF\xFE", 2),
+         {{"S", "k", "v"}, {"T", "h", "w"}},
+         {"[S]", "k=v", "[T]", "h=w"},
+         {{"S", "k", "v"}, {"T", "h", "w"}}},
+        {"new section at the end",
+         true,
+         two,
+         {{"C", "z", "3"}},
+         {"[A]", "x=1", "[B]", "y=2", "[C]", "z=3"},
          {{"C", "z", "3"}, {"A", "x", "1"}}},
-        {"new key at the end of its section", true, two, {{"A", "z", "3"}}, {"[A]", "x=1", "z=3", "[B]", "y=2"},
+        {"new key at the end of its section",
+         true,
+         two,
+         {{"A", "z", "3"}},
+         {"[A]", "x=1", "z=3", "[B]", "y=2"},
          {{"A", "z", "3"}, {"B", "y", "2"}}},
-        {"replaced key keeps its place", true, fileOf({"[A]", "x=1", "y=2", "[B]", "x=5"}), {{"A", "x", "9"}},
-         {"[A]", "x=9", "y=2", "[B]", "x=5"}, {{"A", "x", "9"}, {"B", "x", "5"}}},
-        {"names match in any case", true, fileOf({"[a]", " X =1"}), {{"A", "x", "9"}}, {"[a]", " X =9"},
+        {"replaced key keeps its place",
+         true,
+         fileOf({"[A]", "x=1", "y=2", "[B]", "x=5"}),
+         {{"A", "x", "9"}},
+         {"[A]", "x=9", "y=2", "[B]", "x=5"},
+         {{"A", "x", "9"}, {"B", "x", "5"}}},
+        {"names match in any case",
+         true,
+         fileOf({"[a]", " X =1"}),
+         {{"A", "x", "9"}},
+         {"[a]", " X =9"},
          {{"A", "x", "9"}, {"a", "X", "9"}}},
-        {"foreign lines and sections untouched", true, foreign, {{"A", "x", "2"}, {"A", "n", "new"}, {"Z", "z", "z"}},
+        {"foreign lines and sections untouched",
+         true,
+         foreign,
+         {{"A", "x", "2"}, {"A", "n", "new"}, {"Z", "z", "z"}},
          {"; made by hand", "orphan=before any section", "", "[Other]", "a = spaced ", "just text", "[A]", "x=2",
           "n=new", "", "[Tail]", "t=3", "[Z]", "z=z"},
          {{"Other", "a", " spaced "}, {"A", "n", "new"}, {"Tail", "t", "3"}, {"A", "orphan", ""}}},
-        {"blanks of a value kept", false, {}, {{"S", "k", "  padded\t "}, {"S", "q", " \"quoted\" = "}},
-         {"[S]", "k=  padded\t ", "q= \"quoted\" = "}, {{"S", "k", "  padded\t "}, {"S", "q", " \"quoted\" = "}}},
-        {"3000 characters read as 2047", false, {}, {{"S", "long", kLong3000}},
-         {"[S]", "long=" + kLong3000}, {{"S", "long", kLong3000.left(2047)}}},
-        {"missing key and section", true, two, {}, {"[A]", "x=1", "[B]", "y=2"},
-         {{"A", "y", ""}, {"C", "x", ""}}},
+        {"blanks of a value kept",
+         false,
+         {},
+         {{"S", "k", "  padded\t "}, {"S", "q", " \"quoted\" = "}},
+         {"[S]", "k=  padded\t ", "q= \"quoted\" = "},
+         {{"S", "k", "  padded\t "}, {"S", "q", " \"quoted\" = "}}},
+        {"3000 characters read as 2047",
+         false,
+         {},
+         {{"S", "long", kLong3000}},
+         {"[S]", "long=" + kLong3000},
+         {{"S", "long", kLong3000.left(2047)}}},
+        {"missing key and section", true, two, {}, {"[A]", "x=1", "[B]", "y=2"}, {{"A", "y", ""}, {"C", "x", ""}}},
         {"empty value", false, {}, {{"S", "k", ""}}, {"[S]", "k="}, {{"S", "k", ""}}},
-        {"file in the locale encoding", true,
+        {"file in the locale encoding",
+         true,
          QByteArray(QStringEncoder(QStringConverter::System).encode(QStringLiteral("[A]\nx=Grüße\n"))),
-         {{"A", "y", "Привет"}}, {"[A]", "x=Grüße", "y=Привет"}, {{"A", "x", "Grüße"}}},
+         {{"A", "y", "Привет"}},
+         {"[A]", "x=Grüße", "y=Привет"},
+         {{"A", "x", "Grüße"}}},
     };
     for (const bool onDisk : {false, true})
         for (const Row& row : rows)
@@ -182,16 +215,36 @@ void ProfileFileTest::refusesWhatCannotBeReadBack_data()
     QTest::addColumn<QString>("section");
     QTest::addColumn<QString>("key");
     QTest::addColumn<QString>("value");
-    QTest::newRow("line break in a value") << "S" << "k" << "two\nlines";
-    QTest::newRow("carriage return in a value") << "S" << "k" << "two\rlines";
-    QTest::newRow("line break in a key") << "S" << "k\n[X]" << "v";
-    QTest::newRow("equals sign in a key") << "S" << "a=b" << "v";
-    QTest::newRow("key that reads as a header") << "S" << "[T]" << "v";
-    QTest::newRow("key that reads as a comment") << "S" << ";k" << "v";
-    QTest::newRow("key with a blank end") << "S" << "k " << "v";
-    QTest::newRow("empty key") << "S" << "" << "v";
-    QTest::newRow("bracket in a section") << "S]x" << "k" << "v";
-    QTest::newRow("empty section") << "" << "k" << "v";
+    QTest::newRow("line break in a value") << "S"
+                                           << "k"
+                                           << "two\nlines";
+    QTest::newRow("carriage return in a value") << "S"
+                                                << "k"
+                                                << "two\rlines";
+    QTest::newRow("line break in a key") << "S"
+                                         << "k\n[X]"
+                                         << "v";
+    QTest::newRow("equals sign in a key") << "S"
+                                          << "a=b"
+                                          << "v";
+    QTest::newRow("key that reads as a header") << "S"
+                                                << "[T]"
+                                                << "v";
+    QTest::newRow("key that reads as a comment") << "S"
+                                                 << ";k"
+                                                 << "v";
+    QTest::newRow("key with a blank end") << "S"
+                                          << "k "
+                                          << "v";
+    QTest::newRow("empty key") << "S"
+                               << ""
+                               << "v";
+    QTest::newRow("bracket in a section") << "S]x"
+                                          << "k"
+                                          << "v";
+    QTest::newRow("empty section") << ""
+                                   << "k"
+                                   << "v";
 }
 
 void ProfileFileTest::refusesWhatCannotBeReadBack()
@@ -210,18 +263,40 @@ void ProfileFileTest::readsByTheRulesOfItsHeader_data()
     QTest::addColumn<QString>("section");
     QTest::addColumn<QString>("key");
     QTest::addColumn<QString>("expected");
-    const QStringList messy = {"  [ Spaced ]  trailing", "\tkey\t=\tvalue ", "other=a=b", "=no key", "; c=comment",
-                               "[Dup]", "k=first", "k=second", "[Broken", "b=in Dup still", "[dup]", "k=third",
+    const QStringList messy = {"  [ Spaced ]  trailing",
+                               "\tkey\t=\tvalue ",
+                               "other=a=b",
+                               "=no key",
+                               "; c=comment",
+                               "[Dup]",
+                               "k=first",
+                               "k=second",
+                               "[Broken",
+                               "b=in Dup still",
+                               "[dup]",
+                               "k=third",
                                "c=in the second"};
-    QTest::newRow("blanks around names dropped") << messy << "Spaced" << "key" << "\tvalue ";
-    QTest::newRow("value holds later equals signs") << messy << "spaced" << "OTHER" << "a=b";
-    QTest::newRow("comment is no entry") << messy << "Spaced" << "; c" << "";
-    QTest::newRow("first of two keys") << messy << "Dup" << "k" << "first";
-    QTest::newRow("header without its bracket is none") << messy << "DUP" << "b" << "in Dup still";
-    QTest::newRow("second section of a name is not read") << messy << "Dup" << "c" << "";
+    QTest::newRow("blanks around names dropped") << messy << "Spaced"
+                                                 << "key"
+                                                 << "\tvalue ";
+    QTest::newRow("value holds later equals signs") << messy << "spaced"
+                                                    << "OTHER"
+                                                    << "a=b";
+    QTest::newRow("comment is no entry") << messy << "Spaced"
+                                         << "; c"
+                                         << "";
+    QTest::newRow("first of two keys") << messy << "Dup"
+                                       << "k"
+                                       << "first";
+    QTest::newRow("header without its bracket is none") << messy << "DUP"
+                                                        << "b"
+                                                        << "in Dup still";
+    QTest::newRow("second section of a name is not read") << messy << "Dup"
+                                                          << "c"
+                                                          << "";
     QTest::newRow("surrogate pair not split")
-        << QStringList{"[S]", "k=" + QString(2046, QLatin1Char('a')) + QStringLiteral("\U0001F600")} << "S" << "k"
-        << QString(2046, QLatin1Char('a'));
+        << QStringList{"[S]", "k=" + QString(2046, QLatin1Char('a')) + QStringLiteral("\U0001F600")} << "S"
+        << "k" << QString(2046, QLatin1Char('a'));
 }
 
 void ProfileFileTest::readsByTheRulesOfItsHeader()
@@ -292,9 +367,14 @@ void ProfileFileTest::oneTextInEveryEncodingGivesTheSameLines()
 void ProfileFileTest::savesLinesAsUtf16WithCrLfAfterEach()
 {
     QCOMPARE(TextLines::toBytes({}), QByteArray("\xFF\xFE", 2));
-    QCOMPARE(TextLines::toBytes({"a", ""}), QByteArray("\xFF\xFE" "a\0\r\0\n\0\r\0\n\0", 12));
+    QCOMPARE(TextLines::toBytes({"a", ""}), QByteArray("\xFF\xFE"
+                                                       "a\0\r\0\n\0\r\0\n\0",
+                                                       12));
     // A second mark at the start of the text is text, kept as it is.
-    QCOMPARE(TextLines::fromBytes(QByteArray("\xFF\xFE\xFF\xFE" "a\0", 6)), QStringList{QStringLiteral("\uFEFFa")});
+    QCOMPARE(TextLines::fromBytes(QByteArray("\xFF\xFE\xFF\xFE"
+                                             "a\0",
+                                             6)),
+             QStringList{QStringLiteral("\uFEFFa")});
 }
 
 void ProfileFileTest::loadReportsTheSystemsReason()
@@ -347,8 +427,8 @@ void ProfileFileTest::badBytesNeverBreakTheReader()
 // promise (what is written reads back as written) holds on whatever it finds.
 void ProfileFileTest::mutatedFilesStillTakeAndGiveBackValues()
 {
-    const QByteArray good = fileOf({"[FormCorvantis_Captions]", "Record1=Record", "Say1=Say", "[FormCorvantis_Hints]",
-                                    "Record1=Enter"});
+    const QByteArray good =
+        fileOf({"[FormCorvantis_Captions]", "Record1=Record", "Say1=Say", "[FormCorvantis_Hints]", "Record1=Enter"});
     QRandomGenerator random(20261217); // fixed seed: the same cases every run
     for (int round = 0; round < 3000; ++round) {
         QByteArray bytes = good;

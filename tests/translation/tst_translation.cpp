@@ -102,8 +102,7 @@ public:
 // The program's main window with the translation commands bound to it.
 class MainWindowRig {
 public:
-    MainWindowRig()
-        : translation_(window->commands(), window.window(), window->locations(), window.shell, dialogs)
+    MainWindowRig() : translation_(window->commands(), window.window(), window->locations(), window.shell, dialogs)
     {
         // The window ran its creation before these handlers existed, and a
         // command run without a handler is disabled by that run.
@@ -334,8 +333,8 @@ void TranslationTest::failedExportLeavesThePreviousFile()
 void TranslationTest::currentTranslationAppliesToCommandsAndPanels()
 {
     MainWindowRig rig;
-    rig.currentFrom({"[FormCorvantis_Captions]", "Record1=Aufnahme", "Say1=", "PnMain= Panel ", "Save0=" +
-                     QString(3000, QLatin1Char('s')), "[FormCorvantis_Hints]", "Stop1=Stopp", "Say1="});
+    rig.currentFrom({"[FormCorvantis_Captions]", "Record1=Aufnahme", "Say1=", "PnMain= Panel ",
+                     "Save0=" + QString(3000, QLatin1Char('s')), "[FormCorvantis_Hints]", "Stop1=Stopp", "Say1="});
     rig.run("AcTranslateFromTranslationCurrent0");
     QCOMPARE(rig.window.reporter.errors, QStringList());
 
@@ -461,10 +460,26 @@ void TranslationTest::fixtureKindsAreFoundInEitherOrder()
         QCOMPARE(applied[index].kind(), exported[index].kind());
         names << exported[index].name();
     }
-    QCOMPARE(names, (QStringList{"pnTop", "tcPages", "tsFirst", "lbTitle", "gbOptions", "rbFast", "tsSecond",
-                                 "cmbSpeed", "cmbBlank", "cmbEmpty", "rgSpeed", "rgEmpty", "lbSpaces", "lbLead",
-                                 "AcMakeTranslationEnglish0", "AcTranslateFromTranslationCurrent0",
-                                 "TranslateInterface0", "AcMakeTranslationNew0", "Go1", "Quiet1"}));
+    QCOMPARE(names, (QStringList{"pnTop",
+                                 "tcPages",
+                                 "tsFirst",
+                                 "lbTitle",
+                                 "gbOptions",
+                                 "rbFast",
+                                 "tsSecond",
+                                 "cmbSpeed",
+                                 "cmbBlank",
+                                 "cmbEmpty",
+                                 "rgSpeed",
+                                 "rgEmpty",
+                                 "lbSpaces",
+                                 "lbLead",
+                                 "AcMakeTranslationEnglish0",
+                                 "AcTranslateFromTranslationCurrent0",
+                                 "TranslateInterface0",
+                                 "AcMakeTranslationNew0",
+                                 "Go1",
+                                 "Quiet1"}));
 }
 
 void TranslationTest::fixtureExportsEveryKind()
@@ -479,9 +494,22 @@ void TranslationTest::fixtureAppliesEveryKind()
 {
     FixtureWindow window;
     const ProfileFile file = ProfileFile::fromBytes(fileOf({
-        "[FormFixture_Captions]", "pnTop=Oben", "tcPages=Eins/Zwei/", "tsFirst=Erste", "lbTitle=Titel",
-        "gbOptions=Optionen", "rbFast=Schnell", "cmbSpeed=x/y/", "cmbBlank=/", "rgSpeed=Tempo/Langsam/",
-        "lbLead=", "Go1=Los", "[FormFixture_Hints]", "lbTitle=Hinweis", "Quiet1=Still", "tsSecond=Blatt",
+        "[FormFixture_Captions]",
+        "pnTop=Oben",
+        "tcPages=Eins/Zwei/",
+        "tsFirst=Erste",
+        "lbTitle=Titel",
+        "gbOptions=Optionen",
+        "rbFast=Schnell",
+        "cmbSpeed=x/y/",
+        "cmbBlank=/",
+        "rgSpeed=Tempo/Langsam/",
+        "lbLead=",
+        "Go1=Los",
+        "[FormFixture_Hints]",
+        "lbTitle=Hinweis",
+        "Quiet1=Still",
+        "tsSecond=Blatt",
     }));
     WindowTranslation::applyTexts(window, file);
 
@@ -517,16 +545,30 @@ void TranslationTest::listValues_data()
     QTest::addColumn<QString>("caption");
     QTest::addColumn<QStringList>("lines");
     QTest::addColumn<int>("selected");
-    QTest::newRow("tabs renamed") << "tcPages" << "A/B" << "" << QStringList{"A", "B"} << 1;
-    QTest::newRow("tabs: one line too many") << "tcPages" << "A/B/C/" << "" << QStringList{"First", "Second"} << 1;
-    QTest::newRow("combo box renamed") << "cmbSpeed" << "x/y/z/" << "" << QStringList{"x", "y", "z"} << 2;
-    QTest::newRow("combo box: empty middle line") << "cmbSpeed" << "x//z/" << "" << QStringList{"x", "", "z"} << 2;
-    QTest::newRow("combo box: too few lines") << "cmbSpeed" << "x/y/" << "" << QStringList{"a", "b", "c"} << 2;
-    QTest::newRow("radio group renamed") << "rgSpeed" << "Title/One/Two/" << "Title" << QStringList{"One", "Two"}
-                                         << 1;
-    QTest::newRow("radio group: caption only") << "rgSpeed" << "Title/One/" << "Title"
-                                               << QStringList{"Slow", "Fast"} << 1;
-    QTest::newRow("radio group: empty caption") << "rgSpeed" << "/One/Two/" << "" << QStringList{"One", "Two"} << 1;
+    QTest::newRow("tabs renamed") << "tcPages"
+                                  << "A/B"
+                                  << "" << QStringList{"A", "B"} << 1;
+    QTest::newRow("tabs: one line too many") << "tcPages"
+                                             << "A/B/C/"
+                                             << "" << QStringList{"First", "Second"} << 1;
+    QTest::newRow("combo box renamed") << "cmbSpeed"
+                                       << "x/y/z/"
+                                       << "" << QStringList{"x", "y", "z"} << 2;
+    QTest::newRow("combo box: empty middle line") << "cmbSpeed"
+                                                  << "x//z/"
+                                                  << "" << QStringList{"x", "", "z"} << 2;
+    QTest::newRow("combo box: too few lines") << "cmbSpeed"
+                                              << "x/y/"
+                                              << "" << QStringList{"a", "b", "c"} << 2;
+    QTest::newRow("radio group renamed") << "rgSpeed"
+                                         << "Title/One/Two/"
+                                         << "Title" << QStringList{"One", "Two"} << 1;
+    QTest::newRow("radio group: caption only") << "rgSpeed"
+                                               << "Title/One/"
+                                               << "Title" << QStringList{"Slow", "Fast"} << 1;
+    QTest::newRow("radio group: empty caption") << "rgSpeed"
+                                                << "/One/Two/"
+                                                << "" << QStringList{"One", "Two"} << 1;
 }
 
 void TranslationTest::listValues()
@@ -537,7 +579,8 @@ void TranslationTest::listValues()
     QFETCH(QStringList, lines);
     QFETCH(int, selected);
     FixtureWindow window;
-    WindowTranslation::applyTexts(window, ProfileFile::fromBytes(fileOf({"[FormFixture_Captions]", name + "=" + value})));
+    WindowTranslation::applyTexts(window,
+                                  ProfileFile::fromBytes(fileOf({"[FormFixture_Captions]", name + "=" + value})));
     for (ComponentTexts& component : ComponentWalk::components(window, kApplyKindOrder)) {
         if (component.name() != name)
             continue;
@@ -581,8 +624,8 @@ void TranslationTest::shippedTranslationsMatchTheTemplate()
         rig.dialogs.answer = shipped + name;
         rig.run("TranslateInterface0");
         QCOMPARE(rig.window.reporter.errors, QStringList());
-        const QString record = ProfileFile::fromBytes(bytes).value(QStringLiteral("FormCorvantis_Captions"),
-                                                                  QStringLiteral("Record1"));
+        const QString record =
+            ProfileFile::fromBytes(bytes).value(QStringLiteral("FormCorvantis_Captions"), QStringLiteral("Record1"));
         QCOMPARE(rig.command("Record1").caption(), record);
         QVERIFY(record != QStringLiteral("Record"));
     }
