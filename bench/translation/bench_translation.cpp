@@ -1,0 +1,108 @@
+// How long the two translation steps of every start take, on a window built
+// like the main window (its command table and its panels):
+//   english_export: writing English.txt into an empty translations folder
+//   apply_current:  applying a full Current.txt (the shipped German one)
+// Each figure is the median of 100 runs.
+
+#include "CommandDefinitions.h"
+#include "CommandTable.h"
+#include "FileLocations.h"
+#include "Shell.h"
+#include "translation/TranslationCommands.h"
+#include "ui/FileDialogs.h"
+
+#include <QApplication>
+#include <QDir>
+#include <QElapsedTimer>
+#include <QFile>
+#include <QTemporaryDir>
+#include <QWidget>
+
+#include <algorithm>
+#include <cstdio>
+#include <vector>
+
+using namespace corvantis;
+
+namespace {
+
+class NoShell : public Shell {
+public:
+    void open(const QString&) override {}
+    void startProgram(const QString&, const QStringList&) override {}
+};
+
+class NoDialogs : public FileDialogs {
+public:
+    std::optional<QString> chooseFileToOpen(const FileDialogRequest&) override { return std::nullopt; }
+    std::optional<QString> chooseFileToSave(const FileDialogRequest&) override { return std::nullopt; }
+};
+
+QWidget* panel(const char* name, QWidget* parent)
+{
+    auto* widget = new QWidget(parent);
+    widget->setObjectName(QString::fromLatin1(name));
+    return widget;
+}
+
+double medianMs(std::vector<double> samples)
+{
+    std::sort(samples.begin(), samples.end());
+    return samples[samples.size() / 2];
+}
+
+} // namespace
+
+int main(int argc, char** argv)
+{
+    if (qEnvironmentVariableIsEmpty("QT_QPA_PLATFORM"))
+        qputenv("QT_QPA_PLATFORM", "offscreen");
+    QApplication application(argc, argv);
+
+    QWidget window;
+    window.setObjectName(QStringLiteral("FormCorvantis"));
+    QWidget* form = panel("PnForm", &window);
+    QWidget* main = panel("PnMain", form);
+    QWidget* main2 = panel("pnMain2", main);
+    panel("PnRecord", main2);
+    panel("PnSay", main2);
+    panel("pnPause", main);
+    auto* commands = new CommandTable(&window);
+    defineCommands(*commands);
+
+    QTemporaryDir program;
+    FileLocations locations;
+    computeProgramLocations(locations, program.filePath(QStringLiteral("corvantis")));
+    computeDataLocations(locations);
+    NoShell shell;
+    NoDialogs dialogs;
+    TranslationCommands translation(*commands, window, locations, shell, dialogs);
+
+    constexpr int runs = 100;
+    std::vector<double> exportMs;
+    for (int run = 0; run < runs; ++run) {
+        QDir(locations.dataFolder).removeRecursively();
+        QElapsedTimer timer;
+        timer.start();
+        (*commands)[QStringLiteral("AcMakeTranslationEnglish0")].execute();
+        exportMs.push_back(double(timer.nsecsElapsed()) / 1e6);
+    }
+
+    const QString german = QStringLiteral(CORVANTIS_SOURCE_DIR "/src/translation/shipped/German.txt");
+    QFile::remove(locations.currentTranslationFile);
+    if (!QFile::copy(german, locations.currentTranslationFile)) {
+        std::fprintf(stderr, "cannot copy %s\n", qPrintable(german));
+        return 1;
+    }
+    std::vector<double> applyMs;
+    for (int run = 0; run < runs; ++run) {
+        QElapsedTimer timer;
+        timer.start();
+        (*commands)[QStringLiteral("AcTranslateFromTranslationCurrent0")].execute();
+        applyMs.push_back(double(timer.nsecsElapsed()) / 1e6);
+    }
+
+    std::printf("english_export: %.3f ms\n", medianMs(exportMs));
+    std::printf("apply_current: %.3f ms\n", medianMs(applyMs));
+    return 0;
+}

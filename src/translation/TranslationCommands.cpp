@@ -1,0 +1,149 @@
+#include "translation/TranslationCommands.h"
+
+#include "CommandTable.h"
+#include "FileLocations.h"
+#include "Shell.h"
+#include "translation/FileBytes.h"
+#include "translation/ProfileFile.h"
+#include "translation/TextLines.h"
+#include "translation/WindowTranslation.h"
+
+#include <QDir>
+#include <QFile>
+#include <QFileInfo>
+
+#include <stdexcept>
+
+namespace corvantis {
+
+namespace {
+
+[[noreturn]] void fail(const QString& text)
+{
+    throw std::runtime_error(text.toStdString());
+}
+
+[[noreturn]] void failCannotCreate(const QString& path, const QString& reason)
+{
+    fail(QStringLiteral("Cannot create file \"%1\". %2").arg(path, reason));
+}
+
+[[noreturn]] void failUnableToWrite(const QString& path)
+{
+    fail(QStringLiteral("Unable to write to %1").arg(path));
+}
+
+// One folder level; a failure shows later, when the file cannot be made.
+void makeFolder(const QString& folder)
+{
+    if (!QFileInfo(folder).isDir())
+        QDir().mkdir(folder);
+}
+
+} // namespace
+
+TranslationCommands::TranslationCommands(CommandTable& commands, QWidget& window, const FileLocations& locations,
+                                         Shell& shell, FileDialogs& dialogs)
+    : commands_(commands),
+      window_(window),
+      locations_(locations),
+      shell_(shell),
+      dialogs_(dialogs)
+{
+    transDialog1_.nameFilters = {QStringLiteral("txt, ini (*.txt *.ini)"), QStringLiteral("* (*)")};
+    transDialog1_.defaultSuffix = QStringLiteral("txt");
+
+    commands_[QStringLiteral("AcMakeTranslationEnglish0")].setHandler([this] { AcMakeTranslationEnglish0Execute(); });
+    commands_[QStringLiteral("AcTranslateFromTranslationCurrent0")].setHandler(
+        [this] { AcTranslateFromTranslationCurrent0Execute(); });
+    commands_[QStringLiteral("TranslateInterface0")].setHandler([this] { TranslateInterface0Execute(); });
+    commands_[QStringLiteral("AcMakeTranslationNew0")].setHandler([this] { AcMakeTranslationNew0Execute(); });
+}
+
+QString TranslationCommands::translationNewFile() const
+{
+    return locations_.translationsFolder + QStringLiteral("TranslationNew.txt");
+}
+
+void TranslationCommands::exportTo(const QString& target)
+{
+    makeFolder(locations_.dataFolder);
+    makeFolder(locations_.translationsFolder);
+
+    // The file is not emptied first: entries that this walk does not write
+    // stay as they are.
+    ProfileFile file;
+    const QFileInfo existing(target);
+    const bool existed = existing.exists() || existing.isSymLink();
+    if (existed) {
+        // As for a document the user wants written: make it readable and
+        // writable for its owner. A failure shows when it is read.
+        if (existing.isFile() && !existing.isSymLink())
+            QFile::setPermissions(target, existing.permissions() | QFile::ReadOwner | QFile::WriteOwner);
+        std::optional<ProfileFile> held = ProfileFile::read(target);
+        if (!held)
+            failUnableToWrite(target);
+        file = std::move(*held);
+    }
+
+    if (!WindowTranslation::exportTexts(window_, file))
+        failUnableToWrite(target);
+
+    const FileBytes::WriteResult written = file.save(target);
+    if (written.failure == FileBytes::Failure::Create && !existed)
+        failCannotCreate(target, written.reason);
+    if (!written.ok())
+        failUnableToWrite(target);
+}
+
+void TranslationCommands::AcMakeTranslationEnglish0Execute()
+{
+    exportTo(locations_.englishTranslationFile);
+}
+
+void TranslationCommands::AcMakeTranslationNew0Execute()
+{
+    const QString target = translationNewFile();
+    exportTo(target);
+    shell_.open(target);
+}
+
+void TranslationCommands::AcTranslateFromTranslationCurrent0Execute()
+{
+    const QString current = locations_.currentTranslationFile;
+    if (!QFileInfo::exists(current))
+        return;
+    // A file that cannot be read holds no values, as a missing one: nothing
+    // is changed and nothing is reported.
+    if (const std::optional<ProfileFile> file = ProfileFile::read(current))
+        WindowTranslation::applyTexts(window_, *file);
+}
+
+void TranslationCommands::TranslateInterface0Execute()
+{
+    const QString folder = locations_.translationsFolder;
+    if (QFileInfo(folder).isDir()) {
+        transDialog1_.fileName.clear();
+        transDialog1_.folder = folder;
+        QDir::setCurrent(folder);
+    }
+    const std::optional<QString> chosen = dialogs_.chooseFileToOpen(transDialog1_);
+    if (!chosen)
+        return;
+    transDialog1_.fileName = *chosen;
+
+    const TextLines::LoadResult loaded = TextLines::load(*chosen);
+    if (!loaded.ok)
+        fail(QStringLiteral("Cannot open file \"%1\". %2").arg(*chosen, loaded.reason));
+
+    // This command creates no folder: without TranslationsFolder the copy
+    // cannot be made, and the translation in force stays.
+    const QString current = locations_.currentTranslationFile;
+    const FileBytes::WriteResult written = FileBytes::replace(current, TextLines::toBytes(loaded.lines));
+    if (!written.ok())
+        failCannotCreate(current, written.reason);
+
+    commands_[QStringLiteral("AcTranslateFromTranslationCurrent0")].execute();
+}
+
+} // namespace corvantis

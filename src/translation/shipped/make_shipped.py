@@ -1,0 +1,78 @@
+#!/usr/bin/env python3
+"""Writes the translations that come with the program, in the form the program
+itself writes translation files: the mark FF FE, UTF-16LE text, CR LF after
+every line, the captions section first, the keys in the order of English.txt.
+
+Run it after changing a text here, and commit the files it writes."""
+
+from pathlib import Path
+
+CAPTION_KEYS = [
+    "Record1", "Say1", "Stop1", "Save1", "MirandelOrPastovaneNextSentence0", "Exit1", "More1",
+    "Microphone1", "About1", "Help1", "TranslateInterface0", "Pause1", "Pause000",
+    "MiddleButtonInAnyProgram0", "RightButtonInAnyProgram0", "Save0",
+]
+HINT_KEYS = [
+    "Record1", "Say1", "Pause1", "MiddleButtonInAnyProgram0", "RightButtonInAnyProgram0", "Save0",
+]
+
+# Each language: 16 captions, then 6 hints, in the order of the keys above.
+TRANSLATIONS = {
+    "German": (
+        ["Aufnahme", "Anhören", "Stopp", "Speichern...", "Mirandel oder Pastovane: nächster Satz",
+         "Beenden", "Mehr", "Mikrofon", "Über", "Hilfe", "Oberfläche übersetzen...", "P", "Pause",
+         "Mittlere Taste in jedem Programm", "Rechte Taste in jedem Programm", "S"],
+        ["Enter", "Enter", "Pause", "Mittlere Taste in jedem Programm", "Rechte Taste in jedem Programm",
+         "Speichern! Rechte Taste - speichern und abspielen!"],
+    ),
+    "French": (
+        ["Enregistrer", "Écouter", "Arrêter", "Sauvegarder...", "Mirandel ou Pastovane : phrase suivante",
+         "Quitter", "Plus", "Microphone", "À propos", "Aide", "Traduire l'interface...", "P", "Pause",
+         "Bouton du milieu dans tout programme", "Bouton droit dans tout programme", "S"],
+        ["Entrée", "Entrée", "Pause", "Bouton du milieu dans tout programme", "Bouton droit dans tout programme",
+         "Sauvegarder ! Bouton droit - sauvegarder et écouter !"],
+    ),
+    "Spanish": (
+        ["Grabar", "Escuchar", "Detener", "Guardar...", "Mirandel o Pastovane: siguiente frase",
+         "Salir", "Más", "Micrófono", "Acerca de", "Ayuda", "Traducir la interfaz...", "P", "Pausa",
+         "Botón central en cualquier programa", "Botón derecho en cualquier programa", "G"],
+        ["Intro", "Intro", "Pausa", "Botón central en cualquier programa", "Botón derecho en cualquier programa",
+         "¡Guardar! Botón derecho - ¡guardar y reproducir!"],
+    ),
+    "Russian": (
+        ["Запись", "Слушать", "Стоп", "Сохранить...", "Mirandel или Pastovane: следующее предложение",
+         "Выход", "Ещё", "Микрофон", "О программе", "Справка", "Перевести интерфейс...", "П", "Пауза",
+         "Средняя кнопка в любой программе", "Правая кнопка в любой программе", "С"],
+        ["Enter", "Enter", "Пауза", "Средняя кнопка в любой программе", "Правая кнопка в любой программе",
+         "Сохранить! Правая кнопка - сохранить и прослушать!"],
+    ),
+    "Ukrainian": (
+        ["Запис", "Слухати", "Стоп", "Зберегти...", "Mirandel або Pastovane: наступне речення",
+         "Вихід", "Ще", "Мікрофон", "Про програму", "Довідка", "Перекласти інтерфейс...", "П", "Пауза",
+         "Середня кнопка в будь-якій програмі", "Права кнопка в будь-якій програмі", "З"],
+        ["Enter", "Enter", "Пауза", "Середня кнопка в будь-якій програмі", "Права кнопка в будь-якій програмі",
+         "Зберегти! Права кнопка - зберегти й прослухати!"],
+    ),
+}
+
+
+def lines_of(captions, hints):
+    assert len(captions) == len(CAPTION_KEYS) and len(hints) == len(HINT_KEYS)
+    lines = ["[FormCorvantis_Captions]"]
+    lines += [f"{key}={value}" for key, value in zip(CAPTION_KEYS, captions)]
+    lines.append("[FormCorvantis_Hints]")
+    lines += [f"{key}={value}" for key, value in zip(HINT_KEYS, hints)]
+    for line in lines:
+        assert "\r" not in line and "\n" not in line and "/" not in line.partition("=")[2]
+    return lines
+
+
+def main():
+    folder = Path(__file__).resolve().parent
+    for language, (captions, hints) in TRANSLATIONS.items():
+        text = "".join(line + "\r\n" for line in lines_of(captions, hints))
+        (folder / f"{language}.txt").write_bytes(b"\xff\xfe" + text.encode("utf-16-le"))
+
+
+if __name__ == "__main__":
+    main()

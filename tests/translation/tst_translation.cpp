@@ -1,0 +1,654 @@
+// The translation commands on the real main window (its command table and
+// panels as the program builds them), and on a fixture window that holds
+// every other kind of translatable component.
+
+#include "CommandTable.h"
+#include "ErrorReporter.h"
+#include "FileLocations.h"
+#include "TestWindow.h"
+#include "translation/ComponentWalk.h"
+#include "translation/ProfileFile.h"
+#include "translation/RadioGroup.h"
+#include "translation/ShippedTranslations.h"
+#include "translation/TranslationCommands.h"
+#include "translation/WindowTranslation.h"
+
+#include <QComboBox>
+#include <QDir>
+#include <QFile>
+#include <QGroupBox>
+#include <QLabel>
+#include <QPushButton>
+#include <QRadioButton>
+#include <QStringEncoder>
+#include <QTabWidget>
+#include <QTemporaryDir>
+#include <QTest>
+
+using namespace corvantis;
+
+namespace {
+
+QByteArray fileOf(const QStringList& lines)
+{
+    QString text;
+    for (const QString& line : lines)
+        text += line + QStringLiteral("\r\n");
+    return QByteArray("\xFF\xFE", 2) + QByteArray(QStringEncoder(QStringConverter::Utf16LE).encode(text));
+}
+
+QByteArray readAll(const QString& path)
+{
+    QFile file(path);
+    if (!file.open(QIODevice::ReadOnly))
+        return {};
+    return file.readAll();
+}
+
+bool writeAll(const QString& path, const QByteArray& bytes)
+{
+    QFile file(path);
+    return file.open(QIODevice::WriteOnly | QIODevice::Truncate) && file.write(bytes) == bytes.size();
+}
+
+// What English.txt of the main window holds, line by line.
+const QStringList kEnglishTemplate = {
+    "[FormCorvantis_Captions]",
+    "Record1=Record",
+    "Say1=Say",
+    "Stop1=Stop",
+    "Save1=Save...",
+    "MirandelOrPastovaneNextSentence0=Mirandel or Pastovane next sentence",
+    "Exit1=Exit",
+    "More1=More",
+    "Microphone1=Microphone",
+    "About1=About",
+    "Help1=Help",
+    "TranslateInterface0=Translate interface...",
+    "Pause1=P",
+    "Pause000=Pause",
+    "MiddleButtonInAnyProgram0=Middle button in any program",
+    "RightButtonInAnyProgram0=Right button in any program",
+    "Save0=S",
+    "[FormCorvantis_Hints]",
+    "Record1=Enter",
+    "Say1=Enter",
+    "Pause1=Pause",
+    "MiddleButtonInAnyProgram0=Middle button in any program",
+    "RightButtonInAnyProgram0=Right button in any program",
+    "Save0=Save! Right button - Save and play!",
+};
+
+const char* const kTranslationCommands[] = {"AcMakeTranslationEnglish0", "AcTranslateFromTranslationCurrent0",
+                                            "TranslateInterface0", "AcMakeTranslationNew0"};
+
+// The open dialog, answered by the test; it remembers what it was asked and
+// the process's current directory at that moment.
+class ScriptedFileDialogs : public FileDialogs {
+public:
+    std::optional<QString> chooseFileToOpen(const FileDialogRequest& request) override
+    {
+        requests.append(request);
+        currentDirectories.append(QDir::currentPath());
+        return answer;
+    }
+    std::optional<QString> chooseFileToSave(const FileDialogRequest&) override { return std::nullopt; }
+
+    std::optional<QString> answer;
+    QList<FileDialogRequest> requests;
+    QStringList currentDirectories;
+};
+
+// The program's main window with the translation commands bound to it.
+class MainWindowRig {
+public:
+    MainWindowRig() : translation_(window->commands(), window.window(), window->locations(), window.shell, dialogs)
+    {
+        // The window ran its creation before these handlers existed, and a
+        // command run without a handler is disabled by that run.
+        for (const char* name : kTranslationCommands)
+            window->commands()[QString::fromLatin1(name)].setEnabled(true);
+        // Start from a data folder without translations.
+        QDir(locations().dataFolder).removeRecursively();
+    }
+
+    const FileLocations& locations() { return window.window().locations(); }
+    QString translationNew() { return locations().translationsFolder + QStringLiteral("TranslationNew.txt"); }
+    Command& command(const char* name) { return window->commands()[QString::fromLatin1(name)]; }
+    // Runs a command as the program does: an error is reported, not thrown.
+    void run(const char* name)
+    {
+        runReportingErrors(window.reporter, [&] { command(name).execute(); });
+    }
+    QString currentFrom(const QStringList& lines)
+    {
+        QDir().mkpath(locations().translationsFolder);
+        const QString path = locations().currentTranslationFile;
+        writeAll(path, fileOf(lines));
+        return path;
+    }
+
+    test::TestWindow window;
+    ScriptedFileDialogs dialogs;
+
+private:
+    TranslationCommands translation_;
+};
+
+// A window with each kind of component besides actions: a panel, a tab
+// control with two sheets (a label and a group box with a radio button on the
+// first), combo boxes, radio groups and labels; and its own command table.
+class FixtureWindow : public QWidget {
+public:
+    FixtureWindow()
+    {
+        setObjectName(QStringLiteral("FormFixture"));
+        auto named = [](QWidget* widget, const char* name) {
+            widget->setObjectName(QString::fromLatin1(name));
+            return widget;
+        };
+        pnTop = named(new QWidget(this), "pnTop");
+        pnTop->setProperty(ComponentTexts::kPanelCaptionProperty, QStringLiteral("Top"));
+        pnTop->setToolTip(QStringLiteral("Top hint"));
+
+        tcPages = static_cast<QTabWidget*>(named(new QTabWidget(this), "tcPages"));
+        tsFirst = named(new QWidget, "tsFirst");
+        tcPages->addTab(tsFirst, QStringLiteral("First"));
+        lbTitle = static_cast<QLabel*>(named(new QLabel(QStringLiteral("Title"), tsFirst), "lbTitle"));
+        lbTitle->setToolTip(QStringLiteral("Title hint"));
+        gbOptions = static_cast<QGroupBox*>(named(new QGroupBox(QStringLiteral("Options"), tsFirst), "gbOptions"));
+        rbFast = static_cast<QRadioButton*>(named(new QRadioButton(QStringLiteral("Fast"), gbOptions), "rbFast"));
+        tsSecond = named(new QWidget, "tsSecond");
+        tcPages->addTab(tsSecond, QStringLiteral("Second"));
+        tcPages->setCurrentIndex(1);
+
+        cmbSpeed = static_cast<QComboBox*>(named(new QComboBox(this), "cmbSpeed"));
+        cmbSpeed->addItems({QStringLiteral("a"), QStringLiteral("b"), QStringLiteral("c")});
+        cmbSpeed->setCurrentIndex(2);
+        cmbBlank = static_cast<QComboBox*>(named(new QComboBox(this), "cmbBlank"));
+        cmbBlank->addItem(QString());
+        named(new QComboBox(this), "cmbEmpty");
+
+        rgSpeed = static_cast<RadioGroup*>(named(new RadioGroup(this), "rgSpeed"));
+        rgSpeed->setTitle(QStringLiteral("Speed"));
+        rgSpeed->setItems({QStringLiteral("Slow"), QStringLiteral("Fast")});
+        rgSpeed->setCurrentIndex(1);
+        rgEmpty = static_cast<RadioGroup*>(named(new RadioGroup(this), "rgEmpty"));
+
+        named(new QLabel(QStringLiteral(" \t "), this), "lbSpaces");
+        lbLead = static_cast<QLabel*>(named(new QLabel(QStringLiteral(" lead"), this), "lbLead"));
+        new QLabel(QStringLiteral("nameless"), this);
+        named(new QPushButton(QStringLiteral("Button"), this), "BtPlain");
+
+        commands = new CommandTable(this);
+        for (const char* name : kTranslationCommands)
+            commands->add(QString::fromLatin1(name));
+        Command* go = commands->add(QStringLiteral("Go1"));
+        go->setCaption(QStringLiteral("Go"));
+        go->setHint(QStringLiteral("Go!"));
+        commands->add(QStringLiteral("Quiet1"));
+    }
+
+    QWidget* pnTop;
+    QTabWidget* tcPages;
+    QWidget* tsFirst;
+    QLabel* lbTitle;
+    QGroupBox* gbOptions;
+    QRadioButton* rbFast;
+    QWidget* tsSecond;
+    QComboBox* cmbSpeed;
+    QComboBox* cmbBlank;
+    RadioGroup* rgSpeed;
+    RadioGroup* rgEmpty;
+    QLabel* lbLead;
+    CommandTable* commands;
+};
+
+// What the fixture window exports, in the order of its components.
+const QStringList kFixtureExport = {
+    "[FormFixture_Captions]",
+    "pnTop=Top",
+    "tcPages=First/Second/",
+    "tsFirst=First",
+    "lbTitle=Title",
+    "gbOptions=Options",
+    "rbFast=Fast",
+    "tsSecond=Second",
+    "cmbSpeed=a/b/c/",
+    "cmbBlank=/",
+    "rgSpeed=Speed/Slow/Fast/",
+    "rgEmpty=/",
+    "lbLead= lead",
+    "Go1=Go",
+    "[FormFixture_Hints]",
+    "pnTop=Top hint",
+    "lbTitle=Title hint",
+    "Go1=Go!",
+};
+
+} // namespace
+
+class TranslationTest : public QObject {
+    Q_OBJECT
+private slots:
+    void englishTemplateOfTheMainWindow();
+    void dataFolderThatCannotBeCreated();
+    void translationNewAccumulatesAndIsOpened();
+    void failedExportLeavesThePreviousFile();
+    void currentTranslationAppliesToCommandsAndPanels();
+    void missingOrUnreadableCurrentChangesNothing();
+    void translateInterfaceCopiesAndApplies();
+    void translateInterfaceFailures();
+    void dialogKeepsItsChoiceWhenTheFolderIsGone();
+
+    void fixtureKindsAreFoundInEitherOrder();
+    void fixtureExportsEveryKind();
+    void fixtureAppliesEveryKind();
+    void listValues_data();
+    void listValues();
+
+    void shippedTranslationsMatchTheTemplate();
+    void shippedTranslationsNeverReplaceTheUsersFiles();
+
+    void cleanup() { QDir::setCurrent(QString::fromUtf8(CORVANTIS_BIN_DIR)); }
+};
+
+void TranslationTest::englishTemplateOfTheMainWindow()
+{
+    MainWindowRig rig;
+    rig.run("AcMakeTranslationEnglish0");
+    QCOMPARE(rig.window.reporter.errors, QStringList());
+    QCOMPARE(readAll(rig.locations().englishTranslationFile), fileOf(kEnglishTemplate));
+    // Written whole through a temporary file, which is gone.
+    QCOMPARE(QDir(rig.locations().translationsFolder).entryList(QDir::Files | QDir::Hidden),
+             QStringList{"English.txt"});
+}
+
+void TranslationTest::dataFolderThatCannotBeCreated()
+{
+    MainWindowRig rig;
+    const QString dataFolder = rig.locations().dataFolder;
+    const QString blocker = dataFolder.chopped(1);
+    QVERIFY(writeAll(blocker, "not a folder"));
+    rig.run("AcMakeTranslationEnglish0");
+    QCOMPARE(rig.window.reporter.errors,
+             QStringList{"Cannot create file \"" + rig.locations().englishTranslationFile + "\". Not a directory"});
+    QCOMPARE(readAll(blocker), QByteArray("not a folder"));
+    QFile::remove(blocker);
+}
+
+void TranslationTest::translationNewAccumulatesAndIsOpened()
+{
+    MainWindowRig rig;
+    const QString path = rig.translationNew();
+    QDir().mkpath(rig.locations().translationsFolder);
+    // An entry of an earlier export that this window no longer writes stays;
+    // a read-only file is made writable and written.
+    QVERIFY(writeAll(path, fileOf({"[FormCorvantis_Captions]", "Gone1=Old", "Record1=Stale"})));
+    QVERIFY(QFile::setPermissions(path, QFile::ReadOwner));
+    rig.run("AcMakeTranslationNew0");
+    rig.run("AcMakeTranslationNew0");
+    QCOMPARE(rig.window.reporter.errors, QStringList());
+    QStringList expected = kEnglishTemplate;
+    expected.insert(1, QStringLiteral("Gone1=Old"));
+    QCOMPARE(readAll(path), fileOf(expected));
+    QVERIFY(QFile::permissions(path) & QFile::WriteOwner);
+    QCOMPARE(rig.window.shell.opened, (QStringList{path, path}));
+
+    // After a translation is applied, the export holds the texts in force.
+    rig.currentFrom({"[FormCorvantis_Captions]", "Record1=Aufnahme"});
+    rig.run("AcTranslateFromTranslationCurrent0");
+    QFile::remove(path);
+    rig.run("AcMakeTranslationNew0");
+    expected = kEnglishTemplate;
+    expected[1] = QStringLiteral("Record1=Aufnahme");
+    QCOMPARE(readAll(path), fileOf(expected));
+}
+
+void TranslationTest::failedExportLeavesThePreviousFile()
+{
+    FixtureWindow window;
+    window.lbTitle->setText(QStringLiteral("two\nlines"));
+    QTemporaryDir program;
+    FileLocations locations;
+    computeProgramLocations(locations, program.filePath(QStringLiteral("corvantis")));
+    computeDataLocations(locations);
+    test::RecordingShell shell;
+    ScriptedFileDialogs dialogs;
+    TranslationCommands translation(*window.commands, window, locations, shell, dialogs);
+    QDir().mkpath(locations.translationsFolder);
+    const QString path = translation.translationNewFile();
+    const QByteArray before = fileOf({"[FormFixture_Captions]", "pnTop=Earlier"});
+    QVERIFY(writeAll(path, before));
+
+    test::RecordingErrorReporter reporter;
+    runReportingErrors(reporter, [&] { (*window.commands)[QStringLiteral("AcMakeTranslationNew0")].execute(); });
+    QCOMPARE(reporter.errors, QStringList{"Unable to write to " + path});
+    QCOMPARE(readAll(path), before);
+    QCOMPARE(QDir(locations.translationsFolder).entryList(QDir::Files | QDir::Hidden),
+             QStringList{"TranslationNew.txt"});
+    QCOMPARE(shell.opened, QStringList());
+}
+
+void TranslationTest::currentTranslationAppliesToCommandsAndPanels()
+{
+    MainWindowRig rig;
+    rig.currentFrom({"[FormCorvantis_Captions]", "Record1=Aufnahme", "Say1=", "PnMain= Panel ",
+                     "Save0=" + QString(3000, QLatin1Char('s')), "[FormCorvantis_Hints]", "Stop1=Stopp", "Say1="});
+    rig.run("AcTranslateFromTranslationCurrent0");
+    QCOMPARE(rig.window.reporter.errors, QStringList());
+
+    QCOMPARE(rig.command("Record1").caption(), QStringLiteral("Aufnahme"));
+    auto* record = rig.window->findChild<QPushButton*>(QStringLiteral("BtRecord"));
+    QVERIFY(record);
+    QCOMPARE(record->text(), QStringLiteral("Aufnahme"));
+    QCOMPARE(rig.command("Record1").hint(), QStringLiteral("Enter"));
+    // An empty value is no value.
+    QCOMPARE(rig.command("Say1").caption(), QStringLiteral("Say"));
+    QCOMPARE(rig.command("Say1").hint(), QStringLiteral("Enter"));
+    // Components the template does not list take their entries as well.
+    auto* pnMain = rig.window->findChild<QWidget*>(QStringLiteral("PnMain"));
+    QCOMPARE(pnMain->property(ComponentTexts::kPanelCaptionProperty).toString(), QStringLiteral(" Panel "));
+    QCOMPARE(rig.command("Stop1").hint(), QStringLiteral("Stopp"));
+    QCOMPARE(rig.command("Save0").caption(), QString(2047, QLatin1Char('s')));
+}
+
+void TranslationTest::missingOrUnreadableCurrentChangesNothing()
+{
+    MainWindowRig rig;
+    rig.run("AcTranslateFromTranslationCurrent0");
+    QDir().mkpath(rig.locations().currentTranslationFile); // a folder in its place
+    rig.run("AcTranslateFromTranslationCurrent0");
+    QCOMPARE(rig.window.reporter.errors, QStringList());
+    QCOMPARE(rig.command("Record1").caption(), QStringLiteral("Record"));
+}
+
+void TranslationTest::translateInterfaceCopiesAndApplies()
+{
+    MainWindowRig rig;
+    rig.run("AcMakeTranslationEnglish0");
+    const QString folder = rig.locations().translationsFolder;
+    const QString chosen = folder + QStringLiteral("Deutsch.txt");
+    // UTF-8 with its mark, the last line without a break.
+    QVERIFY(writeAll(chosen, "\xEF\xBB\xBF[FormCorvantis_Captions]\nRecord1=Aufnahme\r\nSay1=H\xC3\xB6ren"));
+
+    rig.dialogs.answer = chosen;
+    rig.run("TranslateInterface0");
+    QCOMPARE(rig.window.reporter.errors, QStringList());
+    QCOMPARE(rig.dialogs.requests.size(), 1);
+    const FileDialogRequest& request = rig.dialogs.requests.constFirst();
+    QCOMPARE(request.nameFilters, (QStringList{"txt, ini (*.txt *.ini)", "* (*)"}));
+    QCOMPARE(request.defaultSuffix, QStringLiteral("txt"));
+    QCOMPARE(request.folder, folder);
+    QCOMPARE(request.fileName, QString());
+    QCOMPARE(QDir(rig.dialogs.currentDirectories.constFirst()), QDir(folder));
+
+    QCOMPARE(readAll(rig.locations().currentTranslationFile),
+             fileOf({"[FormCorvantis_Captions]", "Record1=Aufnahme", "Say1=Hören"}));
+    QCOMPARE(rig.command("Record1").caption(), QStringLiteral("Aufnahme"));
+    QCOMPARE(rig.command("Say1").caption(), QStringLiteral("Hören"));
+
+    // Choosing the template sets its texts back, and choosing Current.txt
+    // itself rewrites it unchanged.
+    rig.dialogs.answer = rig.locations().englishTranslationFile;
+    rig.run("TranslateInterface0");
+    QCOMPARE(rig.command("Record1").caption(), QStringLiteral("Record"));
+    rig.dialogs.answer = rig.locations().currentTranslationFile;
+    rig.run("TranslateInterface0");
+    QCOMPARE(readAll(rig.locations().currentTranslationFile), fileOf(kEnglishTemplate));
+
+    // Cancelled: nothing changes.
+    rig.dialogs.answer.reset();
+    rig.run("TranslateInterface0");
+    QCOMPARE(rig.window.reporter.errors, QStringList());
+    QCOMPARE(readAll(rig.locations().currentTranslationFile), fileOf(kEnglishTemplate));
+}
+
+void TranslationTest::translateInterfaceFailures()
+{
+    MainWindowRig rig;
+    rig.run("AcMakeTranslationEnglish0");
+    const QString current = rig.currentFrom({"[FormCorvantis_Captions]", "Record1=Aufnahme"});
+    const QByteArray before = readAll(current);
+
+    // A chosen file that cannot be read.
+    const QString folderChosen = rig.locations().translationsFolder + QStringLiteral("Folder.txt");
+    QDir().mkpath(folderChosen);
+    rig.dialogs.answer = folderChosen;
+    rig.run("TranslateInterface0");
+    QCOMPARE(rig.window.reporter.errors, QStringList{"Cannot open file \"" + folderChosen + "\". Is a directory"});
+    QCOMPARE(readAll(current), before);
+    QCOMPARE(rig.command("Record1").caption(), QStringLiteral("Record"));
+
+    // No folder for Current.txt any more: this command creates none.
+    QTemporaryDir elsewhere;
+    const QString chosen = elsewhere.filePath(QStringLiteral("chosen.txt"));
+    QVERIFY(writeAll(chosen, fileOf({"[FormCorvantis_Captions]", "Record1=Aufnahme"})));
+    QVERIFY(QDir(rig.locations().translationsFolder).removeRecursively());
+    rig.window.reporter.errors.clear();
+    rig.dialogs.answer = chosen;
+    rig.run("TranslateInterface0");
+    QCOMPARE(rig.window.reporter.errors,
+             QStringList{"Cannot create file \"" + current + "\". No such file or directory"});
+    QCOMPARE(rig.command("Record1").caption(), QStringLiteral("Record"));
+}
+
+void TranslationTest::dialogKeepsItsChoiceWhenTheFolderIsGone()
+{
+    MainWindowRig rig;
+    rig.run("AcMakeTranslationEnglish0");
+    rig.dialogs.answer = rig.locations().englishTranslationFile;
+    rig.run("TranslateInterface0");
+    QVERIFY(QDir(rig.locations().dataFolder).removeRecursively());
+    rig.dialogs.answer.reset();
+    rig.run("TranslateInterface0");
+    QCOMPARE(rig.dialogs.requests.size(), 2);
+    QCOMPARE(rig.dialogs.requests[1].fileName, rig.locations().englishTranslationFile);
+    QCOMPARE(rig.dialogs.requests[1].folder, rig.locations().translationsFolder);
+    QCOMPARE(rig.window.reporter.errors, QStringList());
+}
+
+void TranslationTest::fixtureKindsAreFoundInEitherOrder()
+{
+    FixtureWindow window;
+    const auto exported = ComponentWalk::components(window, kExportKindOrder);
+    const auto applied = ComponentWalk::components(window, kApplyKindOrder);
+    QCOMPARE(applied.size(), exported.size());
+    QStringList names;
+    for (size_t index = 0; index < exported.size(); ++index) {
+        QCOMPARE(applied[index].name(), exported[index].name());
+        QCOMPARE(applied[index].kind(), exported[index].kind());
+        names << exported[index].name();
+    }
+    QCOMPARE(names, (QStringList{"pnTop",
+                                 "tcPages",
+                                 "tsFirst",
+                                 "lbTitle",
+                                 "gbOptions",
+                                 "rbFast",
+                                 "tsSecond",
+                                 "cmbSpeed",
+                                 "cmbBlank",
+                                 "cmbEmpty",
+                                 "rgSpeed",
+                                 "rgEmpty",
+                                 "lbSpaces",
+                                 "lbLead",
+                                 "AcMakeTranslationEnglish0",
+                                 "AcTranslateFromTranslationCurrent0",
+                                 "TranslateInterface0",
+                                 "AcMakeTranslationNew0",
+                                 "Go1",
+                                 "Quiet1"}));
+}
+
+void TranslationTest::fixtureExportsEveryKind()
+{
+    FixtureWindow window;
+    ProfileFile file;
+    QVERIFY(WindowTranslation::exportTexts(window, file));
+    QCOMPARE(file.toBytes(), fileOf(kFixtureExport));
+}
+
+void TranslationTest::fixtureAppliesEveryKind()
+{
+    FixtureWindow window;
+    const ProfileFile file = ProfileFile::fromBytes(fileOf({
+        "[FormFixture_Captions]",
+        "pnTop=Oben",
+        "tcPages=Eins/Zwei/",
+        "tsFirst=Erste",
+        "lbTitle=Titel",
+        "gbOptions=Optionen",
+        "rbFast=Schnell",
+        "cmbSpeed=x/y/",
+        "cmbBlank=/",
+        "rgSpeed=Tempo/Langsam/",
+        "lbLead=",
+        "Go1=Los",
+        "[FormFixture_Hints]",
+        "lbTitle=Hinweis",
+        "Quiet1=Still",
+        "tsSecond=Blatt",
+    }));
+    WindowTranslation::applyTexts(window, file);
+
+    QCOMPARE(window.pnTop->property(ComponentTexts::kPanelCaptionProperty).toString(), QStringLiteral("Oben"));
+    QCOMPARE(window.pnTop->toolTip(), QStringLiteral("Top hint"));
+    // The sheet's own entry comes after its tab control's.
+    QCOMPARE(window.tcPages->tabText(0), QStringLiteral("Erste"));
+    QCOMPARE(window.tcPages->tabText(1), QStringLiteral("Zwei"));
+    QCOMPARE(window.tcPages->currentIndex(), 1);
+    QCOMPARE(window.tsSecond->toolTip(), QStringLiteral("Blatt"));
+    QCOMPARE(window.lbTitle->text(), QStringLiteral("Titel"));
+    QCOMPARE(window.lbTitle->toolTip(), QStringLiteral("Hinweis"));
+    QCOMPARE(window.gbOptions->title(), QStringLiteral("Optionen"));
+    QCOMPARE(window.rbFast->text(), QStringLiteral("Schnell"));
+    QCOMPARE(window.cmbSpeed->itemText(0), QStringLiteral("a"));
+    QCOMPARE(window.cmbSpeed->count(), 3);
+    QCOMPARE(window.cmbSpeed->currentIndex(), 2);
+    QCOMPARE(window.cmbBlank->count(), 1);
+    QCOMPARE(window.cmbBlank->itemText(0), QString());
+    QCOMPARE(window.rgSpeed->title(), QStringLiteral("Tempo"));
+    QCOMPARE(window.rgSpeed->items(), (QStringList{"Slow", "Fast"}));
+    QCOMPARE(window.rgSpeed->currentIndex(), 1);
+    QCOMPARE(window.lbLead->text(), QStringLiteral(" lead"));
+    QCOMPARE((*window.commands)[QStringLiteral("Go1")].caption(), QStringLiteral("Los"));
+    QCOMPARE((*window.commands)[QStringLiteral("Go1")].hint(), QStringLiteral("Go!"));
+    QCOMPARE((*window.commands)[QStringLiteral("Quiet1")].hint(), QStringLiteral("Still"));
+}
+
+void TranslationTest::listValues_data()
+{
+    QTest::addColumn<QString>("name");
+    QTest::addColumn<QString>("value");
+    QTest::addColumn<QString>("caption");
+    QTest::addColumn<QStringList>("lines");
+    QTest::addColumn<int>("selected");
+    QTest::newRow("tabs renamed") << "tcPages"
+                                  << "A/B"
+                                  << "" << QStringList{"A", "B"} << 1;
+    QTest::newRow("tabs: one line too many") << "tcPages"
+                                             << "A/B/C/"
+                                             << "" << QStringList{"First", "Second"} << 1;
+    QTest::newRow("combo box renamed") << "cmbSpeed"
+                                       << "x/y/z/"
+                                       << "" << QStringList{"x", "y", "z"} << 2;
+    QTest::newRow("combo box: empty middle line") << "cmbSpeed"
+                                                  << "x//z/"
+                                                  << "" << QStringList{"x", "", "z"} << 2;
+    QTest::newRow("combo box: too few lines") << "cmbSpeed"
+                                              << "x/y/"
+                                              << "" << QStringList{"a", "b", "c"} << 2;
+    QTest::newRow("radio group renamed") << "rgSpeed"
+                                         << "Title/One/Two/"
+                                         << "Title" << QStringList{"One", "Two"} << 1;
+    QTest::newRow("radio group: caption only") << "rgSpeed"
+                                               << "Title/One/"
+                                               << "Title" << QStringList{"Slow", "Fast"} << 1;
+    QTest::newRow("radio group: empty caption") << "rgSpeed"
+                                                << "/One/Two/"
+                                                << "" << QStringList{"One", "Two"} << 1;
+}
+
+void TranslationTest::listValues()
+{
+    QFETCH(QString, name);
+    QFETCH(QString, value);
+    QFETCH(QString, caption);
+    QFETCH(QStringList, lines);
+    QFETCH(int, selected);
+    FixtureWindow window;
+    WindowTranslation::applyTexts(window,
+                                  ProfileFile::fromBytes(fileOf({"[FormFixture_Captions]", name + "=" + value})));
+    for (ComponentTexts& component : ComponentWalk::components(window, kApplyKindOrder)) {
+        if (component.name() != name)
+            continue;
+        QCOMPARE(component.lines(), lines);
+        QCOMPARE(component.selectedIndex(), selected);
+        if (component.kind() == ComponentKind::RadioGroup)
+            QCOMPARE(component.caption(), caption);
+        return;
+    }
+    QFAIL("component not found");
+}
+
+void TranslationTest::shippedTranslationsMatchTheTemplate()
+{
+    const QString shipped = QString::fromUtf8(CORVANTIS_SOURCE_DIR) + QStringLiteral("/src/translation/shipped/");
+    const QStringList names = QDir(shipped).entryList({QStringLiteral("*.txt")}, QDir::Files, QDir::Name);
+    QCOMPARE(names, (QStringList{"French.txt", "German.txt", "Russian.txt", "Spanish.txt", "Ukrainian.txt"}));
+    const QString built = shippedTranslationsFolder(QString::fromUtf8(CORVANTIS_BIN_DIR) + QLatin1Char('/'));
+
+    for (const QString& name : names) {
+        const QByteArray bytes = readAll(shipped + name);
+        // Exactly as the program writes translation files.
+        QCOMPARE(ProfileFile::fromBytes(bytes).toBytes(), bytes);
+        QCOMPARE(readAll(built + name), bytes);
+        const QStringList lines = ProfileFile::fromBytes(bytes).lines();
+        QCOMPARE(lines.size(), kEnglishTemplate.size());
+        for (qsizetype index = 0; index < lines.size(); ++index) {
+            const QString english = kEnglishTemplate[index];
+            const qsizetype equals = english.indexOf(u'=');
+            if (equals < 0) {
+                QCOMPARE(lines[index], english);
+                continue;
+            }
+            QVERIFY2(lines[index].startsWith(english.first(equals + 1)), qPrintable(name + ": " + lines[index]));
+            QVERIFY2(!WindowTranslation::isBlank(lines[index].sliced(equals + 1)), qPrintable(name));
+        }
+
+        // Chosen in the window, it takes effect.
+        MainWindowRig rig;
+        QDir().mkpath(rig.locations().translationsFolder);
+        rig.dialogs.answer = shipped + name;
+        rig.run("TranslateInterface0");
+        QCOMPARE(rig.window.reporter.errors, QStringList());
+        const QString record =
+            ProfileFile::fromBytes(bytes).value(QStringLiteral("FormCorvantis_Captions"), QStringLiteral("Record1"));
+        QCOMPARE(rig.command("Record1").caption(), record);
+        QVERIFY(record != QStringLiteral("Record"));
+    }
+}
+
+void TranslationTest::shippedTranslationsNeverReplaceTheUsersFiles()
+{
+    const QString shipped = QString::fromUtf8(CORVANTIS_SOURCE_DIR) + QStringLiteral("/src/translation/shipped/");
+    QTemporaryDir translations;
+    const QString mine = translations.filePath(QStringLiteral("German.txt"));
+    QVERIFY(writeAll(mine, "my own German"));
+    QVERIFY(QFile::link(translations.filePath(QStringLiteral("nowhere")),
+                        translations.filePath(QStringLiteral("French.txt"))));
+
+    QCOMPARE(installShippedTranslations(translations.path(), shipped),
+             (QStringList{"Russian.txt", "Spanish.txt", "Ukrainian.txt"}));
+    QCOMPARE(readAll(mine), QByteArray("my own German"));
+    QVERIFY(QFileInfo(translations.filePath(QStringLiteral("French.txt"))).isSymLink());
+    QVERIFY(!QFileInfo::exists(translations.filePath(QStringLiteral("nowhere"))));
+    QCOMPARE(readAll(translations.filePath(QStringLiteral("Russian.txt"))), readAll(shipped + "Russian.txt"));
+    // A second start copies nothing.
+    QCOMPARE(installShippedTranslations(translations.path(), shipped), QStringList());
+}
+
+QTEST_MAIN(TranslationTest)
+#include "tst_translation.moc"
