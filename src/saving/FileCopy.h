@@ -18,7 +18,6 @@ void CopyFileKeepingDate(const QString& source, const QString& target);
 // `chosenNumber` in folder, or, when an entry of that name appeared since it
 // was chosen, the next free number after it; an existing entry is never
 // replaced. Returns the path taken (folder + '/' + name).
-QString CopyFileKeepingDateToNumberedName(const QString& source, const QString& folder,
-                                          std::uint64_t chosenNumber);
+QString CopyFileKeepingDateToNumberedName(const QString& source, const QString& folder, std::uint64_t chosenNumber);
 
 } // namespace corvantis

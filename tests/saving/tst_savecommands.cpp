@@ -142,9 +142,9 @@ struct Rig {
         if (!remembered.isEmpty())
             settings.SetLastSaveFolder(path(remembered) + QLatin1Char('/'));
 
-        saves = std::make_unique<SaveCommands>(SaveCommandsContext{
-            commands, device, display, [this] { ++focusGiven; }, settings, reporter, shell, dialogs,
-            confirmation, scratch()});
+        saves = std::make_unique<SaveCommands>(SaveCommandsContext{commands, device, display, [this] { ++focusGiven; },
+                                                                   settings, reporter, shell, dialogs, confirmation,
+                                                                   scratch()});
     }
 
     void run(const QString& action)
@@ -192,12 +192,12 @@ void SaveCommandsTest::quickSave_data()
 {
     QTest::addColumn<QStringList>("actions");
     QTest::addColumn<bool>("recording");
-    QTest::addColumn<QString>("remembered");     // a folder below the root, empty for none
-    QTest::addColumn<QStringList>("present");    // files there before
-    QTest::addColumn<QStringList>("written");    // new files
-    QTest::addColumn<QByteArray>("content");     // of each new file
+    QTest::addColumn<QString>("remembered");  // a folder below the root, empty for none
+    QTest::addColumn<QStringList>("present"); // files there before
+    QTest::addColumn<QStringList>("written"); // new files
+    QTest::addColumn<QByteArray>("content");  // of each new file
     QTest::addColumn<QStringList>("opened");
-    QTest::addColumn<QString>("currentFolder");  // afterwards
+    QTest::addColumn<QString>("currentFolder"); // afterwards
 
     const QStringList none;
     QTest::newRow("left click, empty folder")
@@ -211,9 +211,8 @@ void SaveCommandsTest::quickSave_data()
         << QStringList{QStringLiteral("right")} << true << QString() << none
         << QStringList{QStringLiteral("start/001.wav")} << QByteArray("recording until stopped")
         << QStringList{QStringLiteral("start/001.wav")} << QStringLiteral("start");
-    QTest::newRow("middle press does nothing")
-        << QStringList{QStringLiteral("middle")} << true << QString() << none << none << QByteArray() << none
-        << QStringLiteral("start");
+    QTest::newRow("middle press does nothing") << QStringList{QStringLiteral("middle")} << true << QString() << none
+                                               << none << QByteArray() << none << QStringLiteral("start");
     QTest::newRow("into the remembered folder, first gap")
         << QStringList{QStringLiteral("left")} << false << QStringLiteral("rec")
         << QStringList{QStringLiteral("rec/001.wav"), QStringLiteral("rec/003.wav")}
@@ -278,12 +277,12 @@ void SaveCommandsTest::quickSave()
 void SaveCommandsTest::saveAs_data()
 {
     QTest::addColumn<QString>("remembered");
-    QTest::addColumn<QStringList>("present");          // with content "earlier"
+    QTest::addColumn<QStringList>("present");           // with content "earlier"
     QTest::addColumn<std::optional<QString>>("chosen"); // in the dialog; nullopt: cancelled
     QTest::addColumn<bool>("replaceAnswer");
     QTest::addColumn<QString>("dialogFolder");
     QTest::addColumn<QString>("proposedName");
-    QTest::addColumn<QString>("written");               // empty: nothing written
+    QTest::addColumn<QString>("written"); // empty: nothing written
     QTest::addColumn<QStringList>("askedToReplace");
     QTest::addColumn<QString>("rememberedAfter");
 
@@ -308,9 +307,9 @@ void SaveCommandsTest::saveAs_data()
     QTest::newRow("mp3 gets .wav") << rec << none << std::optional<QString>(QStringLiteral("other/take.mp3")) << false
                                    << rec << QStringLiteral("001.wav") << QStringLiteral("other/take.mp3.wav") << none
                                    << QStringLiteral("other");
-    QTest::newRow("upper-case WAV stays") << rec << none << std::optional<QString>(QStringLiteral("other/take.WAV"))
-                                          << false << rec << QStringLiteral("001.wav")
-                                          << QStringLiteral("other/take.WAV") << none << QStringLiteral("other");
+    QTest::newRow("upper-case WAV stays")
+        << rec << none << std::optional<QString>(QStringLiteral("other/take.WAV")) << false << rec
+        << QStringLiteral("001.wav") << QStringLiteral("other/take.WAV") << none << QStringLiteral("other");
     QTest::newRow("cancelled") << rec << none << cancelled << false << rec << QStringLiteral("001.wav") << QString()
                                << none << rec;
     QTest::newRow("longer name exists, not replaced")
@@ -386,18 +385,18 @@ void SaveCommandsTest::errors_data()
 {
     QTest::addColumn<QString>("action");
     QTest::addColumn<bool>("scratchMissing");
-    QTest::addColumn<QString>("chosen");       // in the save dialog
-    QTest::addColumn<bool>("limitFileSize");   // no file may grow past 4 bytes
-    QTest::addColumn<QString>("error");        // <root> for the test's folder
+    QTest::addColumn<QString>("chosen");     // in the save dialog
+    QTest::addColumn<bool>("limitFileSize"); // no file may grow past 4 bytes
+    QTest::addColumn<QString>("error");      // <root> for the test's folder
 
     const QString noScratch =
         QStringLiteral("Cannot open file \"<root>/scratch/CorvantisTemp.wav\". No such file or directory");
-    QTest::newRow("quick save, scratch recording missing") << QStringLiteral("left") << true << QString() << false
-                                                           << noScratch;
-    QTest::newRow("save and open, scratch recording missing") << QStringLiteral("right") << true << QString()
-                                                              << false << noScratch;
-    QTest::newRow("save as, scratch recording missing") << QStringLiteral("save as") << true
-                                                        << QStringLiteral("other/take.wav") << false << noScratch;
+    QTest::newRow("quick save, scratch recording missing")
+        << QStringLiteral("left") << true << QString() << false << noScratch;
+    QTest::newRow("save and open, scratch recording missing")
+        << QStringLiteral("right") << true << QString() << false << noScratch;
+    QTest::newRow("save as, scratch recording missing")
+        << QStringLiteral("save as") << true << QStringLiteral("other/take.wav") << false << noScratch;
     QTest::newRow("save as into a folder that is gone")
         << QStringLiteral("save as") << false << QStringLiteral("gone/take.wav") << false
         << QStringLiteral("Cannot create file \"<root>/gone/take.wav\". No such file or directory");
@@ -424,7 +423,7 @@ void SaveCommandsTest::errors()
     const QStringList before = filesBelow(rig.root.path());
 
     const auto oldHandler = std::signal(SIGXFSZ, SIG_IGN);
-    rlimit oldLimit {};
+    rlimit oldLimit{};
     QCOMPARE(::getrlimit(RLIMIT_FSIZE, &oldLimit), 0);
     if (limitFileSize) {
         rlimit limit = oldLimit;

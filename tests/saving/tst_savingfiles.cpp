@@ -107,8 +107,8 @@ void SavingFilesTest::nextNumberedName_data()
                                   << QStringLiteral("1001.wav");
     QTest::newRow("a directory takes its name")
         << QStringList{QStringLiteral("001.wav"), QStringLiteral("002.wav/")} << QStringLiteral("003.wav");
-    QTest::newRow("a dangling link takes its name") << QStringList{QStringLiteral("001.wav@")}
-                                                    << QStringLiteral("002.wav");
+    QTest::newRow("a dangling link takes its name")
+        << QStringList{QStringLiteral("001.wav@")} << QStringLiteral("002.wav");
     QTest::newRow("other spellings are other names")
         << QStringList{QStringLiteral("1.wav"), QStringLiteral("01.wav"), QStringLiteral("001.WAV"),
                        QStringLiteral("001.wav.tmp")}
@@ -213,7 +213,7 @@ void SavingFilesTest::copyFailures()
 
     QString raised;
     const auto oldHandler = std::signal(SIGXFSZ, SIG_IGN);
-    rlimit oldLimit {};
+    rlimit oldLimit{};
     QCOMPARE(::getrlimit(RLIMIT_FSIZE, &oldLimit), 0);
     if (limitFileSize) {
         rlimit limit = oldLimit;
@@ -250,9 +250,9 @@ void SavingFilesTest::quickSaveKeepsFileThatAppeared()
     QCOMPARE(saved, folder.filePath(QStringLiteral("004.wav")));
     QCOMPARE(readAll(saved), QByteArray("the recording"));
     QCOMPARE(readAll(folder.filePath(QStringLiteral("002.wav"))), QByteArray("someone else's"));
-    QCOMPARE(entriesOf(folder.path()), (QStringList{QStringLiteral("001.wav"), QStringLiteral("002.wav"),
-                                                     QStringLiteral("003.wav"), QStringLiteral("004.wav"),
-                                                     QStringLiteral("scratch.wav")}));
+    QCOMPARE(entriesOf(folder.path()),
+             (QStringList{QStringLiteral("001.wav"), QStringLiteral("002.wav"), QStringLiteral("003.wav"),
+                          QStringLiteral("004.wav"), QStringLiteral("scratch.wav")}));
 }
 
 QTEST_GUILESS_MAIN(SavingFilesTest)

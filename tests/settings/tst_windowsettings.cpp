@@ -27,7 +27,7 @@ namespace {
 struct RecordFields {
     qint32 left = 0, top = 0, width = 0, height = 0;
     QByteArray reserved16 = QByteArray(16, '\0');
-    QString folder;            // padded with spaces when not empty
+    QString folder;             // padded with spaces when not empty
     bool folderNeverSet = true; // 500 zero code units
     quint8 middle = 0, right = 0;
     QByteArray reserved2 = QByteArray(2, '\0');
@@ -107,13 +107,13 @@ private slots:
 
 void WindowSettingsTest::startToExit_data()
 {
-    QTest::addColumn<std::optional<QByteArray>>("file");   // nullopt: no file
-    QTest::addColumn<int>("mode");                          // of the file before the start
-    QTest::addColumn<std::optional<QRect>>("placedAt");     // bounds set at start
+    QTest::addColumn<std::optional<QByteArray>>("file"); // nullopt: no file
+    QTest::addColumn<int>("mode");                       // of the file before the start
+    QTest::addColumn<std::optional<QRect>>("placedAt");  // bounds set at start
     QTest::addColumn<bool>("middleTicked");
     QTest::addColumn<bool>("rightTicked");
     QTest::addColumn<bool>("fileKeptAtStart");
-    QTest::addColumn<QByteArray>("written");                // the file after exit
+    QTest::addColumn<QByteArray>("written"); // the file after exit
 
     const RecordFields stored = storedRecord();
     const QByteArray storedBytes = bytesOf(stored);
@@ -132,10 +132,10 @@ void WindowSettingsTest::startToExit_data()
     };
     const QByteArray fresh = atExit(RecordFields{}, false, false);
 
-    QTest::newRow("no file") << std::optional<QByteArray>() << 0600 << std::optional<QRect>() << false << false
-                             << false << fresh;
-    QTest::newRow("empty file") << std::optional<QByteArray>(QByteArray()) << 0600 << std::optional<QRect>()
-                                << false << false << false << fresh;
+    QTest::newRow("no file") << std::optional<QByteArray>() << 0600 << std::optional<QRect>() << false << false << false
+                             << fresh;
+    QTest::newRow("empty file") << std::optional<QByteArray>(QByteArray()) << 0600 << std::optional<QRect>() << false
+                                << false << false << fresh;
 
     // A short file places what it holds and is deleted; the sizes are
     // complete from 16 bytes on (and here already from 15, the height's
@@ -168,14 +168,14 @@ void WindowSettingsTest::startToExit_data()
     // A size of zero or less applies neither the bounds nor the ticks.
     RecordFields zeroWidth = stored;
     zeroWidth.width = 0;
-    QTest::newRow("zero width, both flags") << std::optional<QByteArray>(bytesOf(zeroWidth)) << 0600
-                                            << std::optional<QRect>() << false << false << true
-                                            << atExit(stored, false, false);
+    QTest::newRow("zero width, both flags")
+        << std::optional<QByteArray>(bytesOf(zeroWidth)) << 0600 << std::optional<QRect>() << false << false << true
+        << atExit(stored, false, false);
     RecordFields negativeHeight = stored;
     negativeHeight.height = -100;
-    QTest::newRow("negative height, both flags") << std::optional<QByteArray>(bytesOf(negativeHeight)) << 0600
-                                                 << std::optional<QRect>() << false << false << true
-                                                 << atExit(stored, false, false);
+    QTest::newRow("negative height, both flags")
+        << std::optional<QByteArray>(bytesOf(negativeHeight)) << 0600 << std::optional<QRect>() << false << false
+        << true << atExit(stored, false, false);
 
     RecordFields flagTwo = stored;
     flagTwo.middle = 2;
@@ -214,9 +214,8 @@ void WindowSettingsTest::startToExit()
     int handlerRuns = 0;
     middle.setHandler([&handlerRuns] { ++handlerRuns; });
     right.setHandler([&handlerRuns] { ++handlerRuns; });
-    WindowSettingsApplier applier(record, path,
-                                  {[] { return windowAtExit; }, [&placed](const QRect& r) { placed = r; }},
-                                  middle, right);
+    WindowSettingsApplier applier(
+        record, path, {[] { return windowAtExit; }, [&placed](const QRect& r) { placed = r; }}, middle, right);
 
     applier.LoadWindowSettings();
     QCOMPARE(placed, placedAt);
@@ -303,7 +302,7 @@ void WindowSettingsTest::failedWriteKeepsPreviousFile()
     // No file may grow beyond 100 bytes (root ignores permissions, not this),
     // so writing the record fails; the signal that comes with it is ignored.
     const auto oldHandler = std::signal(SIGXFSZ, SIG_IGN);
-    rlimit oldLimit {};
+    rlimit oldLimit{};
     QCOMPARE(::getrlimit(RLIMIT_FSIZE, &oldLimit), 0);
     rlimit limit = oldLimit;
     limit.rlim_cur = 100;
