@@ -29,6 +29,7 @@ namespace {
 class NoShell : public Shell {
 public:
     void open(const QString&) override {}
+    void openDocument(const QString&) override {}
     void startProgram(const QString&, const QStringList&) override {}
 };
 

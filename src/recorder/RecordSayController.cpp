@@ -4,6 +4,7 @@
 #include "CommandTable.h"
 #include "ErrorReporter.h"
 #include "RecordingTemplate.h"
+#include "sound/DeviceSteps.h"
 
 #include <QCoreApplication>
 #include <QKeyEvent>
@@ -206,22 +207,7 @@ void RecordSayController::Stop1Execute()
     // dealt with the device itself.
     if (!activityIs(clBlack))
         return;
-    ignoringErrors([this] { device_.stop(); });
-    saveKeepingTheTakeOnFailure();
-}
-
-void RecordSayController::saveKeepingTheTakeOnFailure()
-{
-    try {
-        device_.save();
-    } catch (const ESaveError&) {
-        // The take stays in the device, so that a say still plays it and a
-        // later stop or save can still write it; the user learns why.
-        throw;
-    } catch (const std::exception&) {
-        // No device open: nothing to save.
-    }
-    ignoringErrors([this] { device_.close(); });
+    stopSaveAndClose(device_);
 }
 
 void RecordSayController::Pause1Execute()

@@ -68,8 +68,6 @@ private:
 
     // record(), and the sound system's refusal reported as an error.
     void startRecording();
-    // save() and close(); a failed save raises and leaves the device open.
-    void saveKeepingTheTakeOnFailure();
     void handlePendingMessages();
     bool activityIs(const QColor& colour) const;
 

@@ -105,7 +105,7 @@ void TranslationCommands::AcMakeTranslationNew0Execute()
 {
     const QString target = translationNewFile();
     exportTo(target);
-    shell_.open(target);
+    shell_.openDocument(target);
 }
 
 void TranslationCommands::AcTranslateFromTranslationCurrent0Execute()

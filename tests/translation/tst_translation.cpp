@@ -293,7 +293,7 @@ void TranslationTest::translationNewAccumulatesAndIsOpened()
     expected.insert(1, QStringLiteral("Gone1=Old"));
     QCOMPARE(readAll(path), fileOf(expected));
     QVERIFY(QFile::permissions(path) & QFile::WriteOwner);
-    QCOMPARE(rig.window.shell.opened, (QStringList{path, path}));
+    QCOMPARE(rig.window.shell.documents, (QStringList{path, path}));
 
     // After a translation is applied, the export holds the texts in force.
     rig.currentFrom({"[FormCorvantis_Captions]", "Record1=Aufnahme"});
@@ -327,7 +327,7 @@ void TranslationTest::failedExportLeavesThePreviousFile()
     QCOMPARE(readAll(path), before);
     QCOMPARE(QDir(locations.translationsFolder).entryList(QDir::Files | QDir::Hidden),
              QStringList{"TranslationNew.txt"});
-    QCOMPARE(shell.opened, QStringList());
+    QCOMPARE(shell.documents, QStringList());
 }
 
 void TranslationTest::currentTranslationAppliesToCommandsAndPanels()

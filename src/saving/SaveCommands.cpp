@@ -1,0 +1,138 @@
+#include "saving/SaveCommands.h"
+
+#include "saving/FileCopy.h"
+#include "saving/FileError.h"
+#include "saving/NumberedNames.h"
+#include "saving/ReplaceConfirmation.h"
+#include "saving/WavExtension.h"
+#include "settings/SiblingTemporaryFile.h"
+#include "settings/WindowSettings.h"
+#include "ui/FileDialogs.h"
+
+#include "ActivityColour.h"
+#include "ActivityDisplay.h"
+#include "CommandTable.h"
+#include "ErrorReporter.h"
+#include "Shell.h"
+#include "sound/DeviceSteps.h"
+#include "sound/SoundDevice.h"
+
+#include <QDir>
+#include <QFile>
+#include <QFileInfo>
+
+#include <cerrno>
+
+#include <sys/stat.h>
+#include <unistd.h>
+
+namespace corvantis {
+
+namespace {
+
+// The current directory, the base of numbered names.
+const QString kCurrentDirectory = QStringLiteral(".");
+
+bool entryExists(const QString& path)
+{
+    struct stat status {};
+    return ::lstat(QFile::encodeName(path).constData(), &status) == 0;
+}
+
+} // namespace
+
+SaveCommands::SaveCommands(SaveCommandsContext context)
+    : context_(std::move(context)),
+      save0_(context_.commands[QStringLiteral("Save0")]),
+      stop1_(context_.commands[QStringLiteral("Stop1")])
+{
+    save0_.setHandler([this] { Save0Execute(); });
+    context_.commands[QStringLiteral("Save1")].setHandler([this] { Save1Execute(); });
+}
+
+void SaveCommands::stopRunningRecording()
+{
+    if (context_.device.mode() == PlayerMode::Recording)
+        stop1_.execute();
+}
+
+QString SaveCommands::enterRememberedFolder()
+{
+    const QString folder = context_.settings.GetLastSaveFolder();
+    // A zero code unit inside the field would cut the path short on its way
+    // to the system and name some other folder: such a field names none.
+    if (folder.isEmpty() || folder.contains(QChar(u'\0')) || !QFileInfo(folder).isDir())
+        return {};
+    if (::chdir(QFile::encodeName(folder).constData()) != 0)
+        throw FileError::about("Cannot enter folder", folder, systemReason(errno));
+    return folder;
+}
+
+void SaveCommands::bringDeviceToRest()
+{
+    // A take that cannot reach the scratch recording stops the save here,
+    // before an older file is copied in its name.
+    stopSaveAndClose(context_.device);
+    context_.display.setActivityColour(clBlack);
+    if (context_.focusRecordButton)
+        context_.focusRecordButton();
+}
+
+QString SaveCommands::saveToNextNumberedName()
+{
+    stopRunningRecording();
+    enterRememberedFolder();
+    const std::uint64_t chosen = nextFreeNumber(kCurrentDirectory);
+    bringDeviceToRest();
+    // A numbered name ends in ".wav" already. Should a file take the chosen
+    // name meanwhile, the copy takes the next free number instead.
+    return CopyFileKeepingDateToNumberedName(context_.scratchRecording, kCurrentDirectory, chosen);
+}
+
+void SaveCommands::Save0Execute()
+{
+    saveToNextNumberedName();
+}
+
+void SaveCommands::sbSMouseDown(Qt::MouseButton button)
+{
+    // A disabled button has no mouse events.
+    if (button != Qt::RightButton || !save0_.isEnabled())
+        return;
+    runReportingErrors(context_.reporter, [this] {
+        const QString saved = QFileInfo(saveToNextNumberedName()).absoluteFilePath();
+        // The file is saved whether or not a player opens it.
+        ignoringErrors([this, &saved] { context_.shell.openDocument(saved); });
+    });
+}
+
+void SaveCommands::Save1Execute()
+{
+    stopRunningRecording();
+    QString folder = enterRememberedFolder();
+    if (folder.isEmpty())
+        folder = QDir::currentPath();
+
+    FileDialogRequest request;
+    request.nameFilters = {QStringLiteral("Wav Mp3 (*.wav *.mp3)"), QStringLiteral("* (*)")};
+    request.defaultSuffix = QStringLiteral("wav");
+    request.folder = folder;
+    // Proposed for the folder the dialog opens in only.
+    request.fileName = NextNumberedName(kCurrentDirectory);
+    const std::optional<QString> chosen = context_.dialogs.chooseFileToSave(request);
+    if (!chosen)
+        return;
+
+    bringDeviceToRest();
+    const QString target = withWavExtension(*chosen);
+    // The dialog asked about the name chosen in it; the longer name is asked
+    // about here.
+    if (target != *chosen && entryExists(target) && !context_.confirmation.confirmReplace(target))
+        return;
+    CopyFileKeepingDate(context_.scratchRecording, target);
+
+    // A folder longer than the settings field keeps the previous one.
+    context_.settings.SetLastSaveFolder(chosen->left(chosen->lastIndexOf(QLatin1Char('/')) + 1));
+}
+
+} // namespace corvantis

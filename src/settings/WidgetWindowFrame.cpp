@@ -1,0 +1,77 @@
+#include "settings/WidgetWindowFrame.h"
+
+#include <QEvent>
+#include <QWidget>
+#include <QWindow>
+
+#include <algorithm>
+
+namespace corvantis {
+
+WidgetWindowFrame::WidgetWindowFrame(QWidget& window, QObject* parent) : QObject(parent), window_(window) {}
+
+QMargins WidgetWindowFrame::frameMargins() const
+{
+    // Before the window is shown there is no frame to know.
+    const QWindow* handle = window_.windowHandle();
+    if (!handle || !window_.isVisible())
+        return {};
+    return handle->frameMargins();
+}
+
+QRect WidgetWindowFrame::frameGeometry() const
+{
+    if (!window_.isMinimized())
+        return window_.frameGeometry();
+    // The client area that the window gets back when restored, in its frame.
+    return window_.normalGeometry().marginsAdded(frameMargins());
+}
+
+void WidgetWindowFrame::placeFrame(const QRect& bounds, const QMargins& margins)
+{
+    // The client area inside the frame; with no frame, the whole bounds.
+    const QRect client = bounds.marginsRemoved(margins);
+    window_.setGeometry(client.x(), client.y(), std::max(1, client.width()), std::max(1, client.height()));
+}
+
+void WidgetWindowFrame::setFrameGeometry(const QRect& bounds)
+{
+    placeFrame(bounds, frameMargins());
+    if (!window_.windowHandle())
+        window_.winId();
+    QWindow* handle = window_.windowHandle();
+    if (window_.isVisible() || !handle) {
+        stopWaiting();
+        return;
+    }
+    // Not shown yet: the frame is known once the framed window is first
+    // exposed; by then the window manager has put the window into its frame.
+    pendingBounds_ = bounds;
+    watched_ = handle;
+    handle->installEventFilter(this);
+}
+
+void WidgetWindowFrame::stopWaiting()
+{
+    pendingBounds_.reset();
+    if (watched_)
+        watched_->removeEventFilter(this);
+    watched_ = nullptr;
+}
+
+bool WidgetWindowFrame::eventFilter(QObject* watched, QEvent* event)
+{
+    if (watched == watched_ && pendingBounds_ && event->type() == QEvent::Expose && watched_->isExposed()) {
+        const QRect bounds = *pendingBounds_;
+        stopWaiting();
+        placeFrame(bounds, frameMargins());
+    }
+    return QObject::eventFilter(watched, event);
+}
+
+WindowFrameAccess WidgetWindowFrame::access()
+{
+    return {[this] { return frameGeometry(); }, [this](const QRect& bounds) { setFrameGeometry(bounds); }};
+}
+
+} // namespace corvantis

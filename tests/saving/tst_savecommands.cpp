@@ -1,0 +1,445 @@
+// The three save operations as the window runs them: quick save, save and
+// open, and "Save..." with its dialog, on a scripted sound device and
+// dialog, copying a scratch recording that the test writes.
+
+#include "saving/ReplaceConfirmation.h"
+#include "saving/SaveCommands.h"
+#include "settings/WindowSettings.h"
+#include "ui/FileDialogs.h"
+
+#include "ActivityColour.h"
+#include "ActivityDisplay.h"
+#include "CommandTable.h"
+#include "ErrorReporter.h"
+#include "FakeSoundDevice.h"
+#include "TestDoubles.h"
+
+#include <QDir>
+#include <QFile>
+#include <QTemporaryDir>
+#include <QTest>
+#include <QWidget>
+
+#include <csignal>
+#include <memory>
+#include <optional>
+
+#include <sys/resource.h>
+
+using namespace corvantis;
+using corvantis::test::FakeSoundDevice;
+using corvantis::test::RecordingErrorReporter;
+using corvantis::test::RecordingShell;
+
+namespace {
+
+class ScriptedFileDialogs : public FileDialogs {
+public:
+    std::optional<QString> chooseFileToOpen(const FileDialogRequest&) override { return std::nullopt; }
+    std::optional<QString> chooseFileToSave(const FileDialogRequest& request) override
+    {
+        requests.push_back(request);
+        return answer;
+    }
+    std::optional<QString> answer;
+    std::vector<FileDialogRequest> requests;
+};
+
+class ScriptedConfirmation : public ReplaceConfirmation {
+public:
+    bool confirmReplace(const QString& path) override
+    {
+        asked << path;
+        return answer;
+    }
+    bool answer = false;
+    QStringList asked;
+};
+
+void writeFile(const QString& path, const QByteArray& bytes)
+{
+    QFile file(path);
+    QVERIFY2(file.open(QIODevice::WriteOnly), qPrintable(path));
+    QCOMPARE(file.write(bytes), bytes.size());
+}
+
+QByteArray readAll(const QString& path)
+{
+    QFile file(path);
+    if (!file.open(QIODevice::ReadOnly))
+        return QByteArrayLiteral("<missing>");
+    return file.readAll();
+}
+
+// Every file below root, as "folder/name", hidden ones included.
+QStringList filesBelow(const QString& root)
+{
+    QStringList files;
+    const QDir base(root);
+    const QStringList folders = base.entryList(QDir::Dirs | QDir::Hidden | QDir::NoDotAndDotDot);
+    for (const QString& folder : folders) {
+        const QStringList names = QDir(base.filePath(folder)).entryList(QDir::Files | QDir::Hidden | QDir::System);
+        for (const QString& name : names)
+            files << folder + QLatin1Char('/') + name;
+    }
+    files.sort();
+    return files;
+}
+
+// The window's save side on fakes: the folders "start" (the current
+// directory at first), "rec" and "other", the scratch recording in
+// "scratch", and a `Stop1` that stands for the controller's: it ends the
+// recording, whose tail then reaches the scratch file.
+struct Rig {
+    QTemporaryDir root;
+    CommandTable commands;
+    FakeSoundDevice device;
+    QWidget mainPanel;
+    QWidget pausePanel;
+    ActivityDisplay display{&mainPanel, &pausePanel};
+    WindowSettings settings;
+    RecordingErrorReporter reporter;
+    RecordingShell shell;
+    ScriptedFileDialogs dialogs;
+    ScriptedConfirmation confirmation;
+    int stop1Runs = 0;
+    int focusGiven = 0;
+    std::unique_ptr<SaveCommands> saves;
+
+    QString path(const QString& relative) const { return root.filePath(relative); }
+    QString scratch() const { return path(QStringLiteral("scratch/CorvantisTemp.wav")); }
+
+    Rig(bool recording, const QString& remembered)
+    {
+        for (const char* folder : {"start", "rec", "other", "scratch"})
+            QDir(root.path()).mkdir(QString::fromLatin1(folder));
+        writeFile(scratch(), "recording");
+        QDir::setCurrent(path(QStringLiteral("start")));
+
+        commands.add(QStringLiteral("Stop1"))->setHandler([this] {
+            ++stop1Runs;
+            display.setActivityColour(clBlack);
+            const bool wasRecording = device.mode() == PlayerMode::Recording;
+            ignoringErrors([this] { device.stop(); });
+            ignoringErrors([this] { device.save(); });
+            ignoringErrors([this] { device.close(); });
+            if (wasRecording) {
+                QFile file(scratch());
+                if (file.open(QIODevice::Append))
+                    file.write(" until stopped");
+            }
+        });
+        commands.add(QStringLiteral("Save0"));
+        commands.add(QStringLiteral("Save1"));
+        device.setFileName(scratch());
+        if (recording) {
+            device.open();
+            device.record();
+            display.setActivityColour(clRed);
+        } else {
+            display.setActivityColour(clGreen);
+        }
+        if (!remembered.isEmpty())
+            settings.SetLastSaveFolder(path(remembered) + QLatin1Char('/'));
+
+        saves = std::make_unique<SaveCommands>(SaveCommandsContext{commands, device, display, [this] { ++focusGiven; },
+                                                                   settings, reporter, shell, dialogs, confirmation,
+                                                                   scratch()});
+    }
+
+    void run(const QString& action)
+    {
+        if (action == QLatin1String("left"))
+            runReportingErrors(reporter, [this] { commands[QStringLiteral("Save0")].execute(); });
+        else if (action == QLatin1String("save as"))
+            runReportingErrors(reporter, [this] { commands[QStringLiteral("Save1")].execute(); });
+        else if (action == QLatin1String("right"))
+            saves->sbSMouseDown(Qt::RightButton);
+        else if (action == QLatin1String("middle"))
+            saves->sbSMouseDown(Qt::MiddleButton);
+        else
+            QFAIL("unknown action");
+    }
+};
+
+QStringList prefixed(const QString& root, QStringList paths)
+{
+    for (QString& path : paths)
+        path = root + QLatin1Char('/') + path;
+    return paths;
+}
+
+} // namespace
+
+class SaveCommandsTest : public QObject {
+    Q_OBJECT
+private slots:
+    void initTestCase() { startDirectory_ = QDir::currentPath(); }
+    void cleanup() { QDir::setCurrent(startDirectory_); }
+
+    void quickSave_data();
+    void quickSave();
+    void saveAs_data();
+    void saveAs();
+    void errors_data();
+    void errors();
+
+private:
+    QString startDirectory_;
+};
+
+void SaveCommandsTest::quickSave_data()
+{
+    QTest::addColumn<QStringList>("actions");
+    QTest::addColumn<bool>("recording");
+    QTest::addColumn<QString>("remembered");  // a folder below the root, empty for none
+    QTest::addColumn<QStringList>("present"); // files there before
+    QTest::addColumn<QStringList>("written"); // new files
+    QTest::addColumn<QByteArray>("content");  // of each new file
+    QTest::addColumn<QStringList>("opened");
+    QTest::addColumn<QString>("currentFolder"); // afterwards
+
+    const QStringList none;
+    QTest::newRow("left click, empty folder")
+        << QStringList{QStringLiteral("left")} << false << QString() << none
+        << QStringList{QStringLiteral("start/001.wav")} << QByteArray("recording") << none << QStringLiteral("start");
+    QTest::newRow("left click while recording")
+        << QStringList{QStringLiteral("left")} << true << QString() << none
+        << QStringList{QStringLiteral("start/001.wav")} << QByteArray("recording until stopped") << none
+        << QStringLiteral("start");
+    QTest::newRow("right press while recording saves and opens")
+        << QStringList{QStringLiteral("right")} << true << QString() << none
+        << QStringList{QStringLiteral("start/001.wav")} << QByteArray("recording until stopped")
+        << QStringList{QStringLiteral("start/001.wav")} << QStringLiteral("start");
+    QTest::newRow("middle press does nothing") << QStringList{QStringLiteral("middle")} << true << QString() << none
+                                               << none << QByteArray() << none << QStringLiteral("start");
+    QTest::newRow("into the remembered folder, first gap")
+        << QStringList{QStringLiteral("left")} << false << QStringLiteral("rec")
+        << QStringList{QStringLiteral("rec/001.wav"), QStringLiteral("rec/003.wav")}
+        << QStringList{QStringLiteral("rec/002.wav")} << QByteArray("recording") << none << QStringLiteral("rec");
+    QTest::newRow("remembered folder gone")
+        << QStringList{QStringLiteral("left")} << false << QStringLiteral("gone") << none
+        << QStringList{QStringLiteral("start/001.wav")} << QByteArray("recording") << none << QStringLiteral("start");
+    QTest::newRow("twice without a new recording")
+        << QStringList{QStringLiteral("left"), QStringLiteral("right")} << false << QString() << none
+        << QStringList{QStringLiteral("start/001.wav"), QStringLiteral("start/002.wav")} << QByteArray("recording")
+        << QStringList{QStringLiteral("start/002.wav")} << QStringLiteral("start");
+}
+
+void SaveCommandsTest::quickSave()
+{
+    QFETCH(QStringList, actions);
+    QFETCH(bool, recording);
+    QFETCH(QString, remembered);
+    QFETCH(QStringList, present);
+    QFETCH(QStringList, written);
+    QFETCH(QByteArray, content);
+    QFETCH(QStringList, opened);
+    QFETCH(QString, currentFolder);
+
+    Rig rig(recording, remembered);
+    QVERIFY(rig.root.isValid());
+    for (const QString& file : present)
+        writeFile(rig.path(file), "earlier");
+    const QString rememberedBefore = rig.settings.GetLastSaveFolder();
+    const QStringList before = filesBelow(rig.root.path());
+
+    for (const QString& action : actions)
+        rig.run(action);
+
+    QCOMPARE(rig.reporter.errors, QStringList());
+    QCOMPARE(filesBelow(rig.root.path()), [&] {
+        QStringList all = before + written;
+        all.sort();
+        return all;
+    }());
+    for (const QString& file : written)
+        QCOMPARE(readAll(rig.path(file)), content);
+    for (const QString& file : present)
+        QCOMPARE(readAll(rig.path(file)), QByteArray("earlier"));
+    QCOMPARE(rig.shell.documents, prefixed(rig.root.path(), opened));
+    QCOMPARE(QDir::currentPath(), rig.path(currentFolder));
+    QCOMPARE(rig.settings.GetLastSaveFolder(), rememberedBefore);
+
+    if (written.isEmpty()) {
+        // Nothing ran: the recording goes on.
+        QCOMPARE(rig.stop1Runs, 0);
+        QCOMPARE(rig.device.mode(), PlayerMode::Recording);
+        QCOMPARE(rig.display.activityColour(), clRed);
+        return;
+    }
+    QCOMPARE(rig.stop1Runs, recording ? 1 : 0);
+    QVERIFY(!rig.device.isOpen());
+    QCOMPARE(rig.display.activityColour(), clBlack);
+    QCOMPARE(rig.focusGiven, int(actions.size()));
+}
+
+void SaveCommandsTest::saveAs_data()
+{
+    QTest::addColumn<QString>("remembered");
+    QTest::addColumn<QStringList>("present");           // with content "earlier"
+    QTest::addColumn<std::optional<QString>>("chosen"); // in the dialog; nullopt: cancelled
+    QTest::addColumn<bool>("replaceAnswer");
+    QTest::addColumn<QString>("dialogFolder");
+    QTest::addColumn<QString>("proposedName");
+    QTest::addColumn<QString>("written"); // empty: nothing written
+    QTest::addColumn<QStringList>("askedToReplace");
+    QTest::addColumn<QString>("rememberedAfter");
+
+    const QStringList none;
+    const QString rec = QStringLiteral("rec");
+    const QString start = QStringLiteral("start");
+    const std::optional<QString> cancelled;
+    const QString longFolder = QStringLiteral("other/") + QString(120, u'd') + QLatin1Char('/') + QString(120, u'e')
+                               + QLatin1Char('/') + QString(120, u'f') + QLatin1Char('/') + QString(120, u'g');
+
+    QTest::newRow("into the remembered folder")
+        << rec << QStringList{QStringLiteral("rec/001.wav")} << std::optional<QString>(QStringLiteral("rec/take.wav"))
+        << false << rec << QStringLiteral("002.wav") << QStringLiteral("rec/take.wav") << none << rec;
+    QTest::newRow("the chosen folder is remembered")
+        << QString() << QStringList{QStringLiteral("start/001.wav")}
+        << std::optional<QString>(QStringLiteral("other/take.wav")) << false << start << QStringLiteral("002.wav")
+        << QStringLiteral("other/take.wav") << none << QStringLiteral("other");
+    QTest::newRow("an earlier file of the chosen name is replaced")
+        << rec << QStringList{QStringLiteral("other/take.wav")}
+        << std::optional<QString>(QStringLiteral("other/take.wav")) << false << rec << QStringLiteral("001.wav")
+        << QStringLiteral("other/take.wav") << none << QStringLiteral("other");
+    QTest::newRow("mp3 gets .wav") << rec << none << std::optional<QString>(QStringLiteral("other/take.mp3")) << false
+                                   << rec << QStringLiteral("001.wav") << QStringLiteral("other/take.mp3.wav") << none
+                                   << QStringLiteral("other");
+    QTest::newRow("upper-case WAV stays")
+        << rec << none << std::optional<QString>(QStringLiteral("other/take.WAV")) << false << rec
+        << QStringLiteral("001.wav") << QStringLiteral("other/take.WAV") << none << QStringLiteral("other");
+    QTest::newRow("cancelled") << rec << none << cancelled << false << rec << QStringLiteral("001.wav") << QString()
+                               << none << rec;
+    QTest::newRow("longer name exists, not replaced")
+        << rec << QStringList{QStringLiteral("other/take.mp3.wav")}
+        << std::optional<QString>(QStringLiteral("other/take.mp3")) << false << rec << QStringLiteral("001.wav")
+        << QString() << QStringList{QStringLiteral("other/take.mp3.wav")} << rec;
+    QTest::newRow("longer name exists, replaced")
+        << rec << QStringList{QStringLiteral("other/take.mp3.wav")}
+        << std::optional<QString>(QStringLiteral("other/take.mp3")) << true << rec << QStringLiteral("001.wav")
+        << QStringLiteral("other/take.mp3.wav") << QStringList{QStringLiteral("other/take.mp3.wav")}
+        << QStringLiteral("other");
+    QTest::newRow("a folder too long to remember")
+        << rec << none << std::optional<QString>(longFolder + QStringLiteral("/take.wav")) << false << rec
+        << QStringLiteral("001.wav") << longFolder + QStringLiteral("/take.wav") << none << rec;
+}
+
+void SaveCommandsTest::saveAs()
+{
+    QFETCH(QString, remembered);
+    QFETCH(QStringList, present);
+    QFETCH(std::optional<QString>, chosen);
+    QFETCH(bool, replaceAnswer);
+    QFETCH(QString, dialogFolder);
+    QFETCH(QString, proposedName);
+    QFETCH(QString, written);
+    QFETCH(QStringList, askedToReplace);
+    QFETCH(QString, rememberedAfter);
+
+    // A recording runs when "Save..." is chosen.
+    Rig rig(true, remembered);
+    QVERIFY(rig.root.isValid());
+    for (const QString& file : present) {
+        QVERIFY(QDir().mkpath(QFileInfo(rig.path(file)).path()));
+        writeFile(rig.path(file), "earlier");
+    }
+    if (chosen) {
+        QVERIFY(QDir().mkpath(QFileInfo(rig.path(*chosen)).path()));
+        rig.dialogs.answer = rig.path(*chosen);
+    }
+    rig.confirmation.answer = replaceAnswer;
+    const QStringList before = filesBelow(rig.root.path());
+
+    rig.run(QStringLiteral("save as"));
+
+    QCOMPARE(rig.reporter.errors, QStringList());
+    // The recording was ended before the dialog, also when it is cancelled.
+    QCOMPARE(rig.stop1Runs, 1);
+    QVERIFY(!rig.device.isOpen());
+    QCOMPARE(rig.display.activityColour(), clBlack);
+
+    QCOMPARE(rig.dialogs.requests.size(), std::size_t(1));
+    const FileDialogRequest& request = rig.dialogs.requests.front();
+    QCOMPARE(request.folder, rig.path(dialogFolder) + (remembered.isEmpty() ? QString() : QStringLiteral("/")));
+    QCOMPARE(request.fileName, proposedName);
+    QCOMPARE(request.nameFilters, (QStringList{QStringLiteral("Wav Mp3 (*.wav *.mp3)"), QStringLiteral("* (*)")}));
+    QCOMPARE(request.defaultSuffix, QStringLiteral("wav"));
+    QCOMPARE(request.title, QString());
+
+    QCOMPARE(rig.confirmation.asked, prefixed(rig.root.path(), askedToReplace));
+    if (written.isEmpty()) {
+        QCOMPARE(filesBelow(rig.root.path()), before);
+    } else {
+        QCOMPARE(readAll(rig.path(written)), QByteArray("recording until stopped"));
+        for (const QString& file : present) {
+            if (file != written)
+                QCOMPARE(readAll(rig.path(file)), QByteArray("earlier"));
+        }
+    }
+    QCOMPARE(rig.settings.GetLastSaveFolder(), rig.path(rememberedAfter) + QLatin1Char('/'));
+}
+
+void SaveCommandsTest::errors_data()
+{
+    QTest::addColumn<QString>("action");
+    QTest::addColumn<bool>("scratchMissing");
+    QTest::addColumn<QString>("chosen");     // in the save dialog
+    QTest::addColumn<bool>("limitFileSize"); // no file may grow past 4 bytes
+    QTest::addColumn<QString>("error");      // <root> for the test's folder
+
+    const QString noScratch =
+        QStringLiteral("Cannot open file \"<root>/scratch/CorvantisTemp.wav\". No such file or directory");
+    QTest::newRow("quick save, scratch recording missing")
+        << QStringLiteral("left") << true << QString() << false << noScratch;
+    QTest::newRow("save and open, scratch recording missing")
+        << QStringLiteral("right") << true << QString() << false << noScratch;
+    QTest::newRow("save as, scratch recording missing")
+        << QStringLiteral("save as") << true << QStringLiteral("other/take.wav") << false << noScratch;
+    QTest::newRow("save as into a folder that is gone")
+        << QStringLiteral("save as") << false << QStringLiteral("gone/take.wav") << false
+        << QStringLiteral("Cannot create file \"<root>/gone/take.wav\". No such file or directory");
+    QTest::newRow("quick save, copy fails midway")
+        << QStringLiteral("right") << false << QString() << true
+        << QStringLiteral("Cannot write file \"<root>/rec/001.wav\". File too large");
+}
+
+void SaveCommandsTest::errors()
+{
+    QFETCH(QString, action);
+    QFETCH(bool, scratchMissing);
+    QFETCH(QString, chosen);
+    QFETCH(bool, limitFileSize);
+    QFETCH(QString, error);
+
+    Rig rig(false, QStringLiteral("rec"));
+    QVERIFY(rig.root.isValid());
+    if (scratchMissing)
+        QVERIFY(QFile::remove(rig.scratch()));
+    if (!chosen.isEmpty())
+        rig.dialogs.answer = rig.path(chosen);
+    const QString rememberedBefore = rig.settings.GetLastSaveFolder();
+    const QStringList before = filesBelow(rig.root.path());
+
+    const auto oldHandler = std::signal(SIGXFSZ, SIG_IGN);
+    rlimit oldLimit{};
+    QCOMPARE(::getrlimit(RLIMIT_FSIZE, &oldLimit), 0);
+    if (limitFileSize) {
+        rlimit limit = oldLimit;
+        limit.rlim_cur = 4;
+        QCOMPARE(::setrlimit(RLIMIT_FSIZE, &limit), 0);
+    }
+    rig.run(action);
+    ::setrlimit(RLIMIT_FSIZE, &oldLimit);
+    std::signal(SIGXFSZ, oldHandler);
+
+    QCOMPARE(rig.reporter.errors, QStringList{QString(error).replace(QStringLiteral("<root>"), rig.root.path())});
+    // Nothing written, nothing half-written, nothing opened, nothing remembered.
+    QCOMPARE(filesBelow(rig.root.path()), before);
+    QCOMPARE(rig.shell.opened, QStringList());
+    QCOMPARE(rig.settings.GetLastSaveFolder(), rememberedBefore);
+}
+
+QTEST_MAIN(SaveCommandsTest)
+#include "tst_savecommands.moc"
