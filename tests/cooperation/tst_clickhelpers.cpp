@@ -59,7 +59,7 @@ private slots:
     void cleanup();
 
     void helpers_data();
-    void followsTheMarker_data() { helpers_data(); }
+    void followsTheMarker_data();
     void followsTheMarker();
     void oneInstancePerDisplay_data() { helpers_data(); }
     void oneInstancePerDisplay();
@@ -98,16 +98,33 @@ void TestClickHelpers::helpers_data()
     QTest::newRow("right") << "RightClickForCorvantis" << 3 << "TFormCorvantisAutohotkeyR";
 }
 
+void TestClickHelpers::followsTheMarker_data()
+{
+    QTest::addColumn<QString>("program");
+    QTest::addColumn<int>("button");
+    QTest::addColumn<QString>("markerClass");
+    QTest::addColumn<QStringList>("markerOptions");
+
+    // The recorder's markers are out of the window manager's hands; a
+    // managed marker is reparented into a frame and works as well.
+    const QStringList unmanaged{QStringLiteral("--override-redirect")};
+    QTest::newRow("middle") << "MiddleClickForCorvantis" << 2 << "TFormCorvantisAutohotkey" << unmanaged;
+    QTest::newRow("right") << "RightClickForCorvantis" << 3 << "TFormCorvantisAutohotkeyR" << unmanaged;
+    QTest::newRow("middle, managed marker")
+        << "MiddleClickForCorvantis" << 2 << "TFormCorvantisAutohotkey" << QStringList{};
+}
+
 void TestClickHelpers::followsTheMarker()
 {
     QFETCH(QString, program);
     QFETCH(int, button);
     QFETCH(QString, markerClass);
+    QFETCH(QStringList, markerOptions);
     const QString press = QStringLiteral("press %1").arg(button);
     const QString release = QStringLiteral("release %1").arg(button);
 
     FixtureWindow marker;
-    marker.open(markerClass, {QStringLiteral("--unmapped")});
+    marker.open(markerClass, QStringList{QStringLiteral("--unmapped")} + markerOptions);
     QVERIFY(marker.id() != 0);
     LoggedProcess helper;
     startHelper(helper, program);
