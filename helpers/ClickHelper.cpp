@@ -13,13 +13,13 @@ namespace corvantis::helpers {
 
 ClickHelper::ClickHelper(xcb_connection_t* connection, xcb_window_t root, const ClickHelperSettings& settings,
                          bool verbose)
-    : connection_(connection)
-    , root_(root)
-    , settings_(settings)
-    , verbose_(verbose)
-    , lookup_(connection, root)
-    , instance_(connection, root, settings.selectionName)
-    , windowMessage_(internAtom(connection, windowMessageAtomName))
+    : connection_(connection),
+      root_(root),
+      settings_(settings),
+      verbose_(verbose),
+      lookup_(connection, root),
+      instance_(connection, root, settings.selectionName),
+      windowMessage_(internAtom(connection, windowMessageAtomName))
 {
 }
 
@@ -86,8 +86,8 @@ void ClickHelper::followMarker(xcb_window_t window)
     // then always reported by an event.
     if (!selectStructureEvents(window))
         return;
-    XcbReply<xcb_get_window_attributes_reply_t> attributes(xcb_get_window_attributes_reply(
-        connection_, xcb_get_window_attributes(connection_, window), nullptr));
+    XcbReply<xcb_get_window_attributes_reply_t> attributes(
+        xcb_get_window_attributes_reply(connection_, xcb_get_window_attributes(connection_, window), nullptr));
     if (!attributes)
         return;
     marker_ = window;
@@ -115,12 +115,11 @@ void ClickHelper::setGrab(bool on)
         // Synchronous pointer: each press freezes the pointer until this
         // helper has decided between replaying and taking it.
         const auto cookie = xcb_grab_button_checked(
-            connection_, 0, root_, XCB_EVENT_MASK_BUTTON_PRESS | XCB_EVENT_MASK_BUTTON_RELEASE,
-            XCB_GRAB_MODE_SYNC, XCB_GRAB_MODE_ASYNC, XCB_WINDOW_NONE, XCB_CURSOR_NONE, settings_.button,
-            XCB_MOD_MASK_ANY);
+            connection_, 0, root_, XCB_EVENT_MASK_BUTTON_PRESS | XCB_EVENT_MASK_BUTTON_RELEASE, XCB_GRAB_MODE_SYNC,
+            XCB_GRAB_MODE_ASYNC, XCB_WINDOW_NONE, XCB_CURSOR_NONE, settings_.button, XCB_MOD_MASK_ANY);
         if (requestFailed(connection_, cookie)) {
-            std::fprintf(stderr, "%s: another program holds mouse button %u on the desktop\n",
-                         settings_.programName, unsigned(settings_.button));
+            std::fprintf(stderr, "%s: another program holds mouse button %u on the desktop\n", settings_.programName,
+                         unsigned(settings_.button));
             return;
         }
         grabbed_ = true;

@@ -33,8 +33,7 @@ struct ClickHelperSettings {
 // recorder's main window is gone.
 class ClickHelper {
 public:
-    ClickHelper(xcb_connection_t* connection, xcb_window_t root, const ClickHelperSettings& settings,
-                bool verbose);
+    ClickHelper(xcb_connection_t* connection, xcb_window_t root, const ClickHelperSettings& settings, bool verbose);
 
     // Serves until the recorder's window is gone; returns the exit status:
     // 0 when the recorder's window is gone or another copy runs already,

@@ -6,9 +6,9 @@
 namespace corvantis::helpers {
 
 InstanceClaim::InstanceClaim(xcb_connection_t* connection, xcb_window_t root, const char* selectionName)
-    : connection_(connection)
-    , root_(root)
-    , selection_(internAtom(connection, selectionName))
+    : connection_(connection),
+      root_(root),
+      selection_(internAtom(connection, selectionName))
 {
 }
 
@@ -20,9 +20,8 @@ bool InstanceClaim::claim()
     // An input-only window that no window manager takes care of; it only
     // names the owner of the selection.
     const std::uint32_t overrideRedirect = 1;
-    xcb_create_window(connection_, XCB_COPY_FROM_PARENT, owner_, root_, -1, -1, 1, 1, 0,
-                      XCB_WINDOW_CLASS_INPUT_ONLY, XCB_COPY_FROM_PARENT, XCB_CW_OVERRIDE_REDIRECT,
-                      &overrideRedirect);
+    xcb_create_window(connection_, XCB_COPY_FROM_PARENT, owner_, root_, -1, -1, 1, 1, 0, XCB_WINDOW_CLASS_INPUT_ONLY,
+                      XCB_COPY_FROM_PARENT, XCB_CW_OVERRIDE_REDIRECT, &overrideRedirect);
 
     xcb_grab_server(connection_);
     XcbReply<xcb_get_selection_owner_reply_t> current(

@@ -8,5 +8,6 @@
 int main(int argc, char** argv)
 {
     return corvantis::helpers::runClickHelper(
-        {"MiddleClickForCorvantis", 2, corvantis::protocol::kMiddleMarkerClass, "CORVANTIS_MIDDLE_CLICK_HELPER"}, argc, argv);
+        {"MiddleClickForCorvantis", 2, corvantis::protocol::kMiddleMarkerClass, "CORVANTIS_MIDDLE_CLICK_HELPER"}, argc,
+        argv);
 }

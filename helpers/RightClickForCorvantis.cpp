@@ -8,5 +8,6 @@
 int main(int argc, char** argv)
 {
     return corvantis::helpers::runClickHelper(
-        {"RightClickForCorvantis", 3, corvantis::protocol::kRightMarkerClass, "CORVANTIS_RIGHT_CLICK_HELPER"}, argc, argv);
+        {"RightClickForCorvantis", 3, corvantis::protocol::kRightMarkerClass, "CORVANTIS_RIGHT_CLICK_HELPER"}, argc,
+        argv);
 }

@@ -14,16 +14,16 @@ constexpr std::uint32_t wmClassLongLength = 1024;
 } // namespace
 
 WindowLookup::WindowLookup(xcb_connection_t* connection, xcb_window_t root)
-    : connection_(connection)
-    , root_(root)
-    , resourceIdMask_(xcb_get_setup(connection)->resource_id_mask)
+    : connection_(connection),
+      root_(root),
+      resourceIdMask_(xcb_get_setup(connection)->resource_id_mask)
 {
 }
 
 std::optional<WmClass> WindowLookup::wmClassOf(xcb_window_t window) const
 {
-    const auto cookie = xcb_get_property(connection_, 0, window, XCB_ATOM_WM_CLASS, XCB_GET_PROPERTY_TYPE_ANY, 0,
-                                         wmClassLongLength);
+    const auto cookie =
+        xcb_get_property(connection_, 0, window, XCB_ATOM_WM_CLASS, XCB_GET_PROPERTY_TYPE_ANY, 0, wmClassLongLength);
     xcb_generic_error_t* error = nullptr;
     XcbReply<xcb_get_property_reply_t> reply(xcb_get_property_reply(connection_, cookie, &error));
     std::free(error);
@@ -39,9 +39,8 @@ std::optional<WmClass> WindowLookup::wmClassOf(xcb_window_t window) const
     result.instance = text.substr(0, endOfInstance);
     if (endOfInstance != std::string::npos) {
         const std::size_t endOfClass = text.find('\0', endOfInstance + 1);
-        result.className = text.substr(endOfInstance + 1, endOfClass == std::string::npos
-                                                              ? std::string::npos
-                                                              : endOfClass - endOfInstance - 1);
+        result.className = text.substr(
+            endOfInstance + 1, endOfClass == std::string::npos ? std::string::npos : endOfClass - endOfInstance - 1);
     }
     return result;
 }

@@ -11,8 +11,7 @@ namespace corvantis::helpers {
 struct FreeDeleter {
     void operator()(void* p) const { std::free(p); }
 };
-template <typename T>
-using XcbReply = std::unique_ptr<T, FreeDeleter>;
+template <typename T> using XcbReply = std::unique_ptr<T, FreeDeleter>;
 
 // Whether a checked request failed; the error, if any, is freed.
 inline bool requestFailed(xcb_connection_t* connection, xcb_void_cookie_t cookie)

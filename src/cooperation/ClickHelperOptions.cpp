@@ -19,13 +19,13 @@ constexpr int startDelayMs = 1000;
 ClickHelperOptions::ClickHelperOptions(CommandTable& commands, ClickHelperPaths paths, Shell& shell,
                                        MarkerWindow* middleMarker, MarkerWindow* rightMarker,
                                        FocusMainWindow focusMainWindow, QObject* parent)
-    : QObject(parent)
-    , commands_(commands)
-    , paths_(std::move(paths))
-    , shell_(shell)
-    , middleMarker_(middleMarker)
-    , rightMarker_(rightMarker)
-    , focusMainWindow_(std::move(focusMainWindow))
+    : QObject(parent),
+      commands_(commands),
+      paths_(std::move(paths)),
+      shell_(shell),
+      middleMarker_(middleMarker),
+      rightMarker_(rightMarker),
+      focusMainWindow_(std::move(focusMainWindow))
 {
     commands_[QLatin1String(middleOption)].setHandler([this] { MiddleButtonInAnyProgram0Execute(); });
     commands_[QLatin1String(rightOption)].setHandler([this] { RightButtonInAnyProgram0Execute(); });

@@ -1,6 +1,9 @@
 #pragma once
 
+#include "cooperation/MarkerWindow.h"
+
 #include <QObject>
+#include <QPointer>
 #include <QString>
 #include <QTimer>
 
@@ -9,7 +12,6 @@
 namespace corvantis {
 
 class CommandTable;
-class MarkerWindow;
 class Shell;
 
 // Where the two click helper programs are: beside the program file.
@@ -68,8 +70,9 @@ private:
     CommandTable& commands_;
     ClickHelperPaths paths_;
     Shell& shell_;
-    MarkerWindow* middleMarker_;
-    MarkerWindow* rightMarker_;
+    // Markers that are destroyed before the options are simply left alone.
+    QPointer<MarkerWindow> middleMarker_;
+    QPointer<MarkerWindow> rightMarker_;
     FocusMainWindow focusMainWindow_;
     QTimer tmStart_;
     bool active_ = false;

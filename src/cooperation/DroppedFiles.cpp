@@ -11,9 +11,9 @@
 namespace corvantis {
 
 DroppedFiles::DroppedFiles(QWidget& window, VideoPlayer& player, QObject* parent)
-    : QObject(parent)
-    , window_(window)
-    , player_(player)
+    : QObject(parent),
+      window_(window),
+      player_(player)
 {
 }
 

@@ -7,7 +7,6 @@
 #include <QPalette>
 #include <QScreen>
 
-
 namespace corvantis {
 
 MarkerWindow::MarkerWindow(const QByteArray& className, const QString& caption, WindowServices& windows)
@@ -15,8 +14,8 @@ MarkerWindow::MarkerWindow(const QByteArray& className, const QString& caption, 
     // border of its own around the one pixel, never in the task bar or the
     // window switcher, never given the focus, never iconified with the main
     // window, and not kept above other windows.
-    : QWidget(nullptr, Qt::Window | Qt::FramelessWindowHint | Qt::X11BypassWindowManagerHint
-                           | Qt::WindowDoesNotAcceptFocus)
+    : QWidget(nullptr,
+              Qt::Window | Qt::FramelessWindowHint | Qt::X11BypassWindowManagerHint | Qt::WindowDoesNotAcceptFocus)
 {
     setObjectName(caption);
     setWindowTitle(caption);

@@ -12,9 +12,7 @@ constexpr char nextSentenceCommand[] = "MirandelOrPastovaneNextSentence0";
 
 } // namespace
 
-ReaderPrograms::ReaderPrograms(CommandTable& commands, WindowServices& windows)
-    : commands_(commands)
-    , windows_(windows)
+ReaderPrograms::ReaderPrograms(CommandTable& commands, WindowServices& windows) : commands_(commands), windows_(windows)
 {
     commands_[QLatin1String(nextSentenceCommand)].setHandler([this] { MirandelOrPastovaneNextSentence0Execute(); });
     commands_[QStringLiteral("Enables1")].setHandler([this] { Enables1Execute(); });

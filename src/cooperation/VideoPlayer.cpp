@@ -6,11 +6,7 @@
 
 namespace corvantis {
 
-VideoPlayer::VideoPlayer(Shell& shell, QStringList places)
-    : shell_(shell)
-    , places_(std::move(places))
-{
-}
+VideoPlayer::VideoPlayer(Shell& shell, QStringList places) : shell_(shell), places_(std::move(places)) {}
 
 QStringList VideoPlayer::defaultPlaces()
 {

@@ -13,9 +13,9 @@ constexpr std::uint32_t spaceKeysym = 0x20;
 } // namespace
 
 VideoWindowPause::VideoWindowPause(CommandTable& commands, WindowServices& windows, X11KeyPoster& keys)
-    : commands_(commands)
-    , windows_(windows)
-    , keys_(keys)
+    : commands_(commands),
+      windows_(windows),
+      keys_(keys)
 {
     Command* command = commands_.find(QStringLiteral("DVDPause2"));
     if (!command)

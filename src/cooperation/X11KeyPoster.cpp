@@ -13,8 +13,7 @@ struct FreeDeleter {
 
 } // namespace
 
-X11KeyPoster::X11KeyPoster(xcb_connection_t* connection, int screenNumber)
-    : connection_(connection)
+X11KeyPoster::X11KeyPoster(xcb_connection_t* connection, int screenNumber) : connection_(connection)
 {
     if (xcb_connection_has_error(connection_))
         return;
@@ -66,8 +65,8 @@ bool X11KeyPoster::send(WindowId window, std::uint8_t type, xcb_keycode_t keycod
     event.child = XCB_WINDOW_NONE;
     event.same_screen = 1;
     // No event mask: the event goes to the client that created the window.
-    const xcb_void_cookie_t cookie = xcb_send_event_checked(connection_, 0, window, XCB_EVENT_MASK_NO_EVENT,
-                                                            reinterpret_cast<const char*>(&event));
+    const xcb_void_cookie_t cookie =
+        xcb_send_event_checked(connection_, 0, window, XCB_EVENT_MASK_NO_EVENT, reinterpret_cast<const char*>(&event));
     xcb_generic_error_t* error = xcb_request_check(connection_, cookie);
     const bool sent = error == nullptr;
     std::free(error);

@@ -27,8 +27,8 @@ void click(const FixtureWindow& window, int button)
 {
     QProcess xdotool;
     xdotool.start(QStringLiteral("xdotool"),
-                  {QStringLiteral("mousemove"), QStringLiteral("--window"), window.idText(),
-                   QStringLiteral("40"), QStringLiteral("30"), QStringLiteral("click"), QString::number(button)});
+                  {QStringLiteral("mousemove"), QStringLiteral("--window"), window.idText(), QStringLiteral("40"),
+                   QStringLiteral("30"), QStringLiteral("click"), QString::number(button)});
     QVERIFY(xdotool.waitForFinished(20000));
     QCOMPARE(xdotool.exitCode(), 0);
 }

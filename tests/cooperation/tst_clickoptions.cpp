@@ -39,8 +39,8 @@ XWindowState stateOf(xcb_window_t window)
     auto* attributes = xcb_get_window_attributes_reply(c, xcb_get_window_attributes(c, window), nullptr);
     auto* geometry = xcb_get_geometry_reply(c, xcb_get_geometry(c, window), nullptr);
     if (attributes && geometry) {
-        auto* translated = xcb_translate_coordinates_reply(
-            c, xcb_translate_coordinates(c, window, geometry->root, 0, 0), nullptr);
+        auto* translated =
+            xcb_translate_coordinates_reply(c, xcb_translate_coordinates(c, window, geometry->root, 0, 0), nullptr);
         if (translated)
             state = {attributes->map_state, attributes->override_redirect != 0,
                      QRect(translated->dst_x, translated->dst_y, geometry->width, geometry->height)};
@@ -81,6 +81,7 @@ private slots:
     void startsAtEachTrigger_data();
     void startsAtEachTrigger();
     void startTimerTicksOnce();
+    void markersGoneFirst();
 
 private:
     std::unique_ptr<X11WindowServices> windows_;
@@ -191,28 +192,34 @@ void TestClickOptions::startsAtEachTrigger_data()
 
     const QStringList none;
     QTest::newRow("tick right, middle on: the right program only")
-        << true << false << Trigger::TickRight << QStringList{"R"} << 1 << "untouched" << "shown";
+        << true << false << Trigger::TickRight << QStringList{"R"} << 1 << "untouched"
+        << "shown";
     QTest::newRow("tick middle, right on: middle then right")
-        << false << true << Trigger::TickMiddle << QStringList{"M", "R"} << 1 << "shown" << "untouched";
+        << false << true << Trigger::TickMiddle << QStringList{"M", "R"} << 1 << "shown"
+        << "untouched";
     QTest::newRow("untick middle: nothing started, marker hidden")
-        << true << false << Trigger::TickMiddle << none << 1 << "hidden" << "untouched";
+        << true << false << Trigger::TickMiddle << none << 1 << "hidden"
+        << "untouched";
     QTest::newRow("untick right, middle on: nothing started")
-        << true << true << Trigger::TickRight << none << 1 << "untouched" << "hidden";
+        << true << true << Trigger::TickRight << none << 1 << "untouched"
+        << "hidden";
     QTest::newRow("shown, both on") << true << true << Trigger::Shown << QStringList{"M", "R"} << 1 << "shown"
                                     << "untouched";
-    QTest::newRow("restored, right on")
-        << false << true << Trigger::Restored << QStringList{"R"} << 1 << "hidden" << "untouched";
+    QTest::newRow("restored, right on") << false << true << Trigger::Restored << QStringList{"R"} << 1 << "hidden"
+                                        << "untouched";
     QTest::newRow("window activated, both on: right twice")
-        << true << true << Trigger::WindowActivated << QStringList{"M", "R", "R"} << 2 << "shown" << "shown";
+        << true << true << Trigger::WindowActivated << QStringList{"M", "R", "R"} << 2 << "shown"
+        << "shown";
     QTest::newRow("window activated, right on")
-        << false << true << Trigger::WindowActivated << QStringList{"R", "R"} << 2 << "hidden" << "shown";
+        << false << true << Trigger::WindowActivated << QStringList{"R", "R"} << 2 << "hidden"
+        << "shown";
     QTest::newRow("application activated, both on")
         << true << true << Trigger::ApplicationActivated << QStringList{"M", "R", "R"} << 2 << "shown"
         << "shown";
-    QTest::newRow("window activated, both off")
-        << false << false << Trigger::WindowActivated << none << 2 << "hidden" << "hidden";
-    QTest::newRow("start timer, middle on")
-        << true << false << Trigger::StartTimer << QStringList{"M"} << 2 << "shown" << "hidden";
+    QTest::newRow("window activated, both off") << false << false << Trigger::WindowActivated << none << 2 << "hidden"
+                                                << "hidden";
+    QTest::newRow("start timer, middle on") << true << false << Trigger::StartTimer << QStringList{"M"} << 2 << "shown"
+                                            << "hidden";
 }
 
 void TestClickOptions::startsAtEachTrigger()
@@ -298,6 +305,30 @@ void TestClickOptions::startTimerTicksOnce()
     options.applicationStateChanged(Qt::ApplicationActive);
     options.applicationStateChanged(Qt::ApplicationInactive);
     QCOMPARE(startsIn(shell, paths), (QStringList{"M", "M", "M"}));
+}
+
+void TestClickOptions::markersGoneFirst()
+{
+    // The program destroys its windows in the reverse order of creation:
+    // the markers go before the main window, whose last deactivation may
+    // still refresh the options.
+    CommandTable commands;
+    defineCommands(commands);
+    commands[QStringLiteral("MiddleButtonInAnyProgram0")].setChecked(true);
+    commands[QStringLiteral("RightButtonInAnyProgram0")].setChecked(true);
+    test::RecordingShell shell;
+    auto middle = std::make_unique<MarkerWindow>(MarkerWindow::middleClassName(), MarkerWindow::middleCaption(),
+                                                 *windows_);
+    auto right = std::make_unique<MarkerWindow>(MarkerWindow::rightClassName(), MarkerWindow::rightCaption(),
+                                                *windows_);
+    ClickHelperOptions options(commands, {QStringLiteral("/m"), QStringLiteral("/r")}, shell, middle.get(),
+                               right.get(), {});
+    options.refresh();
+    QVERIFY(middle->isVisible() && right->isVisible());
+    middle.reset();
+    right.reset();
+    options.refresh();
+    QCOMPARE(shell.opened, (QStringList{"/m", "/r", "/r", "/m", "/r", "/r"}));
 }
 
 QTEST_MAIN(TestClickOptions)

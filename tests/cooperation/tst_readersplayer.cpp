@@ -171,10 +171,9 @@ void TestReadersPlayer::dropChoosesPlayerAndFile_data()
     QTest::addColumn<QStringList>("started");
 
     const QStringList three{"/m/first.mkv", "/m/second.mkv", "/m/third.mkv"};
-    QTest::newRow("three files, vlc") << QStringList{"vlc"} << three << true
-                                      << QStringList{"vlc /m/first.mkv"};
-    QTest::newRow("both players: vlc first") << QStringList{"vlc", "mpv"} << three << true
-                                             << QStringList{"vlc /m/first.mkv"};
+    QTest::newRow("three files, vlc") << QStringList{"vlc"} << three << true << QStringList{"vlc /m/first.mkv"};
+    QTest::newRow("both players: vlc first")
+        << QStringList{"vlc", "mpv"} << three << true << QStringList{"vlc /m/first.mkv"};
     QTest::newRow("mpv only") << QStringList{"mpv"} << three << true << QStringList{"mpv /m/first.mkv"};
     QTest::newRow("no player") << QStringList{} << three << true << QStringList{};
     QTest::newRow("a folder counts") << QStringList{"vlc"} << QStringList{"/m/films/"} << true
