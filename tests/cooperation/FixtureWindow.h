@@ -21,6 +21,12 @@ public:
     }
 
     xcb_window_t id() const { return id_; }
+    // With --popup: the id of the second, menu-like window; 0 until it shows.
+    xcb_window_t popupId() const
+    {
+        const QStringList found = lines.filter(QRegularExpression(QStringLiteral("^popup \\d+$")));
+        return found.isEmpty() ? 0 : found.first().mid(6).toUInt();
+    }
     QString idText() const { return QString::number(id_); }
 
     // What the window received: the lines without its own coming up and
@@ -29,8 +35,9 @@ public:
     {
         QStringList received;
         for (const QString& line : lines) {
-            if (!line.startsWith(QLatin1String("window ")) && line != QLatin1String("mapped")
-                && line != QLatin1String("unmapped"))
+            if (!line.startsWith(QLatin1String("window "))
+                && !QRegularExpression(QStringLiteral("^popup \\d+$")).match(line).hasMatch()
+                && line != QLatin1String("mapped") && line != QLatin1String("unmapped"))
                 received << line;
         }
         return received;

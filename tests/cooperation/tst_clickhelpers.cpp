@@ -23,14 +23,19 @@ QString helperPath(const QString& name)
 
 // Clicks a mouse button in the middle of a window, with xdotool (XTEST):
 // the events go through the server's grabs as a real click does.
-void click(const FixtureWindow& window, int button)
+void click(xcb_window_t window, int button)
 {
     QProcess xdotool;
     xdotool.start(QStringLiteral("xdotool"),
-                  {QStringLiteral("mousemove"), QStringLiteral("--window"), window.idText(), QStringLiteral("40"),
-                   QStringLiteral("30"), QStringLiteral("click"), QString::number(button)});
+                  {QStringLiteral("mousemove"), QStringLiteral("--window"), QString::number(window),
+                   QStringLiteral("40"), QStringLiteral("30"), QStringLiteral("click"), QString::number(button)});
     QVERIFY(xdotool.waitForFinished(20000));
     QCOMPARE(xdotool.exitCode(), 0);
+}
+
+void click(const FixtureWindow& window, int button)
+{
+    click(window.id(), button);
 }
 
 // Posts a window message from outside, as a sentinel: once it has arrived,
@@ -75,8 +80,9 @@ private:
 void TestClickHelpers::init()
 {
     recorder_ = std::make_unique<FixtureWindow>();
-    recorder_->open(QStringLiteral("TFormCorvantis"));
+    recorder_->open(QStringLiteral("TFormCorvantis"), {QStringLiteral("--popup")});
     QVERIFY(recorder_->id() != 0);
+    QTRY_VERIFY_WITH_TIMEOUT(recorder_->popupId() != 0, 20000);
     target_ = std::make_unique<FixtureWindow>();
     target_->open(QStringLiteral("CorvantisClickTarget"));
     QVERIFY(target_->id() != 0);
@@ -144,13 +150,16 @@ void TestClickHelpers::followsTheMarker()
     QCOMPARE(target_->log().filter(QRegularExpression(QStringLiteral("^(press|release) %1$").arg(button))),
              QStringList());
 
-    // A click on the recorder's own window reaches it, and only the next
-    // click elsewhere posts a message: messages and presses reach the
-    // recorder's window in the order they happened.
+    // A click on the recorder's own window, and on a menu of the
+    // recorder's, reaches it, and only the next click elsewhere posts a
+    // message: messages and presses reach the recorder's windows in the
+    // order they happened.
     click(*recorder_, button);
+    click(recorder_->popupId(), button);
     click(*target_, button);
-    QTRY_COMPARE_WITH_TIMEOUT(recorder_->log().size(), 4, 20000);
-    QCOMPARE(recorder_->log(), (QStringList{recordSay, press, release, recordSay}));
+    QTRY_COMPARE_WITH_TIMEOUT(recorder_->log().size(), 6, 20000);
+    QCOMPARE(recorder_->log(),
+             (QStringList{recordSay, press, release, "popup " + press, "popup " + release, recordSay}));
 
     // Marker hidden: nothing is grabbed, the click reaches the window.
     marker.send("unmap");

@@ -317,12 +317,12 @@ void TestClickOptions::markersGoneFirst()
     commands[QStringLiteral("MiddleButtonInAnyProgram0")].setChecked(true);
     commands[QStringLiteral("RightButtonInAnyProgram0")].setChecked(true);
     test::RecordingShell shell;
-    auto middle = std::make_unique<MarkerWindow>(MarkerWindow::middleClassName(), MarkerWindow::middleCaption(),
-                                                 *windows_);
-    auto right = std::make_unique<MarkerWindow>(MarkerWindow::rightClassName(), MarkerWindow::rightCaption(),
-                                                *windows_);
-    ClickHelperOptions options(commands, {QStringLiteral("/m"), QStringLiteral("/r")}, shell, middle.get(),
-                               right.get(), {});
+    auto middle =
+        std::make_unique<MarkerWindow>(MarkerWindow::middleClassName(), MarkerWindow::middleCaption(), *windows_);
+    auto right =
+        std::make_unique<MarkerWindow>(MarkerWindow::rightClassName(), MarkerWindow::rightCaption(), *windows_);
+    ClickHelperOptions options(commands, {QStringLiteral("/m"), QStringLiteral("/r")}, shell, middle.get(), right.get(),
+                               {});
     options.refresh();
     QVERIFY(middle->isVisible() && right->isVisible());
     middle.reset();
