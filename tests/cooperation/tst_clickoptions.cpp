@@ -4,6 +4,7 @@
 
 #include "CommandDefinitions.h"
 #include "CommandTable.h"
+#include "DesktopShell.h"
 #include "TestDoubles.h"
 #include "X11WindowServices.h"
 #include "XProbe.h"
@@ -82,6 +83,7 @@ private slots:
     void startsAtEachTrigger();
     void startTimerTicksOnce();
     void markersGoneFirst();
+    void helperStartedAsProgram();
 
 private:
     std::unique_ptr<X11WindowServices> windows_;
@@ -329,6 +331,32 @@ void TestClickOptions::markersGoneFirst()
     right.reset();
     options.refresh();
     QCOMPARE(shell.opened, (QStringList{"/m", "/r", "/r", "/m", "/r", "/r"}));
+}
+
+void TestClickOptions::helperStartedAsProgram()
+{
+    // A stand-in helper beside the program, through the desktop's shell: it
+    // is run as a program, with no arguments.
+    QTemporaryDir folder;
+    const QString helper = folder.filePath(QStringLiteral("RightClickForCorvantis"));
+    QVERIFY(QFile::copy(QStringLiteral(CORVANTIS_SOURCE_DIR "/tests/cooperation/fixtures/log-arguments"), helper));
+    QVERIFY(QFile::setPermissions(helper, QFile::ReadOwner | QFile::WriteOwner | QFile::ExeOwner));
+    const ClickHelperPaths paths{folder.filePath(QStringLiteral("MiddleClickForCorvantis")), helper};
+
+    CommandTable commands;
+    defineCommands(commands);
+    ClickHelperOptions::offerOptions(commands, paths);
+    QVERIFY(!commands[QStringLiteral("MiddleButtonInAnyProgram0")].isVisible());
+    QVERIFY(commands[QStringLiteral("RightButtonInAnyProgram0")].isVisible());
+    DesktopShell shell;
+    ClickHelperOptions options(commands, paths, shell, nullptr, nullptr, {});
+    options.startTimer().stop();
+    QVERIFY(commands[QStringLiteral("RightButtonInAnyProgram0")].execute());
+
+    QFile log(helper + QStringLiteral(".log"));
+    QTRY_VERIFY_WITH_TIMEOUT(log.exists(), 20000);
+    QVERIFY(log.open(QIODevice::ReadOnly));
+    QCOMPARE(log.readAll(), QByteArray("0\n"));
 }
 
 QTEST_MAIN(TestClickOptions)
