@@ -1,5 +1,7 @@
 #include "cooperation/X11KeyPoster.h"
 
+#include "X11WindowServices.h"
+
 #include <cstdlib>
 #include <memory>
 
@@ -21,6 +23,19 @@ X11KeyPoster::X11KeyPoster(xcb_connection_t* connection, int screenNumber) : con
     for (int i = 0; i < screenNumber && it.rem > 1; ++i)
         xcb_screen_next(&it);
     root_ = it.data->root;
+}
+
+std::unique_ptr<X11KeyPoster> X11KeyPoster::forApplication()
+{
+    // The toolkit connected to the display named by DISPLAY; its screen
+    // number says which root is ours.
+    char* host = nullptr;
+    int display = 0;
+    int screen = 0;
+    if (!xcb_parse_display(nullptr, &host, &display, &screen))
+        screen = 0;
+    std::free(host);
+    return std::make_unique<X11KeyPoster>(X11WindowServices::applicationConnection(), screen);
 }
 
 xcb_keycode_t X11KeyPoster::keycodeOf(std::uint32_t keysym)

@@ -5,6 +5,7 @@
 #include <xcb/xcb.h>
 
 #include <cstdint>
+#include <memory>
 
 namespace corvantis {
 
@@ -13,8 +14,12 @@ namespace corvantis {
 // created the window. Nothing waits for that program.
 class X11KeyPoster {
 public:
-    // On the connection (not owned), with the root of screen screenNumber.
+    // On the connection (not owned), with the root of screen screenNumber;
+    // with no connection nothing is ever posted.
     X11KeyPoster(xcb_connection_t* connection, int screenNumber);
+
+    // On the application's own X connection. Needs a QGuiApplication.
+    static std::unique_ptr<X11KeyPoster> forApplication();
 
     // The key that carries keysym on this server's keyboard; 0 when none.
     xcb_keycode_t keycodeOf(std::uint32_t keysym);

@@ -274,14 +274,14 @@ void TestReadersPlayer::pauseVideo()
     defineCommands(commands);
     int stops = 0;
     commands[QStringLiteral("Stop1")].setHandler([&stops] { ++stops; });
-    X11KeyPoster keys(X11WindowServices::applicationConnection(), 0);
-    VideoWindowPause pause(commands, *windows_, keys);
+    const auto keys = X11KeyPoster::forApplication();
+    VideoWindowPause pause(commands, *windows_, *keys);
 
     QVERIFY(commands[QStringLiteral("DVDPause2")].execute());
     QCOMPARE(stops, 1);
     if (!playerRuns)
         return;
-    const QString space = QString::number(keys.keycodeOf(0x20));
+    const QString space = QString::number(keys->keycodeOf(0x20));
     QVERIFY(space != QLatin1String("0"));
     QTRY_VERIFY_WITH_TIMEOUT(video.log().size() == 2, 20000);
     QCOMPARE(video.log(), (QStringList{"key press " + space + " synthetic", "key release " + space + " synthetic"}));
