@@ -1,0 +1,58 @@
+#pragma once
+
+#include <xcb/xcb.h>
+
+#include <optional>
+#include <string>
+#include <string_view>
+#include <vector>
+
+namespace corvantis::helpers {
+
+// The two strings of a window's WM_CLASS property.
+struct WmClass {
+    std::string instance;
+    std::string className;
+};
+
+// Looks at top-level windows the way other programs find the recorder: a
+// window's class is the second string of WM_CLASS; top-level windows are the
+// children of the root and, for clients that a window manager reparented
+// into a frame, the children of those frames.
+class WindowLookup {
+public:
+    WindowLookup(xcb_connection_t* connection, xcb_window_t root);
+
+    // WM_CLASS of window; nullopt when it has none (a frame, a bare window)
+    // or the window is gone.
+    std::optional<WmClass> wmClassOf(xcb_window_t window) const;
+
+    // The first top-level window of that class, from the top of the stacking
+    // order, mapped or not; XCB_WINDOW_NONE when there is none. The server is
+    // grabbed for the walk, so that a window manager cannot move a client
+    // between frame and root half way through.
+    xcb_window_t findByClass(std::string_view className) const;
+
+    // The client window that a child of the root stands for: the window
+    // itself when it carries WM_CLASS (an unmanaged or override-redirect
+    // window), otherwise its first child that does (a window manager's
+    // frame); the window itself when neither.
+    xcb_window_t clientOf(xcb_window_t topLevel) const;
+
+    // Children of a window from the top of the stacking order down.
+    std::vector<xcb_window_t> childrenTopFirst(xcb_window_t window) const;
+
+    // Whether two windows were created by the same X client: the server
+    // hands every client a range of resource ids that differ only in the
+    // bits of the setup's resource-id mask.
+    bool sameClient(xcb_window_t a, xcb_window_t b) const;
+
+private:
+    xcb_window_t findByClassUngrabbed(std::string_view className) const;
+
+    xcb_connection_t* connection_;
+    xcb_window_t root_;
+    std::uint32_t resourceIdMask_;
+};
+
+} // namespace corvantis::helpers

@@ -1,0 +1,99 @@
+#include "cooperation/ClickHelperOptions.h"
+
+#include "CommandTable.h"
+#include "Shell.h"
+#include "cooperation/MarkerWindow.h"
+
+#include <QFileInfo>
+
+namespace corvantis {
+
+namespace {
+
+constexpr char middleOption[] = "MiddleButtonInAnyProgram0";
+constexpr char rightOption[] = "RightButtonInAnyProgram0";
+constexpr int startDelayMs = 1000;
+
+} // namespace
+
+ClickHelperOptions::ClickHelperOptions(CommandTable& commands, ClickHelperPaths paths, Shell& shell,
+                                       MarkerWindow* middleMarker, MarkerWindow* rightMarker,
+                                       FocusMainWindow focusMainWindow, QObject* parent)
+    : QObject(parent),
+      commands_(commands),
+      paths_(std::move(paths)),
+      shell_(shell),
+      middleMarker_(middleMarker),
+      rightMarker_(rightMarker),
+      focusMainWindow_(std::move(focusMainWindow))
+{
+    commands_[QLatin1String(middleOption)].setHandler([this] { MiddleButtonInAnyProgram0Execute(); });
+    commands_[QLatin1String(rightOption)].setHandler([this] { RightButtonInAnyProgram0Execute(); });
+
+    tmStart_.setObjectName(QStringLiteral("tmStart"));
+    tmStart_.setInterval(startDelayMs);
+    connect(&tmStart_, &QTimer::timeout, this, &ClickHelperOptions::tmStartTimer);
+    tmStart_.start();
+}
+
+void ClickHelperOptions::setMarkerWindows(MarkerWindow* middleMarker, MarkerWindow* rightMarker)
+{
+    middleMarker_ = middleMarker;
+    rightMarker_ = rightMarker;
+}
+
+void ClickHelperOptions::offerOptions(CommandTable& commands, const ClickHelperPaths& paths)
+{
+    commands[QLatin1String(middleOption)].setVisible(QFileInfo(paths.middle).isFile());
+    commands[QLatin1String(rightOption)].setVisible(QFileInfo(paths.right).isFile());
+}
+
+bool ClickHelperOptions::isTicked(const char* option) const
+{
+    return commands_[QLatin1String(option)].isChecked();
+}
+
+void ClickHelperOptions::MiddleButtonInAnyProgram0Execute()
+{
+    if (middleMarker_)
+        middleMarker_->follow(isTicked(middleOption));
+    if (focusMainWindow_)
+        focusMainWindow_();
+    if (isTicked(middleOption))
+        shell_.open(paths_.middle);
+    if (isTicked(rightOption))
+        shell_.open(paths_.right);
+}
+
+void ClickHelperOptions::RightButtonInAnyProgram0Execute()
+{
+    if (rightMarker_)
+        rightMarker_->follow(isTicked(rightOption));
+    if (focusMainWindow_)
+        focusMainWindow_();
+    if (isTicked(rightOption))
+        shell_.open(paths_.right);
+}
+
+void ClickHelperOptions::refresh()
+{
+    MiddleButtonInAnyProgram0Execute();
+    RightButtonInAnyProgram0Execute();
+}
+
+void ClickHelperOptions::applicationStateChanged(Qt::ApplicationState state)
+{
+    const bool active = state == Qt::ApplicationActive;
+    if (active == active_)
+        return;
+    active_ = active;
+    ApplicationEvents1Activate();
+}
+
+void ClickHelperOptions::tmStartTimer()
+{
+    tmStart_.stop();
+    refresh();
+}
+
+} // namespace corvantis

@@ -1,0 +1,81 @@
+#pragma once
+
+#include "cooperation/MarkerWindow.h"
+
+#include <QObject>
+#include <QPointer>
+#include <QString>
+#include <QTimer>
+
+#include <functional>
+
+namespace corvantis {
+
+class CommandTable;
+class Shell;
+
+// Where the two click helper programs are: beside the program file.
+struct ClickHelperPaths {
+    QString middle; // MiddleClickForCorvantis
+    QString right;  // RightClickForCorvantis
+};
+
+// The options "Middle button in any program" and "Right button in any
+// program": while one is ticked its marker window shows and its helper
+// program is started again at every refresh (the helper copes with being
+// started while it runs). The recorder never stops a helper.
+//
+// Owns the handlers of MiddleButtonInAnyProgram0 and
+// RightButtonInAnyProgram0 and the start timer tmStart, which runs from
+// construction and ticks once after 1000 ms.
+class ClickHelperOptions : public QObject {
+    Q_OBJECT
+public:
+    using FocusMainWindow = std::function<void()>;
+
+    // The marker windows may be null while they do not exist yet (they are
+    // created after the main window): then the handlers leave them alone.
+    ClickHelperOptions(CommandTable& commands, ClickHelperPaths paths, Shell& shell, MarkerWindow* middleMarker,
+                       MarkerWindow* rightMarker, FocusMainWindow focusMainWindow, QObject* parent = nullptr);
+
+    void setMarkerWindows(MarkerWindow* middleMarker, MarkerWindow* rightMarker);
+
+    // Offers each option only when its helper program file exists; made
+    // once, while the main window is created.
+    static void offerOptions(CommandTable& commands, const ClickHelperPaths& paths);
+
+    // The option handlers: marker, focus, starts. The middle one also starts
+    // the right helper when that option is on. The main window's shown
+    // event and the restore from minimised run the middle handler.
+    void MiddleButtonInAnyProgram0Execute();
+    void RightButtonInAnyProgram0Execute();
+
+    // Both handlers, middle first: on the main window's activation and
+    // deactivation, and when the recorder becomes the foreground program
+    // or stops being it.
+    void refresh();
+    void ApplicationEvents1Activate() { refresh(); }
+    // For QGuiApplication::applicationStateChanged: a change to or from the
+    // active state refreshes.
+    void applicationStateChanged(Qt::ApplicationState state);
+
+    // The tick of tmStart: stops it and refreshes.
+    void tmStartTimer();
+
+    QTimer& startTimer() { return tmStart_; }
+
+private:
+    bool isTicked(const char* option) const;
+
+    CommandTable& commands_;
+    ClickHelperPaths paths_;
+    Shell& shell_;
+    // Markers that are destroyed before the options are simply left alone.
+    QPointer<MarkerWindow> middleMarker_;
+    QPointer<MarkerWindow> rightMarker_;
+    FocusMainWindow focusMainWindow_;
+    QTimer tmStart_;
+    bool active_ = false;
+};
+
+} // namespace corvantis

@@ -1,0 +1,39 @@
+#include "cooperation/VideoWindowPause.h"
+
+#include "CommandTable.h"
+#include "WindowServices.h"
+#include "cooperation/X11KeyPoster.h"
+
+namespace corvantis {
+
+namespace {
+
+constexpr std::uint32_t spaceKeysym = 0x20;
+
+} // namespace
+
+VideoWindowPause::VideoWindowPause(CommandTable& commands, WindowServices& windows, X11KeyPoster& keys)
+    : commands_(commands),
+      windows_(windows),
+      keys_(keys)
+{
+    Command* command = commands_.find(QStringLiteral("DVDPause2"));
+    if (!command)
+        command = commands_.add(QStringLiteral("DVDPause2"));
+    command->setHandler([this] { DVDPause2Execute(); });
+}
+
+QByteArray VideoWindowPause::videoWindowClass()
+{
+    return QByteArrayLiteral("vlc");
+}
+
+void VideoWindowPause::DVDPause2Execute()
+{
+    const auto video = windows_.findTopLevelWindow(videoWindowClass());
+    commands_[QStringLiteral("Stop1")].execute();
+    if (video)
+        keys_.postKeyPress(*video, spaceKeysym);
+}
+
+} // namespace corvantis

@@ -1,0 +1,363 @@
+// The click options of the recorder: the marker windows as other programs
+// see them on the X server, the options offered by the helper files beside
+// the program, and the helper starts at each trigger.
+
+#include "CommandDefinitions.h"
+#include "CommandTable.h"
+#include "DesktopShell.h"
+#include "TestDoubles.h"
+#include "X11WindowServices.h"
+#include "XProbe.h"
+#include "cooperation/ClickHelperOptions.h"
+#include "cooperation/MarkerWindow.h"
+
+#include <QApplication>
+#include <QFile>
+#include <QScreen>
+#include <QTemporaryDir>
+#include <QTest>
+
+#include <xcb/xcb.h>
+
+#include <memory>
+
+using namespace corvantis;
+
+namespace {
+
+// The map state and the place on the root of a window, seen through a
+// connection of the test's own.
+struct XWindowState {
+    int mapState = -1;
+    bool overrideRedirect = false;
+    QRect rootGeometry;
+};
+
+XWindowState stateOf(xcb_window_t window)
+{
+    XWindowState state;
+    xcb_connection_t* c = xcb_connect(nullptr, nullptr);
+    auto* attributes = xcb_get_window_attributes_reply(c, xcb_get_window_attributes(c, window), nullptr);
+    auto* geometry = xcb_get_geometry_reply(c, xcb_get_geometry(c, window), nullptr);
+    if (attributes && geometry) {
+        auto* translated =
+            xcb_translate_coordinates_reply(c, xcb_translate_coordinates(c, window, geometry->root, 0, 0), nullptr);
+        if (translated)
+            state = {attributes->map_state, attributes->override_redirect != 0,
+                     QRect(translated->dst_x, translated->dst_y, geometry->width, geometry->height)};
+        std::free(translated);
+    }
+    std::free(attributes);
+    std::free(geometry);
+    xcb_disconnect(c);
+    return state;
+}
+
+// The helper starts that the recording shell saw, by program: "M" middle,
+// "R" right.
+QStringList startsIn(const test::RecordingShell& shell, const ClickHelperPaths& paths)
+{
+    QStringList starts;
+    for (const QString& opened : shell.opened)
+        starts << (opened == paths.middle ? QStringLiteral("M") : opened == paths.right ? QStringLiteral("R") : opened);
+    return starts;
+}
+
+enum class Trigger { TickMiddle, TickRight, Shown, Restored, WindowActivated, ApplicationActivated, StartTimer };
+
+} // namespace
+
+Q_DECLARE_METATYPE(Trigger)
+
+class TestClickOptions : public QObject {
+    Q_OBJECT
+
+private slots:
+    void initTestCase();
+
+    void markerWindows_data();
+    void markerWindows();
+    void optionsOfferedByHelperFiles_data();
+    void optionsOfferedByHelperFiles();
+    void startsAtEachTrigger_data();
+    void startsAtEachTrigger();
+    void startTimerTicksOnce();
+    void markersGoneFirst();
+    void helperStartedAsProgram();
+
+private:
+    std::unique_ptr<X11WindowServices> windows_;
+};
+
+void TestClickOptions::initTestCase()
+{
+    windows_ = X11WindowServices::forApplication();
+    QVERIFY2(windows_, "the suite needs the xcb platform");
+}
+
+void TestClickOptions::markerWindows_data()
+{
+    QTest::addColumn<QByteArray>("className");
+    QTest::addColumn<QString>("caption");
+    QTest::newRow("middle") << MarkerWindow::middleClassName() << "FormCorvantisAutohotkey";
+    QTest::newRow("right") << MarkerWindow::rightClassName() << "FormCorvantisAutohotkeyR";
+}
+
+void TestClickOptions::markerWindows()
+{
+    QFETCH(QByteArray, className);
+    QFETCH(QString, caption);
+
+    XProbe x;
+    QVERIFY(x.isConnected());
+    MarkerWindow marker(className, caption, *windows_);
+    const auto id = static_cast<xcb_window_t>(marker.winId());
+    // The server takes requests from each client in turn: once this round
+    // trip is answered, every request the window made is done.
+    xcb_connection_t* own = X11WindowServices::applicationConnection();
+    std::free(xcb_get_input_focus_reply(own, xcb_get_input_focus(own), nullptr));
+
+    QCOMPARE(x.property(id, XCB_ATOM_WM_CLASS).value_or("none"), QByteArray("corvantis") + '\0' + className + '\0');
+    QCOMPARE(x.property(id, x.atom("_NET_WM_NAME")).value_or("none"), caption.toUtf8());
+    QCOMPARE(marker.objectName(), caption);
+    QCOMPARE(stateOf(id).mapState, int(XCB_MAP_STATE_UNMAPPED));
+
+    marker.follow(true);
+    QTRY_COMPARE_WITH_TIMEOUT(stateOf(id).mapState, int(XCB_MAP_STATE_VIEWABLE), 20000);
+    const QRect screen = QGuiApplication::primaryScreen()->geometry();
+    QCOMPARE(stateOf(id).rootGeometry, QRect(screen.right(), screen.bottom(), 1, 1));
+    // WM_HINTS: the input hint is set and says "no input".
+    const auto hints = x.property32(id, "WM_HINTS");
+    QVERIFY(hints.size() >= 2);
+    QVERIFY(hints[0] & 1);
+    QCOMPARE(hints[1], 0u);
+    // No window manager takes it on: no frame, no border, no task bar,
+    // no place in the topmost band.
+    QVERIFY(stateOf(id).overrideRedirect);
+    QCOMPARE(x.parent(id), x.root());
+    QVERIFY(x.property32(id, "_NET_WM_STATE").empty());
+    QVERIFY(x.activeWindow() != id);
+    QVERIFY(!marker.isEnabled());
+    QVERIFY(!marker.isActiveWindow());
+
+    marker.follow(false);
+    QTRY_COMPARE_WITH_TIMEOUT(stateOf(id).mapState, int(XCB_MAP_STATE_UNMAPPED), 20000);
+    // Shown again, it is where it was.
+    marker.follow(true);
+    QTRY_COMPARE_WITH_TIMEOUT(stateOf(id).mapState, int(XCB_MAP_STATE_VIEWABLE), 20000);
+    QCOMPARE(stateOf(id).rootGeometry, QRect(screen.right(), screen.bottom(), 1, 1));
+}
+
+void TestClickOptions::optionsOfferedByHelperFiles_data()
+{
+    QTest::addColumn<QStringList>("files");
+    QTest::addColumn<bool>("middleOffered");
+    QTest::addColumn<bool>("rightOffered");
+
+    QTest::newRow("none") << QStringList{} << false << false;
+    QTest::newRow("middle only") << QStringList{"MiddleClickForCorvantis"} << true << false;
+    QTest::newRow("right only") << QStringList{"RightClickForCorvantis"} << false << true;
+    QTest::newRow("both") << QStringList{"MiddleClickForCorvantis", "RightClickForCorvantis"} << true << true;
+    QTest::newRow("old names do not count")
+        << QStringList{"MiddleClickForCorvantis.exe", "RightClickForCorvantis.exe"} << false << false;
+}
+
+void TestClickOptions::optionsOfferedByHelperFiles()
+{
+    QFETCH(QStringList, files);
+    QFETCH(bool, middleOffered);
+    QFETCH(bool, rightOffered);
+
+    QTemporaryDir folder;
+    for (const QString& name : files) {
+        QFile file(folder.filePath(name));
+        QVERIFY(file.open(QIODevice::WriteOnly));
+    }
+    CommandTable commands;
+    defineCommands(commands);
+    ClickHelperOptions::offerOptions(commands, {folder.filePath(QStringLiteral("MiddleClickForCorvantis")),
+                                                folder.filePath(QStringLiteral("RightClickForCorvantis"))});
+    QCOMPARE(commands[QStringLiteral("MiddleButtonInAnyProgram0")].isVisible(), middleOffered);
+    QCOMPARE(commands[QStringLiteral("RightButtonInAnyProgram0")].isVisible(), rightOffered);
+}
+
+void TestClickOptions::startsAtEachTrigger_data()
+{
+    QTest::addColumn<bool>("middleOn");
+    QTest::addColumn<bool>("rightOn");
+    QTest::addColumn<Trigger>("trigger");
+    QTest::addColumn<QStringList>("starts");
+    QTest::addColumn<int>("focusCalls");
+    // Marker visibility afterwards: "shown", "hidden" or "untouched".
+    QTest::addColumn<QString>("middleMarker");
+    QTest::addColumn<QString>("rightMarker");
+
+    const QStringList none;
+    QTest::newRow("tick right, middle on: the right program only")
+        << true << false << Trigger::TickRight << QStringList{"R"} << 1 << "untouched"
+        << "shown";
+    QTest::newRow("tick middle, right on: middle then right")
+        << false << true << Trigger::TickMiddle << QStringList{"M", "R"} << 1 << "shown"
+        << "untouched";
+    QTest::newRow("untick middle: nothing started, marker hidden")
+        << true << false << Trigger::TickMiddle << none << 1 << "hidden"
+        << "untouched";
+    QTest::newRow("untick right, middle on: nothing started")
+        << true << true << Trigger::TickRight << none << 1 << "untouched"
+        << "hidden";
+    QTest::newRow("shown, both on") << true << true << Trigger::Shown << QStringList{"M", "R"} << 1 << "shown"
+                                    << "untouched";
+    QTest::newRow("restored, right on") << false << true << Trigger::Restored << QStringList{"R"} << 1 << "hidden"
+                                        << "untouched";
+    QTest::newRow("window activated, both on: right twice")
+        << true << true << Trigger::WindowActivated << QStringList{"M", "R", "R"} << 2 << "shown"
+        << "shown";
+    QTest::newRow("window activated, right on")
+        << false << true << Trigger::WindowActivated << QStringList{"R", "R"} << 2 << "hidden"
+        << "shown";
+    QTest::newRow("application activated, both on")
+        << true << true << Trigger::ApplicationActivated << QStringList{"M", "R", "R"} << 2 << "shown"
+        << "shown";
+    QTest::newRow("window activated, both off") << false << false << Trigger::WindowActivated << none << 2 << "hidden"
+                                                << "hidden";
+    QTest::newRow("start timer, middle on") << true << false << Trigger::StartTimer << QStringList{"M"} << 2 << "shown"
+                                            << "hidden";
+}
+
+void TestClickOptions::startsAtEachTrigger()
+{
+    QFETCH(bool, middleOn);
+    QFETCH(bool, rightOn);
+    QFETCH(Trigger, trigger);
+    QFETCH(QStringList, starts);
+    QFETCH(int, focusCalls);
+    QFETCH(QString, middleMarker);
+    QFETCH(QString, rightMarker);
+
+    CommandTable commands;
+    defineCommands(commands);
+    Command& middle = commands[QStringLiteral("MiddleButtonInAnyProgram0")];
+    Command& right = commands[QStringLiteral("RightButtonInAnyProgram0")];
+    // As the window settings restore them: ticks without running anything.
+    middle.setChecked(middleOn);
+    right.setChecked(rightOn);
+
+    test::RecordingShell shell;
+    const ClickHelperPaths paths{QStringLiteral("/opt/c/MiddleClickForCorvantis"),
+                                 QStringLiteral("/opt/c/RightClickForCorvantis")};
+    MarkerWindow middleWindow(MarkerWindow::middleClassName(), MarkerWindow::middleCaption(), *windows_);
+    MarkerWindow rightWindow(MarkerWindow::rightClassName(), MarkerWindow::rightCaption(), *windows_);
+    int focused = 0;
+    ClickHelperOptions options(commands, paths, shell, &middleWindow, &rightWindow, [&focused] { ++focused; });
+    // The start timer stays out of the way unless it is the trigger.
+    if (trigger != Trigger::StartTimer)
+        options.startTimer().stop();
+
+    switch (trigger) {
+    case Trigger::TickMiddle:
+        QVERIFY(middle.execute());
+        break;
+    case Trigger::TickRight:
+        QVERIFY(right.execute());
+        break;
+    case Trigger::Shown:
+    case Trigger::Restored:
+        options.MiddleButtonInAnyProgram0Execute();
+        break;
+    case Trigger::WindowActivated:
+        options.refresh();
+        break;
+    case Trigger::ApplicationActivated:
+        options.applicationStateChanged(Qt::ApplicationActive);
+        break;
+    case Trigger::StartTimer:
+        QTRY_VERIFY_WITH_TIMEOUT(!options.startTimer().isActive(), 20000);
+        break;
+    }
+
+    QCOMPARE(startsIn(shell, paths), starts);
+    QCOMPARE(focused, focusCalls);
+    // A marker that no handler touched stays hidden, as created.
+    const auto markerState = [](const MarkerWindow& marker, const QString& expected) {
+        if (expected == QLatin1String("untouched"))
+            return marker.isVisible() ? QStringLiteral("shown") : QStringLiteral("untouched");
+        return marker.isVisible() ? QStringLiteral("shown") : QStringLiteral("hidden");
+    };
+    QCOMPARE(markerState(middleWindow, middleMarker), middleMarker);
+    QCOMPARE(markerState(rightWindow, rightMarker), rightMarker);
+}
+
+void TestClickOptions::startTimerTicksOnce()
+{
+    CommandTable commands;
+    defineCommands(commands);
+    commands[QStringLiteral("MiddleButtonInAnyProgram0")].setChecked(true);
+    test::RecordingShell shell;
+    const ClickHelperPaths paths{QStringLiteral("/opt/c/MiddleClickForCorvantis"),
+                                 QStringLiteral("/opt/c/RightClickForCorvantis")};
+    ClickHelperOptions options(commands, paths, shell, nullptr, nullptr, {});
+    QCOMPARE(options.startTimer().interval(), 1000);
+    QVERIFY(options.startTimer().isActive());
+    QTRY_COMPARE_WITH_TIMEOUT(shell.opened.size(), 1, 20000);
+    QVERIFY(!options.startTimer().isActive());
+
+    // Application state: a change to active refreshes, and so does the
+    // change away from it; a repeated state does not.
+    options.applicationStateChanged(Qt::ApplicationActive);
+    options.applicationStateChanged(Qt::ApplicationActive);
+    options.applicationStateChanged(Qt::ApplicationInactive);
+    QCOMPARE(startsIn(shell, paths), (QStringList{"M", "M", "M"}));
+}
+
+void TestClickOptions::markersGoneFirst()
+{
+    // The program destroys its windows in the reverse order of creation:
+    // the markers go before the main window, whose last deactivation may
+    // still refresh the options.
+    CommandTable commands;
+    defineCommands(commands);
+    commands[QStringLiteral("MiddleButtonInAnyProgram0")].setChecked(true);
+    commands[QStringLiteral("RightButtonInAnyProgram0")].setChecked(true);
+    test::RecordingShell shell;
+    auto middle =
+        std::make_unique<MarkerWindow>(MarkerWindow::middleClassName(), MarkerWindow::middleCaption(), *windows_);
+    auto right =
+        std::make_unique<MarkerWindow>(MarkerWindow::rightClassName(), MarkerWindow::rightCaption(), *windows_);
+    ClickHelperOptions options(commands, {QStringLiteral("/m"), QStringLiteral("/r")}, shell, middle.get(), right.get(),
+                               {});
+    options.refresh();
+    QVERIFY(middle->isVisible() && right->isVisible());
+    middle.reset();
+    right.reset();
+    options.refresh();
+    QCOMPARE(shell.opened, (QStringList{"/m", "/r", "/r", "/m", "/r", "/r"}));
+}
+
+void TestClickOptions::helperStartedAsProgram()
+{
+    // A stand-in helper beside the program, through the desktop's shell: it
+    // is run as a program, with no arguments.
+    QTemporaryDir folder;
+    const QString helper = folder.filePath(QStringLiteral("RightClickForCorvantis"));
+    QVERIFY(QFile::copy(QStringLiteral(CORVANTIS_SOURCE_DIR "/tests/cooperation/fixtures/log-arguments"), helper));
+    QVERIFY(QFile::setPermissions(helper, QFile::ReadOwner | QFile::WriteOwner | QFile::ExeOwner));
+    const ClickHelperPaths paths{folder.filePath(QStringLiteral("MiddleClickForCorvantis")), helper};
+
+    CommandTable commands;
+    defineCommands(commands);
+    ClickHelperOptions::offerOptions(commands, paths);
+    QVERIFY(!commands[QStringLiteral("MiddleButtonInAnyProgram0")].isVisible());
+    QVERIFY(commands[QStringLiteral("RightButtonInAnyProgram0")].isVisible());
+    DesktopShell shell;
+    ClickHelperOptions options(commands, paths, shell, nullptr, nullptr, {});
+    options.startTimer().stop();
+    QVERIFY(commands[QStringLiteral("RightButtonInAnyProgram0")].execute());
+
+    QFile log(helper + QStringLiteral(".log"));
+    QTRY_VERIFY_WITH_TIMEOUT(log.exists(), 20000);
+    QVERIFY(log.open(QIODevice::ReadOnly));
+    QCOMPARE(log.readAll(), QByteArray("0\n"));
+}
+
+QTEST_MAIN(TestClickOptions)
+#include "tst_clickoptions.moc"
