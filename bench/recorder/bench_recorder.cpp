@@ -17,6 +17,9 @@
 #include "Dialogs.h"
 #include "ErrorReporter.h"
 #include "MainWindow.h"
+#include "Program.h"
+#include "saving/QtReplaceConfirmation.h"
+#include "ui/FileDialogs.h"
 #include "MonitorTap.h"
 #include "ParecordOnset.h"
 #include "sound/PulseSoundDevice.h"
@@ -179,8 +182,11 @@ int main(int argc, char** argv)
         std::fprintf(stderr, "bench_recorder needs an X display\n");
         return 1;
     }
-    MainWindow window({device, reporter, dialogs, shell, *windows, programFolder.path() + QStringLiteral("/corvantis"),
-                       runtimeFolder.path()});
+    QtFileDialogs fileDialogs;
+    QtReplaceConfirmation replaceConfirmation;
+    Program program({device, reporter, dialogs, fileDialogs, replaceConfirmation, shell, *windows,
+                     programFolder.path() + QStringLiteral("/corvantis"), runtimeFolder.path(), {}});
+    MainWindow& window = program.window();
     window.show();
     window.activateWindow();
     runFor(std::chrono::milliseconds(500));
@@ -226,7 +232,7 @@ int main(int argc, char** argv)
         pressKey(window, Qt::Key_Return);
         spinUntil([&] { return tone.state() == QProcess::NotRunning; }, std::chrono::seconds(5));
         tap.clear();
-        const auto black = spinUntil([&] { return window.activityDisplay().activityColour() == clBlack; },
+        const auto black = spinUntil([&] { return program.activityDisplay().activityColour() == clBlack; },
                                      std::chrono::seconds(10));
         runFor(std::chrono::milliseconds(200));
         sayStart.push_back(ms(device.playQueued - device.sayBegan));

@@ -1,27 +1,8 @@
 #include "MainWindow.h"
 
-#include "ActivityDisplay.h"
-#include "ApplicationTitle.h"
-#include "CommandBinding.h"
-#include "CommandDefinitions.h"
-#include "CommandTable.h"
-#include "Dialogs.h"
-#include "ErrorReporter.h"
-#include "KeyResolver.h"
-#include "PopupMenus.h"
-#include "RecordSayController.h"
-#include "Shell.h"
-#include "sound/SoundDevice.h"
-#include "WindowServices.h"
-#include "common/WindowProtocol.h"
-
-#include <QApplication>
 #include <QCheckBox>
 #include <QCloseEvent>
 #include <QContextMenuEvent>
-#include <QFile>
-#include <QFileInfo>
-#include <QMenu>
 #include <QMouseEvent>
 #include <QPushButton>
 #include <QTimer>
@@ -58,10 +39,9 @@ QFont buttonFont()
 
 } // namespace
 
-MainWindow::MainWindow(MainWindowContext context)
+MainWindow::MainWindow()
     : QWidget(nullptr, Qt::Window | Qt::CustomizeWindowHint | Qt::WindowTitleHint | Qt::WindowSystemMenuHint
-                           | Qt::WindowMinimizeButtonHint | Qt::WindowCloseButtonHint),
-      context_(context)
+                           | Qt::WindowMinimizeButtonHint | Qt::WindowCloseButtonHint)
 {
     setObjectName(QStringLiteral("FormCorvantis"));
     setWindowTitle(QStringLiteral("Corvantis"));
@@ -74,42 +54,14 @@ MainWindow::MainWindow(MainWindowContext context)
     setAutoFillBackground(true);
 
     createControls();
-    commands_ = new CommandTable(this);
-    defineCommands(*commands_);
-    display_ = std::make_unique<ActivityDisplay>(PnMain_, pnPause_);
-    controller_ = new RecordSayController(*commands_, context_.device, *display_, {BtRecord_, BtSay_},
-                                          context_.reporter, this);
-
-    CommandTable& commands = *commands_;
-    commands[QStringLiteral("Exit1")].setHandler([this] { Exit1Execute(); });
-    commands[QStringLiteral("More1")].setHandler([] {});
-    commands[QStringLiteral("About1")].setHandler([this] { About1Execute(); });
-    commands[QStringLiteral("Microphone1")].setHandler([this] { Microphone1Execute(); });
-    commands[QStringLiteral("Help1")].setHandler([this] { Help1Execute(); });
-
-    menus_ = std::make_unique<PopupMenus>(this, commands, context_.reporter);
-    bindControls();
-
-    keyResolver_ = new KeyResolver(
-        this, *menus_, commands, context_.reporter,
-        [this](const QKeyEvent& event) { return controller_->FormKeyDown(event); },
-        [this](int delta) { controller_->FormMouseWheel(delta); }, this);
-    qApp->installEventFilter(keyResolver_);
-
     resize(designClientWidth, designClientHeight);
     move(designLeft, designTop);
-    // The native window exists from here on, so that other programs can find
-    // it by its class as soon as it is mapped.
-    context_.windows.setWindowClass(static_cast<WindowId>(winId()), QByteArray(protocol::kInstanceName),
-                                    QByteArray(protocol::kMainWindowClass));
 
-    runReportingErrors(context_.reporter, [this] { FormCreate(); });
-}
-
-MainWindow::~MainWindow()
-{
-    qApp->removeEventFilter(keyResolver_);
-    FormDestroy();
+    // While enabled, the quick-save button has a menu of its own; while
+    // disabled, a right click on it reaches the column and the window's menu.
+    sbS_->setContextMenuPolicy(Qt::CustomContextMenu);
+    connect(sbS_, &QWidget::customContextMenuRequested, this,
+            [this](const QPoint& at) { emit saveButtonMenuRequested(sbS_->mapToGlobal(at)); });
 }
 
 void MainWindow::createControls()
@@ -165,76 +117,6 @@ void MainWindow::createControls()
         clickable->installEventFilter(this);
 }
 
-void MainWindow::bindControls()
-{
-    CommandTable& commands = *commands_;
-    ErrorReporter& reporter = context_.reporter;
-    bindButton(*BtRecord_, commands[QStringLiteral("Record1")], reporter, true);
-    bindButton(*BtSay_, commands[QStringLiteral("Say1")], reporter, true);
-    bindButton(*SpeedButton1_, commands[QStringLiteral("Pause1")], reporter, true);
-    bindButton(*sbS_, commands[QStringLiteral("Save0")], reporter, true);
-    bindButton(*CheckBox1_, commands[QStringLiteral("RightButtonInAnyProgram0")], reporter, true);
-    bindButton(*cbMiddleButtonInAnyProgram_, commands[QStringLiteral("MiddleButtonInAnyProgram0")], reporter,
-               true);
-
-    // While enabled, the quick-save button has a menu of its own; while
-    // disabled, a right click on it reaches the column and the window's menu.
-    sbS_->setContextMenuPolicy(Qt::CustomContextMenu);
-    connect(sbS_, &QWidget::customContextMenuRequested, this,
-            [this](const QPoint& at) { menus_->saveButtonMenu()->popup(sbS_->mapToGlobal(at)); });
-}
-
-void MainWindow::FormCreate()
-{
-    computeProgramLocations(locations_, context_.exeFilePath);
-    CommandTable& commands = *commands_;
-    commands[QStringLiteral("MiddleButtonInAnyProgram0")].setVisible(
-        QFileInfo(locations_.middleClickHelperPath).isFile());
-    commands[QStringLiteral("RightButtonInAnyProgram0")].setVisible(
-        QFileInfo(locations_.rightClickHelperPath).isFile());
-    computeDataLocations(locations_);
-    if (!QFileInfo::exists(locations_.englishTranslationFile))
-        commands[QStringLiteral("AcMakeTranslationEnglish0")].execute();
-    commands[QStringLiteral("AcTranslateFromTranslationCurrent0")].execute();
-    locations_.scratchRecording = scratchRecordingIn(context_.runtimeFolder);
-    controller_->setScratchRecording(locations_.scratchRecording);
-    loadWindowSettings();
-    acceptDroppedFiles(true);
-    // A scratch recording left by a run that did not end normally.
-    QFile::remove(locations_.scratchRecording);
-    FormResize();
-}
-
-void MainWindow::FormDestroy()
-{
-    saveWindowSettings();
-    ignoringErrors([this] { context_.device.stop(); });
-    ignoringErrors([this] { context_.device.close(); });
-    if (!locations_.scratchRecording.isEmpty())
-        QFile::remove(locations_.scratchRecording);
-    acceptDroppedFiles(false);
-}
-
-void MainWindow::loadWindowSettings()
-{
-    // The window settings file comes with its own change.
-}
-
-void MainWindow::saveWindowSettings()
-{
-    // The window settings file comes with its own change.
-}
-
-void MainWindow::acceptDroppedFiles(bool)
-{
-    // Dropped files are handed to the video player by its own change.
-}
-
-void MainWindow::refreshClickHelpers()
-{
-    // The click helper programs are started by their own change.
-}
-
 void MainWindow::resizeEvent(QResizeEvent* event)
 {
     QWidget::resizeEvent(event);
@@ -271,13 +153,16 @@ bool MainWindow::event(QEvent* event)
 {
     switch (event->type()) {
     case QEvent::WindowActivate:
-        runReportingErrors(context_.reporter, [this] { FormActivate(); });
+        applyMinimumOuterSize();
+        emit activated();
         break;
     case QEvent::WindowDeactivate:
-        runReportingErrors(context_.reporter, [this] { FormDeactivate(); });
+        emit deactivated();
         break;
     case QEvent::Show:
         applyMinimumOuterSize();
+        if (!event->spontaneous())
+            emit shown();
         break;
     default:
         break;
@@ -293,18 +178,6 @@ void MainWindow::applyMinimumOuterSize()
                    std::max(1, minimumOuterHeight - frame.height()));
 }
 
-void MainWindow::FormActivate()
-{
-    applyMinimumOuterSize();
-    context_.windows.joinTopmostBand(static_cast<WindowId>(winId()));
-    refreshClickHelpers();
-}
-
-void MainWindow::FormDeactivate()
-{
-    refreshClickHelpers();
-}
-
 void MainWindow::closeEvent(QCloseEvent* event)
 {
     // Closing needs no confirmation; closing this window ends the program.
@@ -314,6 +187,9 @@ void MainWindow::closeEvent(QCloseEvent* event)
 void MainWindow::changeEvent(QEvent* event)
 {
     QWidget::changeEvent(event);
+    if (event->type() == QEvent::WindowStateChange
+        && (static_cast<QWindowStateChangeEvent*>(event)->oldState() & Qt::WindowMinimized) && !isMinimized())
+        emit restoredFromMinimised();
     // A small tool window has nothing to show at full screen: some window
     // managers offer to maximise it all the same, and that is undone.
     static constexpr Qt::WindowStates large = Qt::WindowMaximized | Qt::WindowFullScreen;
@@ -323,7 +199,7 @@ void MainWindow::changeEvent(QEvent* event)
 
 void MainWindow::contextMenuEvent(QContextMenuEvent* event)
 {
-    menus_->windowMenu()->popup(event->globalPos());
+    emit menuRequested(event->globalPos());
     event->accept();
 }
 
@@ -332,14 +208,16 @@ bool MainWindow::eventFilter(QObject* watched, QEvent* event)
     if (event->type() != QEvent::MouseButtonPress)
         return QWidget::eventFilter(watched, event);
     auto* widget = static_cast<QWidget*>(watched);
-    const Qt::MouseButton button = static_cast<QMouseEvent*>(event)->button();
-    const auto pressOnColouredArea = [this, button] {
-        runReportingErrors(context_.reporter, [this, button] { controller_->PnRecordMouseDown(button); });
-    };
+    const auto* press = static_cast<QMouseEvent*>(event);
 
     if (widget == PnRecord_ || widget == PnSay_ || widget == pnPause_) {
         // Only the bare area of the coloured panels counts.
-        pressOnColouredArea();
+        emit colouredAreaPressed(press->button());
+        return false;
+    }
+    if (widget == sbS_ && widget->isEnabled()) {
+        // The button's click and its own menu still follow.
+        emit saveButtonPressed(press->button());
         return false;
     }
     // A control: Qt gives a disabled one neither mouse presses nor a context
@@ -348,41 +226,11 @@ bool MainWindow::eventFilter(QObject* watched, QEvent* event)
     // disabled one is a press on the column.
     if (widget->isEnabled())
         return false;
-    if (button == Qt::RightButton)
-        menus_->windowMenu()->popup(static_cast<QMouseEvent*>(event)->globalPosition().toPoint());
+    if (press->button() == Qt::RightButton)
+        emit menuRequested(press->globalPosition().toPoint());
     else if (qobject_cast<QToolButton*>(widget) != nullptr)
-        pressOnColouredArea();
+        emit colouredAreaPressed(press->button());
     return true;
-}
-
-void MainWindow::WMUser()
-{
-    runReportingErrors(context_.reporter, [this] { controller_->WMUser(); });
-}
-
-void MainWindow::Exit1Execute()
-{
-    close();
-}
-
-void MainWindow::About1Execute()
-{
-    context_.dialogs.showMessage(applicationTitle(), QStringLiteral("https://corvantis.org/\n"
-                                                                    "https://corvantis.org/help/"));
-}
-
-void MainWindow::Microphone1Execute()
-{
-    context_.shell.startProgram(QStringLiteral("pavucontrol"), {QStringLiteral("--tab=4")});
-}
-
-void MainWindow::Help1Execute()
-{
-    if (QFileInfo::exists(locations_.helpFile))
-        context_.shell.openDocument(locations_.helpFile);
-    else
-        context_.dialogs.showMessage(applicationTitle(),
-                                     QLatin1Char('"') + locations_.helpFile + QStringLiteral("\" is not found!"));
 }
 
 } // namespace corvantis

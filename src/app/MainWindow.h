@@ -1,10 +1,6 @@
 #pragma once
 
-#include "FileLocations.h"
-
 #include <QWidget>
-
-#include <memory>
 
 class QCheckBox;
 class QPushButton;
@@ -12,46 +8,44 @@ class QToolButton;
 
 namespace corvantis {
 
-class ActivityDisplay;
-class CommandTable;
-class Dialogs;
-class ErrorReporter;
-class KeyResolver;
-class PopupMenus;
-class RecordSayController;
-class Shell;
-class SoundDevice;
-class WindowServices;
-
-// What the main window is built from: the sound device, the program's file
-// and folders, and the services it reaches the desktop through.
-struct MainWindowContext {
-    SoundDevice& device;
-    ErrorReporter& reporter;
-    Dialogs& dialogs;
-    Shell& shell;
-    WindowServices& windows;
-    QString exeFilePath;     // the running program file
-    QString runtimeFolder;   // the per-user folder of the scratch recording
-};
-
-// The recorder's one window: two large buttons "Record" and "Say", a column
-// with pause, quick save and an option box, and around them the coloured
-// area that shows what the recorder is doing.
+// The recorder's one window, as the learner sees it: two large buttons
+// "Record" and "Say", a column with pause, quick save and an option box,
+// and around them the coloured area that shows what the recorder is doing.
+//
+// It holds the controls, lays them out for its size and tells what happens
+// to it through its signals; what that means is the program's business.
 class MainWindow : public QWidget {
     Q_OBJECT
 public:
-    explicit MainWindow(MainWindowContext context);
-    ~MainWindow() override;
+    MainWindow();
 
-    const FileLocations& locations() const { return locations_; }
-    CommandTable& commands() { return *commands_; }
-    RecordSayController& controller() { return *controller_; }
-    ActivityDisplay& activityDisplay() { return *display_; }
-    PopupMenus& menus() { return *menus_; }
+    QWidget& PnMain() { return *PnMain_; }
+    QWidget& pnPause() { return *pnPause_; }
+    QPushButton& BtRecord() { return *BtRecord_; }
+    QPushButton& BtSay() { return *BtSay_; }
+    QToolButton& SpeedButton1() { return *SpeedButton1_; }
+    QToolButton& sbS() { return *sbS_; }
+    QCheckBox& CheckBox1() { return *CheckBox1_; }
+    QCheckBox& cbMiddleButtonInAnyProgram() { return *cbMiddleButtonInAnyProgram_; }
 
-    // Window message 1024 from another program: the record/say toggle.
-    void WMUser();
+    // Places the panels and sizes the buttons for the present client size,
+    // as on every resize.
+    void FormResize();
+
+signals:
+    void activated();
+    void deactivated();
+    void shown();
+    void restoredFromMinimised();
+    // The window's menu is asked for (right button, menu key) at a place.
+    void menuRequested(const QPoint& globalPosition);
+    // The quick-save button's own menu is asked for.
+    void saveButtonMenuRequested(const QPoint& globalPosition);
+    // A button pressed on the bare coloured area beside the buttons (or on a
+    // disabled speed button drawn on it).
+    void colouredAreaPressed(Qt::MouseButton button);
+    // A button pressed on the enabled quick-save button.
+    void saveButtonPressed(Qt::MouseButton button);
 
 protected:
     void resizeEvent(QResizeEvent* event) override;
@@ -63,28 +57,7 @@ protected:
 
 private:
     void createControls();
-    void bindControls();
-    void FormCreate();
-    void FormDestroy();
-    void FormResize();
-    void FormActivate();
-    void FormDeactivate();
-    void Exit1Execute();
-    void About1Execute();
-    void Microphone1Execute();
-    void Help1Execute();
-
-    // Steps of creation and shutdown that belong to other parts of the
-    // program; each is filled by the part that owns it.
-    void loadWindowSettings();
-    void saveWindowSettings();
-    void acceptDroppedFiles(bool accept);
-    void refreshClickHelpers();
-
     void applyMinimumOuterSize();
-
-    MainWindowContext context_;
-    FileLocations locations_;
 
     QWidget* PnForm_ = nullptr;
     QWidget* PnMain_ = nullptr;
@@ -98,12 +71,6 @@ private:
     QToolButton* sbS_ = nullptr;
     QCheckBox* CheckBox1_ = nullptr;
     QCheckBox* cbMiddleButtonInAnyProgram_ = nullptr;
-
-    CommandTable* commands_ = nullptr;
-    std::unique_ptr<ActivityDisplay> display_;
-    RecordSayController* controller_ = nullptr;
-    std::unique_ptr<PopupMenus> menus_;
-    KeyResolver* keyResolver_ = nullptr;
 };
 
 } // namespace corvantis

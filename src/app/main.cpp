@@ -6,6 +6,9 @@
 #include "Dialogs.h"
 #include "ErrorReporter.h"
 #include "MainWindow.h"
+#include "Program.h"
+#include "saving/QtReplaceConfirmation.h"
+#include "ui/FileDialogs.h"
 #include "RuntimeFolder.h"
 #include "TerminationSignals.h"
 #include "WindowMessageFilter.h"
@@ -91,18 +94,23 @@ int main(int argc, char* argv[])
     }
     corvantis::MessageBoxErrorReporter reporter(corvantis::applicationTitle());
     corvantis::QtDialogs dialogs;
+    corvantis::QtFileDialogs fileDialogs;
+    corvantis::QtReplaceConfirmation replaceConfirmation;
     corvantis::DesktopShell shell;
     corvantis::PulseSoundDevice device;
     {
-        corvantis::MainWindow window({device, reporter, dialogs, shell, *windows,
-                                      QCoreApplication::applicationFilePath(), corvantis::perUserRuntimeFolder()});
+        corvantis::Program program({device, reporter, dialogs, fileDialogs, replaceConfirmation, shell, *windows,
+                                    QCoreApplication::applicationFilePath(), corvantis::perUserRuntimeFolder(), {}});
+        corvantis::MainWindow& window = program.window();
         reporter.setParent(&window);
         dialogs.setParent(&window);
+        fileDialogs.setParent(&window);
+        replaceConfirmation.setParent(&window);
 
         corvantis::WindowMessageFilter messages(corvantis::X11WindowServices::applicationConnection(),
                                                 static_cast<corvantis::WindowId>(window.winId()));
         messages.setHandler(corvantis::protocol::kRecordSayMessage,
-                            [&window](const corvantis::WindowMessage&) { window.WMUser(); });
+                            [&program](const corvantis::WindowMessage&) { program.WMUser(); });
         application.installNativeEventFilter(&messages);
         // A logout or Ctrl+C ends the program as closing its window does.
         corvantis::TerminationSignals termination([&window] { window.close(); });
@@ -113,6 +121,8 @@ int main(int argc, char* argv[])
         application.removeNativeEventFilter(&messages);
         reporter.setParent(nullptr);
         dialogs.setParent(nullptr);
+        fileDialogs.setParent(nullptr);
+        replaceConfirmation.setParent(nullptr);
     }
     return 0;
 }

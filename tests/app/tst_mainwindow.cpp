@@ -75,7 +75,7 @@ private:
     {
         return w->window().findChild<T*>(QString::fromLatin1(name));
     }
-    Command& command(const char* name) { return w->window().commands()[QString::fromLatin1(name)]; }
+    Command& command(const char* name) { return w->program().commands()[QString::fromLatin1(name)]; }
 
     QRect geometryIn(const char* name, const char* container)
     {
@@ -165,7 +165,7 @@ private slots:
         QTest::newRow("Alt+S before a recording reaches the control") << QKeyCombination(Qt::AltModifier, Qt::Key_S) << true << "black";
         QTest::newRow("Ctrl+M starts the mixer although hidden") << ctrl(Qt::Key_M) << false << "mixer";
         QTest::newRow("PageDown runs the reader command") << QKeyCombination(Qt::Key_PageDown) << false << "reader";
-        QTest::newRow("Ctrl+V runs the reader command") << ctrl(Qt::Key_V) << true << "reader";
+        QTest::newRow("Ctrl+V runs the reader command") << ctrl(Qt::Key_V) << false << "reader";
         QTest::newRow("F1 without a help file") << QKeyCombination(Qt::Key_F1) << false << "help missing";
         QTest::newRow("an unbound key reaches the control") << QKeyCombination(Qt::Key_A) << true << "black";
         QTest::newRow("Esc ends the program") << QKeyCombination(Qt::Key_Escape) << false << "closed";
@@ -184,16 +184,16 @@ private slots:
         QCOMPARE(!spy.keys.isEmpty(), reachesControl);
         QFETCH(QString, effect);
         if (effect == QLatin1String("red") || effect == QLatin1String("black"))
-            QCOMPARE(w->window().activityDisplay().activityColour(), effect == QLatin1String("red") ? clRed : clBlack);
+            QCOMPARE(w->program().activityDisplay().activityColour(), effect == QLatin1String("red") ? clRed : clBlack);
         if (effect == QLatin1String("mixer"))
             QCOMPARE(w->shell.started, QStringList{"pavucontrol --tab=4"});
         else
             QVERIFY(w->shell.started.isEmpty());
-        // The reader command has no work yet; having run, it is disabled.
-        QCOMPARE(!command("MirandelOrPastovaneNextSentence0").isEnabled(), effect == QLatin1String("reader"));
+        // The reader command has its handler: running it leaves it enabled.
+        QVERIFY(command("MirandelOrPastovaneNextSentence0").isEnabled());
         if (effect == QLatin1String("help missing"))
             QCOMPARE(w->dialogs.messages,
-                     QStringList{"Corvantis 11.2.0|\"" + w->window().locations().helpFile + "\" is not found!"});
+                     QStringList{"Corvantis 11.2.0|\"" + w->program().locations().helpFile + "\" is not found!"});
         else
             QVERIFY(w->dialogs.messages.isEmpty());
         QCOMPARE(w->window().isVisible(), effect != QLatin1String("closed"));
@@ -202,7 +202,7 @@ private slots:
 
     void helpFileThatExistsIsOpened()
     {
-        const QString help = w->window().locations().helpFile;
+        const QString help = w->program().locations().helpFile;
         QVERIFY(QDir().mkpath(QFileInfo(help).path()));
         QFile file(help);
         QVERIFY(file.open(QIODevice::WriteOnly));
@@ -238,18 +238,18 @@ private slots:
             "  ranslateinterface1|Translate interface...\n"
             "N2\n"
             "Exit2|Exit\tEsc");
-        const QString menu = describe(w->window().menus().windowMenu());
+        const QString menu = describe(w->program().menus().windowMenu());
         if (menu != expected)
             qWarning().noquote() << menu;
         QCOMPARE(menu, expected);
         // The entries follow their commands.
         QTest::keyClick(&w->window(), Qt::Key_Return);
-        QVERIFY(w->window().menus().windowMenu()->findChild<QAction*>(QStringLiteral("Say2"))->isEnabled());
+        QVERIFY(w->program().menus().windowMenu()->findChild<QAction*>(QStringLiteral("Say2"))->isEnabled());
     }
 
     void menuEntriesAboutAndExit()
     {
-        QMenu* menu = w->window().menus().windowMenu();
+        QMenu* menu = w->program().menus().windowMenu();
         menu->findChild<QAction*>(QStringLiteral("About2"))->trigger();
         QCOMPARE(w->dialogs.messages.size(), 1);
         const QStringList about = w->dialogs.messages.front().split(QLatin1Char('|'));
@@ -287,19 +287,19 @@ private slots:
         };
 
         rightClickAt("PnRecord", QPoint(150, 10));
-        QTRY_COMPARE(QApplication::activePopupWidget(), w->window().menus().windowMenu());
+        QTRY_COMPARE(QApplication::activePopupWidget(), w->program().menus().windowMenu());
         closePopup();
 
         // Before the first recording the quick-save button is disabled and
         // the click reaches the column behind it.
         rightClickAt("sbS", QPoint(5, 5));
-        QTRY_COMPARE(QApplication::activePopupWidget(), w->window().menus().windowMenu());
+        QTRY_COMPARE(QApplication::activePopupWidget(), w->program().menus().windowMenu());
         closePopup();
 
         QTest::keyClick(&w->window(), Qt::Key_Return);
         QVERIFY(control("sbS")->isEnabled());
         rightClickAt("sbS", QPoint(5, 5));
-        QTRY_COMPARE(QApplication::activePopupWidget(), w->window().menus().saveButtonMenu());
+        QTRY_COMPARE(QApplication::activePopupWidget(), w->program().menus().saveButtonMenu());
         closePopup();
     }
 
@@ -340,7 +340,7 @@ private slots:
             box->accept();
         });
         dialogs.showMessage(QStringLiteral("Corvantis 11.2.0"),
-                            QLatin1Char('"') + named->locations().helpFile + QStringLiteral("\" is not found!"));
+                            QLatin1Char('"') + named.program().locations().helpFile + QStringLiteral("\" is not found!"));
         QCOMPARE(format, Qt::PlainText);
         QVERIFY(shownText.contains(QLatin1String("rec<b>bold</b>_Files/")));
     }

@@ -46,7 +46,7 @@ private:
     std::unique_ptr<PulseSoundDevice> device;
     std::unique_ptr<TestWindow> w;
 
-    QColor colour() { return w->window().activityDisplay().activityColour(); }
+    QColor colour() { return w->program().activityDisplay().activityColour(); }
 
     void key(Qt::Key key, Qt::KeyboardModifiers modifiers = Qt::NoModifier)
     {
@@ -147,7 +147,7 @@ private slots:
         QTest::qWait(300);
         key(Qt::Key_Return, Qt::ControlModifier);
         QCOMPARE(device->mode(), PlayerMode::Paused);
-        QTRY_VERIFY_WITH_TIMEOUT(w->window().activityDisplay().pauseIndicatorShown(), 1000);
+        QTRY_VERIFY_WITH_TIMEOUT(w->program().activityDisplay().pauseIndicatorShown(), 1000);
         QTest::qWait(700);
         QCOMPARE(colour(), clGreen);
         key(Qt::Key_Return, Qt::ControlModifier);

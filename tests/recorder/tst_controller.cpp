@@ -60,9 +60,9 @@ class ControllerTest : public QObject {
 private:
     std::unique_ptr<TestWindow> w;
 
-    RecordSayController& controller() { return w->window().controller(); }
-    Command& command(const char* name) { return w->window().commands()[QString::fromLatin1(name)]; }
-    QString colour() { return colourName(w->window().activityDisplay().activityColour()); }
+    RecordSayController& controller() { return w->program().controller(); }
+    Command& command(const char* name) { return w->program().commands()[QString::fromLatin1(name)]; }
+    QString colour() { return colourName(w->program().activityDisplay().activityColour()); }
     QString mode() { return modeName(w->device.mode()); }
 
     QStringList runningTimers()
@@ -357,10 +357,10 @@ private slots:
     {
         QWidget* column = w->window().findChild<QWidget*>(QStringLiteral("pnPause"));
         enterState(QStringLiteral("recording paused"));
-        QTRY_VERIFY_WITH_TIMEOUT(w->window().activityDisplay().pauseIndicatorShown(), 500);
+        QTRY_VERIFY_WITH_TIMEOUT(w->program().activityDisplay().pauseIndicatorShown(), 500);
         QCOMPARE(column->palette().color(QPalette::Window), clBlue);
         event(QStringLiteral("P"));
-        QTRY_VERIFY_WITH_TIMEOUT(!w->window().activityDisplay().pauseIndicatorShown(), 500);
+        QTRY_VERIFY_WITH_TIMEOUT(!w->program().activityDisplay().pauseIndicatorShown(), 500);
         // Once the pause display runs, Stop is enabled only while something
         // records, plays or is paused: End does nothing when idle.
         event(QStringLiteral("T"));
@@ -439,7 +439,7 @@ private slots:
                 QCoreApplication::postEvent(target, new QKeyEvent(QEvent::KeyRelease, Qt::Key_Return, Qt::NoModifier));
             } else {
                 QMetaObject::invokeMethod(
-                    &w->window(), [this] { w->window().WMUser(); }, Qt::QueuedConnection);
+                    &w->window(), [this] { w->program().WMUser(); }, Qt::QueuedConnection);
             }
         }
         QTest::qWait(20); // the burst is handled
@@ -492,7 +492,7 @@ private slots:
     {
         corvantis::WindowMessageFilter filter(X11WindowServices::applicationConnection(),
                                               static_cast<WindowId>(w->window().winId()));
-        filter.setHandler(1024, [this](const WindowMessage&) { w->window().WMUser(); });
+        filter.setHandler(1024, [this](const WindowMessage&) { w->program().WMUser(); });
         QCoreApplication::instance()->installNativeEventFilter(&filter);
         const auto send = [] {
             QProcess tool;

@@ -3,7 +3,11 @@
 #include "Dialogs.h"
 #include "ErrorReporter.h"
 #include "Shell.h"
+#include "saving/ReplaceConfirmation.h"
+#include "ui/FileDialogs.h"
 
+#include <QDir>
+#include <QList>
 #include <QStringList>
 
 namespace corvantis::test {
@@ -34,6 +38,40 @@ public:
     QStringList opened;
     QStringList documents;
     QStringList started;
+};
+
+// Open and save dialogs answered by the test; they note what they were
+// asked and the process's current directory at that moment.
+class ScriptedFileDialogs : public FileDialogs {
+public:
+    std::optional<QString> chooseFileToOpen(const FileDialogRequest& request) override
+    {
+        requests.append(request);
+        currentDirectories.append(QDir::currentPath());
+        return openAnswer;
+    }
+    std::optional<QString> chooseFileToSave(const FileDialogRequest& request) override
+    {
+        requests.append(request);
+        currentDirectories.append(QDir::currentPath());
+        return saveAnswer;
+    }
+    std::optional<QString> openAnswer;
+    std::optional<QString> saveAnswer;
+    QList<FileDialogRequest> requests;
+    QStringList currentDirectories;
+};
+
+// Answers "replace it?" as the test says, noting each question.
+class ScriptedReplaceConfirmation : public ReplaceConfirmation {
+public:
+    bool confirmReplace(const QString& path) override
+    {
+        asked << path;
+        return answer;
+    }
+    bool answer = false;
+    QStringList asked;
 };
 
 } // namespace corvantis::test

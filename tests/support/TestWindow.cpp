@@ -4,21 +4,26 @@
 
 namespace corvantis::test {
 
-TestWindow::TestWindow(const QString& programName, SoundDevice* realDevice)
+TestWindow::TestWindow(const QString& programName, SoundDevice* realDevice, const QStringList& videoPlayers)
     : windows(X11WindowServices::forApplication())
 {
     SoundDevice& used = realDevice ? *realDevice : static_cast<SoundDevice&>(device);
-    window_ = std::make_unique<MainWindow>(MainWindowContext{used, reporter, dialogs, shell, *windows,
-                                                             programFolder() + programName, runtimeFolder()});
+    // No video player unless the test names one: the machine's own must not
+    // start from a test.
+    const QStringList players = videoPlayers.isEmpty() ? QStringList{programFolder() + QStringLiteral("no-player")}
+                                                       : videoPlayers;
+    program_ = std::make_unique<Program>(ProgramServices{used, reporter, dialogs, fileDialogs, replaceConfirmation,
+                                                         shell, *windows, programFolder() + programName,
+                                                         runtimeFolder(), players});
 }
 
 TestWindow::~TestWindow() = default;
 
 void TestWindow::showActive()
 {
-    window_->show();
-    window_->activateWindow();
-    QVERIFY(QTest::qWaitForWindowActive(window_.get()));
+    window().show();
+    window().activateWindow();
+    QVERIFY(QTest::qWaitForWindowActive(&window()));
 }
 
 } // namespace corvantis::test

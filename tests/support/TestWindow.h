@@ -2,6 +2,7 @@
 
 #include "FakeSoundDevice.h"
 #include "MainWindow.h"
+#include "Program.h"
 #include "TestDoubles.h"
 #include "X11WindowServices.h"
 
@@ -11,18 +12,18 @@
 
 namespace corvantis::test {
 
-// The main window as the program builds it, on the real X server, with the
-// scripted sound device and recording doubles of the error box, the message
-// boxes and the shell. The program file lives in a folder of its own, and
-// the scratch recording in a runtime folder of its own.
+// The program as main() builds it, on the real X server, with the scripted
+// sound device and recording doubles of the error box, the message boxes,
+// the file dialogs and the shell. The program file lives in a folder of its
+// own, and the scratch recording in a runtime folder of its own.
 class TestWindow {
 public:
-    explicit TestWindow(const QString& programName = QStringLiteral("corvantis"),
-                        SoundDevice* device = nullptr);
+    explicit TestWindow(const QString& programName = QStringLiteral("corvantis"), SoundDevice* device = nullptr,
+                        const QStringList& videoPlayers = {});
     ~TestWindow();
 
-    MainWindow& window() { return *window_; }
-    MainWindow* operator->() { return window_.get(); }
+    Program& program() { return *program_; }
+    MainWindow& window() { return program_->window(); }
     // Shows the window and waits until it is active.
     void showActive();
 
@@ -33,13 +34,15 @@ public:
     FakeSoundDevice device;
     RecordingErrorReporter reporter;
     RecordingDialogs dialogs;
+    ScriptedFileDialogs fileDialogs;
+    ScriptedReplaceConfirmation replaceConfirmation;
     RecordingShell shell;
     std::unique_ptr<X11WindowServices> windows;
 
 private:
     QTemporaryDir programFolder_;
     QTemporaryDir runtimeFolder_;
-    std::unique_ptr<MainWindow> window_;
+    std::unique_ptr<Program> program_;
 };
 
 } // namespace corvantis::test

@@ -102,19 +102,19 @@ public:
 // The program's main window with the translation commands bound to it.
 class MainWindowRig {
 public:
-    MainWindowRig() : translation_(window->commands(), window.window(), window->locations(), window.shell, dialogs)
+    MainWindowRig() : translation_(window.program().commands(), window.window(), window.program().locations(), window.shell, dialogs)
     {
         // The window ran its creation before these handlers existed, and a
         // command run without a handler is disabled by that run.
         for (const char* name : kTranslationCommands)
-            window->commands()[QString::fromLatin1(name)].setEnabled(true);
+            window.program().commands()[QString::fromLatin1(name)].setEnabled(true);
         // Start from a data folder without translations.
         QDir(locations().dataFolder).removeRecursively();
     }
 
-    const FileLocations& locations() { return window.window().locations(); }
+    const FileLocations& locations() { return window.program().locations(); }
     QString translationNew() { return locations().translationsFolder + QStringLiteral("TranslationNew.txt"); }
-    Command& command(const char* name) { return window->commands()[QString::fromLatin1(name)]; }
+    Command& command(const char* name) { return window.program().commands()[QString::fromLatin1(name)]; }
     // Runs a command as the program does: an error is reported, not thrown.
     void run(const char* name)
     {
@@ -339,7 +339,7 @@ void TranslationTest::currentTranslationAppliesToCommandsAndPanels()
     QCOMPARE(rig.window.reporter.errors, QStringList());
 
     QCOMPARE(rig.command("Record1").caption(), QStringLiteral("Aufnahme"));
-    auto* record = rig.window->findChild<QPushButton*>(QStringLiteral("BtRecord"));
+    auto* record = rig.window.window().findChild<QPushButton*>(QStringLiteral("BtRecord"));
     QVERIFY(record);
     QCOMPARE(record->text(), QStringLiteral("Aufnahme"));
     QCOMPARE(rig.command("Record1").hint(), QStringLiteral("Enter"));
@@ -347,7 +347,7 @@ void TranslationTest::currentTranslationAppliesToCommandsAndPanels()
     QCOMPARE(rig.command("Say1").caption(), QStringLiteral("Say"));
     QCOMPARE(rig.command("Say1").hint(), QStringLiteral("Enter"));
     // Components the template does not list take their entries as well.
-    auto* pnMain = rig.window->findChild<QWidget*>(QStringLiteral("PnMain"));
+    auto* pnMain = rig.window.window().findChild<QWidget*>(QStringLiteral("PnMain"));
     QCOMPARE(pnMain->property(ComponentTexts::kPanelCaptionProperty).toString(), QStringLiteral(" Panel "));
     QCOMPARE(rig.command("Stop1").hint(), QStringLiteral("Stopp"));
     QCOMPARE(rig.command("Save0").caption(), QString(2047, QLatin1Char('s')));
