@@ -111,9 +111,9 @@ void MainWindow::createControls()
     setTabOrder(BtSay_, CheckBox1_);
     setTabOrder(CheckBox1_, cbMiddleButtonInAnyProgram_);
 
-    for (QWidget* clickable : std::initializer_list<QWidget*>{PnRecord_, PnSay_, pnPause_, BtRecord_, BtSay_,
-                                                              SpeedButton1_, sbS_, CheckBox1_,
-                                                              cbMiddleButtonInAnyProgram_})
+    for (QWidget* clickable :
+         std::initializer_list<QWidget*>{PnRecord_, PnSay_, pnPause_, BtRecord_, BtSay_, SpeedButton1_, sbS_,
+                                         CheckBox1_, cbMiddleButtonInAnyProgram_})
         clickable->installEventFilter(this);
 }
 
@@ -174,8 +174,7 @@ void MainWindow::applyMinimumOuterSize()
 {
     // Qt bounds the client area; the minimum is one of the outer frame.
     const QSize frame = frameGeometry().size() - size();
-    setMinimumSize(std::max(1, minimumOuterWidth - frame.width()),
-                   std::max(1, minimumOuterHeight - frame.height()));
+    setMinimumSize(std::max(1, minimumOuterWidth - frame.width()), std::max(1, minimumOuterHeight - frame.height()));
 }
 
 void MainWindow::closeEvent(QCloseEvent* event)

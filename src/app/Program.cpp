@@ -58,8 +58,8 @@ Program::Program(ProgramServices services) : services_(std::move(services))
     commands[QStringLiteral("Microphone1")].setHandler([this] { Microphone1Execute(); });
     commands[QStringLiteral("Help1")].setHandler([this] { Help1Execute(); });
 
-    translation_ = std::make_unique<TranslationCommands>(commands, *window_, locations_, services_.shell,
-                                                         services_.fileDialogs);
+    translation_ =
+        std::make_unique<TranslationCommands>(commands, *window_, locations_, services_.shell, services_.fileDialogs);
     saveCommands_ = std::make_unique<SaveCommands>(SaveCommandsContext{
         commands, services_.device, *display_, [this] { window_->BtRecord().setFocus(); }, windowSettings_,
         services_.reporter, services_.shell, services_.fileDialogs, services_.replaceConfirmation, QString()});
@@ -107,15 +107,16 @@ void Program::bindControls()
     bindButton(window_->SpeedButton1(), commands[QStringLiteral("Pause1")], reporter, true);
     bindButton(window_->sbS(), commands[QStringLiteral("Save0")], reporter, true);
     bindButton(window_->CheckBox1(), commands[QStringLiteral("RightButtonInAnyProgram0")], reporter, true);
-    bindButton(window_->cbMiddleButtonInAnyProgram(), commands[QStringLiteral("MiddleButtonInAnyProgram0")],
-               reporter, true);
+    bindButton(window_->cbMiddleButtonInAnyProgram(), commands[QStringLiteral("MiddleButtonInAnyProgram0")], reporter,
+               true);
 }
 
 void Program::connectWindowEvents()
 {
     ErrorReporter& reporter = services_.reporter;
     MainWindow* window = window_.get();
-    connect(window, &MainWindow::activated, this, [this, &reporter] { runReportingErrors(reporter, [this] { FormActivate(); }); });
+    connect(window, &MainWindow::activated, this,
+            [this, &reporter] { runReportingErrors(reporter, [this] { FormActivate(); }); });
     connect(window, &MainWindow::deactivated, this,
             [this, &reporter] { runReportingErrors(reporter, [this] { FormDeactivate(); }); });
     connect(window, &MainWindow::shown, this, [this, &reporter] {
@@ -136,8 +137,7 @@ void Program::connectWindowEvents()
                 clickOptions_->applicationStateChanged(state);
         });
     });
-    connect(window, &MainWindow::menuRequested, this,
-            [this](const QPoint& at) { menus_->windowMenu()->popup(at); });
+    connect(window, &MainWindow::menuRequested, this, [this](const QPoint& at) { menus_->windowMenu()->popup(at); });
     connect(window, &MainWindow::saveButtonMenuRequested, this,
             [this](const QPoint& at) { menus_->saveButtonMenu()->popup(at); });
     connect(window, &MainWindow::colouredAreaPressed, this, [this, &reporter](Qt::MouseButton button) {
@@ -151,8 +151,8 @@ void Program::createMarkerWindows()
 {
     middleMarker_ = std::make_unique<MarkerWindow>(MarkerWindow::middleClassName(), MarkerWindow::middleCaption(),
                                                    services_.windows);
-    rightMarker_ = std::make_unique<MarkerWindow>(MarkerWindow::rightClassName(), MarkerWindow::rightCaption(),
-                                                  services_.windows);
+    rightMarker_ =
+        std::make_unique<MarkerWindow>(MarkerWindow::rightClassName(), MarkerWindow::rightCaption(), services_.windows);
     if (clickOptions_)
         clickOptions_->setMarkerWindows(middleMarker_.get(), rightMarker_.get());
 }
@@ -186,8 +186,8 @@ void Program::computeLocations()
 
 void Program::offerClickOptions()
 {
-    ClickHelperOptions::offerOptions(*commands_,
-                                     ClickHelperPaths{locations_.middleClickHelperPath, locations_.rightClickHelperPath});
+    ClickHelperOptions::offerOptions(
+        *commands_, ClickHelperPaths{locations_.middleClickHelperPath, locations_.rightClickHelperPath});
 }
 
 void Program::makeEnglishTranslation()
@@ -217,8 +217,8 @@ void Program::LoadWindowSettings()
     frame_ = std::make_unique<WidgetWindowFrame>(*window_);
     CommandTable& commands = *commands_;
     settingsApplier_ = std::make_unique<WindowSettingsApplier>(
-        windowSettings_, locations_.settingsFile, frame_->access(), commands[QStringLiteral("MiddleButtonInAnyProgram0")],
-        commands[QStringLiteral("RightButtonInAnyProgram0")]);
+        windowSettings_, locations_.settingsFile, frame_->access(),
+        commands[QStringLiteral("MiddleButtonInAnyProgram0")], commands[QStringLiteral("RightButtonInAnyProgram0")]);
     settingsApplier_->LoadWindowSettings();
 }
 

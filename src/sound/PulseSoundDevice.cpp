@@ -3,7 +3,8 @@
 #include "sound/WavFileReader.h"
 #include "sound/WavFileWriter.h"
 
-#include <QMetaObject>
+#include <fcntl.h>
+#include <unistd.h>
 
 #include <algorithm>
 
@@ -39,6 +40,18 @@ QString outputRefused(const QString& reason)
 
 PulseSoundDevice::PulseSoundDevice()
 {
+    int ends[2] = {-1, -1};
+    if (::pipe2(ends, O_CLOEXEC | O_NONBLOCK) == 0) {
+        wakeRead_ = ends[0];
+        wakeWrite_ = ends[1];
+        wakeNotifier_ = std::make_unique<QSocketNotifier>(wakeRead_, QSocketNotifier::Read);
+        QObject::connect(wakeNotifier_.get(), &QSocketNotifier::activated, wakeNotifier_.get(), [this] {
+            char bytes[64];
+            while (::read(wakeRead_, bytes, sizeof bytes) > 0) {
+            }
+            settle();
+        });
+    }
     Lock lock(connection_);
     connection_.setStateListener([this](PulseConnection::State state) { onConnectionState(state); });
 }
@@ -46,9 +59,16 @@ PulseSoundDevice::PulseSoundDevice()
 PulseSoundDevice::~PulseSoundDevice()
 {
     close();
-    Lock lock(connection_);
-    // Nothing runs any more that could call back into this object.
-    connection_.setStateListener(nullptr);
+    {
+        Lock lock(connection_);
+        // Nothing runs any more that could call back into this object.
+        connection_.setStateListener(nullptr);
+    }
+    wakeNotifier_.reset();
+    for (int end : {wakeRead_, wakeWrite_}) {
+        if (end >= 0)
+            ::close(end);
+    }
 }
 
 void PulseSoundDevice::setFileName(const QString& path)
@@ -354,10 +374,10 @@ void PulseSoundDevice::streamChanged()
             mode_ = PlayerMode::Stopped;
         }
     }
-    if (!settlePosted_) {
+    if (!settlePosted_ && wakeWrite_ >= 0) {
         settlePosted_ = true;
-        QMetaObject::invokeMethod(
-            &settler_, [this] { settle(); }, Qt::QueuedConnection);
+        const char byte = 1;
+        [[maybe_unused]] const auto written = ::write(wakeWrite_, &byte, 1);
     }
 }
 

@@ -5,7 +5,7 @@
 #include "sound/SampleStore.h"
 #include "sound/SoundDevice.h"
 
-#include <QObject>
+#include <QSocketNotifier>
 #include <QString>
 
 #include <atomic>
@@ -71,7 +71,11 @@ private:
     void captureFailed(const QString& reason);
 
     PulseConnection connection_;
-    QObject settler_; // lives on the user-interface thread; settle() is posted to it
+    // The loop thread wakes the user-interface thread through a pipe: a
+    // write() is all it does, no lock of Qt's taken while it holds its own.
+    int wakeRead_ = -1;
+    int wakeWrite_ = -1;
+    std::unique_ptr<QSocketNotifier> wakeNotifier_;
     QString fileName_;
     FailureListener listener_;
 

@@ -177,6 +177,7 @@ private slots:
     void failedSaveKeepsTheOldFile_data();
     void failedSaveKeepsTheOldFile();
     void saveReplacesAPlantedLink();
+    void nothingWaitsForASuspendedOutput();
     void captureKeepsEverySampleUnderLoad();
 
     void missingSoundServerIsReported();
@@ -656,6 +657,49 @@ void TestPulseSoundDevice::saveReplacesAPlantedLink()
     QCOMPARE(static_cast<std::int64_t>(readSoundFile(take).samples.size()), device.recordingLength());
 }
 
+// With the output suspended by the server (as a desktop does to an idle
+// card), every operation still returns at once: none waits for the server.
+void TestPulseSoundDevice::nothingWaitsForASuspendedOutput()
+{
+    const auto suspend = [](bool on) {
+        QProcess pactl;
+        pactl.start(QStringLiteral("pactl"),
+                    {QStringLiteral("suspend-sink"), QStringLiteral("speaker"), QString::fromLatin1(on ? "1" : "0")});
+        return pactl.waitForFinished(5000) && pactl.exitCode() == 0;
+    };
+    const QString take = copyOf(m_stairs, QStringLiteral("suspended.wav"));
+    PulseSoundDevice device;
+    device.setFileName(take);
+    device.open();
+    device.play();
+    spin(200);
+    device.stop();
+    QVERIFY(suspend(true));
+    struct Resume {
+        std::function<bool(bool)> suspend;
+        ~Resume() { suspend(false); }
+    } resume{suspend};
+
+    QElapsedTimer clock;
+    clock.start();
+    device.play();
+    spin(50);
+    device.stop();
+    device.close();
+    device.open();
+    device.record();
+    device.stop();
+    device.seek(0);
+    device.play();
+    device.pause();
+    device.resume();
+    device.stop();
+    device.close();
+    const qint64 elapsed = clock.elapsed();
+    // A wait for the server would last as long as the suspension (seconds).
+    QVERIFY2(elapsed < 1500, qPrintable(QStringLiteral("the operations took %1 ms").arg(elapsed)));
+}
+
 // A long recording on a busy machine, against parecord on the same input in
 // the same run: the recording holds as much as parecord does, every step of
 // the sound in its place and at its length.
@@ -784,11 +828,14 @@ void TestPulseSoundDevice::soundServerGoingAway()
     case ServerLoss::WhileRecording:
         device.record();
         QVERIFY2(device.mode() == PlayerMode::Recording, qPrintable(device.lastError()));
-        spin(300);
-        server.kill();
-        spinWhile(device, PlayerMode::Recording, 5000);
-        // What came before the loss is kept, and the user is told.
-        QVERIFY(device.recordingLength() >= samplesIn(200));
+        QTRY_VERIFY_WITH_TIMEOUT(device.recordingLength() >= samplesIn(200), 5000);
+        {
+            const std::int64_t beforeTheLoss = device.recordingLength();
+            server.kill();
+            spinWhile(device, PlayerMode::Recording, 5000);
+            // What came before the loss is kept, and the user is told.
+            QVERIFY(device.recordingLength() >= beforeTheLoss);
+        }
         QTRY_COMPARE(failures.size(), 1);
         QVERIFY2(failures[0].startsWith(QStringLiteral("The sound input was lost while recording")),
                  qPrintable(failures[0]));
