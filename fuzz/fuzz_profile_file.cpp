@@ -30,8 +30,11 @@ extern "C" int LLVMFuzzerTestOneInput(const std::uint8_t* data, std::size_t size
     ProfileFile file = ProfileFile::fromBytes(bytes);
     const QStringList lines = file.lines();
 
-    // Look up every section and key the text seems to name; the values are
-    // never longer than the format allows.
+    // Look up the sections and keys the text seems to name (the first ones,
+    // so that a long file does not cost a square of its lines); the values
+    // are never longer than the format allows.
+    constexpr int kMostLookups = 64;
+    int lookups = 0;
     QString section;
     QString firstSection, firstKey, firstValue;
     for (const QString& line : lines) {
@@ -46,8 +49,8 @@ extern "C" int LLVMFuzzerTestOneInput(const std::uint8_t* data, std::size_t size
         if (equals < 0)
             continue;
         const QString key = line.first(equals).trimmed();
-        const QString value = file.value(section, key);
-        FUZZ_CHECK(value.size() <= ProfileFile::kMaxValueLength);
+        if (++lookups <= kMostLookups)
+            FUZZ_CHECK(file.value(section, key).size() <= ProfileFile::kMaxValueLength);
         if (firstKey.isEmpty()) {
             firstKey = key;
             firstValue = line.mid(equals + 1);
