@@ -6,16 +6,15 @@
 //
 // Exit status: 0 posted; 1 no such window, or no X display; 2 bad arguments.
 
+#include "MessageArguments.h"
 #include "X11WindowServices.h"
 
 #include <xcb/xcb.h>
 
-#include <charconv>
 #include <cstdint>
 #include <cstdio>
 #include <cstdlib>
 #include <memory>
-#include <optional>
 #include <string_view>
 
 namespace {
@@ -28,37 +27,6 @@ constexpr char usage[] =
     "may also be negative, down to -2147483648 (sent as two's complement).\n";
 
 enum ExitCode { posted = 0, notDelivered = 1, badArguments = 2 };
-
-// A 32-bit value in decimal or 0x hexadecimal, the whole text and nothing
-// else; with allowNegative, a leading '-' gives the two's complement.
-std::optional<std::uint32_t> parseValue(std::string_view text, bool allowNegative)
-{
-    bool negative = false;
-    if (allowNegative && text.starts_with('-')) {
-        negative = true;
-        text.remove_prefix(1);
-    }
-    int base = 10;
-    if (text.starts_with("0x") || text.starts_with("0X")) {
-        base = 16;
-        text.remove_prefix(2);
-    }
-    // from_chars would take a sign of its own; only digits may follow here.
-    if (text.empty() || text.front() == '-' || text.front() == '+')
-        return std::nullopt;
-    std::uint64_t value = 0;
-    const auto [end, error] = std::from_chars(text.data(), text.data() + text.size(), value, base);
-    if (error != std::errc{} || end != text.data() + text.size())
-        return std::nullopt;
-    if (negative) {
-        if (value > 0x80000000u)
-            return std::nullopt;
-        return static_cast<std::uint32_t>(0x100000000u - value);
-    }
-    if (value > 0xFFFFFFFFu)
-        return std::nullopt;
-    return static_cast<std::uint32_t>(value);
-}
 
 int badArgument(const char* what)
 {
@@ -74,33 +42,15 @@ struct ConnectionCloser {
 
 int main(int argc, char** argv)
 {
-    if (argc == 2 && (std::string_view(argv[1]) == "--help" || std::string_view(argv[1]) == "-h")) {
+    const auto arguments = corvantis::MessageArguments::parse(argc, argv);
+    switch (arguments.outcome) {
+    case corvantis::MessageArguments::Outcome::Help:
         std::fputs(usage, stdout);
         return posted;
-    }
-    if (argc < 3 || argc > 5)
-        return badArgument("expected a class, a message number and up to two parameters");
-
-    const std::string_view className = argv[1];
-    if (className.empty())
-        return badArgument("the class is empty");
-
-    corvantis::WindowMessage message;
-    const auto number = parseValue(argv[2], false);
-    if (!number)
-        return badArgument("the message number is not a 32-bit number");
-    message.number = *number;
-    if (argc > 3) {
-        const auto wParam = parseValue(argv[3], true);
-        if (!wParam)
-            return badArgument("WPARAM is not a 32-bit number");
-        message.wParam = *wParam;
-    }
-    if (argc > 4) {
-        const auto lParam = parseValue(argv[4], true);
-        if (!lParam)
-            return badArgument("LPARAM is not a 32-bit number");
-        message.lParam = *lParam;
+    case corvantis::MessageArguments::Outcome::Bad:
+        return badArgument(arguments.problem);
+    case corvantis::MessageArguments::Outcome::Post:
+        break;
     }
 
     int screen = 0;
@@ -115,9 +65,9 @@ int main(int argc, char** argv)
     }
 
     corvantis::X11WindowServices services(connection.get(), screen);
-    const QByteArray wanted(className.data(), static_cast<qsizetype>(className.size()));
+    const QByteArray wanted(arguments.className.data(), static_cast<qsizetype>(arguments.className.size()));
     const auto window = services.findTopLevelWindow(wanted);
-    if (!window || !services.postMessage(*window, message)) {
+    if (!window || !services.postMessage(*window, arguments.message)) {
         std::fprintf(stderr, "no window of class %s\n", argv[1]);
         return notDelivered;
     }

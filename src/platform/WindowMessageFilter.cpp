@@ -8,7 +8,13 @@
 namespace corvantis {
 
 WindowMessageFilter::WindowMessageFilter(xcb_connection_t* connection, WindowId window)
-    : messageAtom_(connection ? internAtom(connection, windowMessageAtomName) : xcb_atom_t{XCB_ATOM_NONE})
+    : WindowMessageFilter(connection ? internAtom(connection, windowMessageAtomName) : xcb_atom_t{XCB_ATOM_NONE},
+                          window)
+{
+}
+
+WindowMessageFilter::WindowMessageFilter(xcb_atom_t messageAtom, WindowId window)
+    : messageAtom_(messageAtom)
     , window_(window)
 {
 }

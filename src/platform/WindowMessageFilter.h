@@ -30,6 +30,9 @@ public:
     // (X11WindowServices::applicationConnection()); with no connection the
     // filter passes every event on.
     WindowMessageFilter(xcb_connection_t* connection, WindowId window);
+    // The same with the message atom already known (interned elsewhere);
+    // XCB_ATOM_NONE passes every event on.
+    WindowMessageFilter(xcb_atom_t messageAtom, WindowId window);
 
     // The window whose messages are received, for when the toolkit has
     // recreated it.

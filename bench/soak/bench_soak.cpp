@@ -1,0 +1,242 @@
+// Record/say cycles without end, as a long lesson runs them, inside
+// scripts/with-desktop:
+//
+//   scripts/with-desktop build/bin/bench_soak [--cycles N] [--record-ms M]
+//
+// The program is built here as main() builds it, with the real sound device,
+// and driven by message 1024 sent over an X connection of our own, as a
+// click helper sends it. Each cycle starts a recording (the window turns
+// red), records for a while a tone that plays into the speaker all along,
+// then asks for the say and waits for the window to turn black again, which
+// it does once the playback has ended. A cycle whose colour does not come
+// within 10 s is stuck; it is ended with Stop1 and the run goes on.
+//
+// Prints "name: value unit" lines at the start, every 500 cycles and at the
+// end: cycles done, stuck cycles, resident memory, open descriptors and
+// threads; nothing is asserted.
+
+#include "ActivityColour.h"
+#include "ActivityDisplay.h"
+#include "CommandTable.h"
+#include "Dialogs.h"
+#include "ErrorReporter.h"
+#include "MainWindow.h"
+#include "Program.h"
+#include "Shell.h"
+#include "WindowMessageFilter.h"
+#include "X11WindowServices.h"
+#include "common/WindowProtocol.h"
+#include "saving/QtReplaceConfirmation.h"
+#include "sound/PulseSoundDevice.h"
+#include "ui/FileDialogs.h"
+
+#include <QApplication>
+#include <QDir>
+#include <QFile>
+#include <QProcess>
+#include <QTemporaryDir>
+
+#include <xcb/xcb.h>
+
+#include <chrono>
+#include <cstdio>
+#include <memory>
+
+using namespace corvantis;
+using Clock = std::chrono::steady_clock;
+
+namespace {
+
+class CountingReporter : public ErrorReporter {
+public:
+    void report(const QString& text) override
+    {
+        ++count;
+        std::fprintf(stderr, "error: %s\n", qPrintable(text));
+    }
+    int count = 0;
+};
+class SilentDialogs : public Dialogs {
+public:
+    void showMessage(const QString&, const QString&) override {}
+};
+class NoShell : public Shell {
+public:
+    void open(const QString&) override {}
+    void openDocument(const QString&) override {}
+    void startProgram(const QString&, const QStringList&) override {}
+};
+
+void runFor(std::chrono::milliseconds time)
+{
+    const auto end = Clock::now() + time;
+    while (Clock::now() < end)
+        QCoreApplication::processEvents(QEventLoop::AllEvents, 5);
+}
+
+template <typename Done>
+bool spinUntil(Done done, std::chrono::seconds limit)
+{
+    const auto end = Clock::now() + limit;
+    while (!done()) {
+        if (Clock::now() >= end)
+            return false;
+        QCoreApplication::processEvents(QEventLoop::AllEvents, 5);
+    }
+    return true;
+}
+
+// A figure of /proc/self/status ("VmRSS:", "Threads:"), its first number.
+long statusField(const char* name)
+{
+    QFile status(QStringLiteral("/proc/self/status"));
+    if (!status.open(QIODevice::ReadOnly))
+        return -1;
+    const QByteArray wanted(name);
+    for (const QByteArray& line : status.readAll().split('\n')) {
+        if (line.startsWith(wanted))
+            return line.mid(wanted.size()).trimmed().split(' ').value(0).toLong();
+    }
+    return -1;
+}
+
+long openDescriptors()
+{
+    return static_cast<long>(QDir(QStringLiteral("/proc/self/fd")).entryList(QDir::NoDotAndDotDot | QDir::AllEntries).size());
+}
+
+struct Tally {
+    int done = 0;
+    int stuck = 0;
+};
+
+void printFigures(const char* when, const Tally& tally, int errors)
+{
+    std::printf("# %s\n", when);
+    std::printf("cycles_done: %d cycles\n", tally.done);
+    std::printf("stuck_cycles: %d cycles\n", tally.stuck);
+    std::printf("errors_reported: %d errors\n", errors);
+    std::printf("resident_memory: %.1f MiB\n", static_cast<double>(statusField("VmRSS:")) / 1024.0);
+    std::printf("open_descriptors: %ld descriptors\n", openDescriptors());
+    std::printf("threads: %ld threads\n", statusField("Threads:"));
+    std::fflush(stdout);
+}
+
+// A tone into the speaker for as long as the run lasts: sox makes it, pacat
+// plays it, piped from one to the other without a shell.
+struct Tone {
+    QProcess source;
+    QProcess player;
+
+    bool start(int seconds)
+    {
+        source.setStandardOutputProcess(&player);
+        source.start(QStringLiteral("sox"),
+                     {QStringLiteral("-n"), QStringLiteral("-t"), QStringLiteral("raw"), QStringLiteral("-r"),
+                      QStringLiteral("44100"), QStringLiteral("-e"), QStringLiteral("signed"), QStringLiteral("-b"),
+                      QStringLiteral("16"), QStringLiteral("-c"), QStringLiteral("1"), QStringLiteral("-"),
+                      QStringLiteral("synth"), QString::number(seconds), QStringLiteral("sine"),
+                      QStringLiteral("600"), QStringLiteral("vol"), QStringLiteral("0.25")});
+        player.start(QStringLiteral("pacat"), {QStringLiteral("--playback"), QStringLiteral("--raw"),
+                                               QStringLiteral("--format=s16le"), QStringLiteral("--rate=44100"),
+                                               QStringLiteral("--channels=1"), QStringLiteral("--latency-msec=20"),
+                                               QStringLiteral("-d"), QStringLiteral("speaker")});
+        return source.waitForStarted(5000) && player.waitForStarted(5000);
+    }
+    ~Tone()
+    {
+        for (QProcess* process : {&source, &player}) {
+            if (process->state() != QProcess::NotRunning) {
+                process->kill();
+                process->waitForFinished(3000);
+            }
+        }
+    }
+};
+
+} // namespace
+
+int main(int argc, char** argv)
+{
+    QApplication application(argc, argv);
+    int cycles = 2000;
+    int recordMs = 100;
+    const QStringList arguments = QCoreApplication::arguments();
+    if (const auto at = arguments.indexOf(QStringLiteral("--cycles")); at >= 0 && at + 1 < arguments.size())
+        cycles = std::max(1, arguments.at(at + 1).toInt());
+    if (const auto at = arguments.indexOf(QStringLiteral("--record-ms")); at >= 0 && at + 1 < arguments.size())
+        recordMs = std::max(0, arguments.at(at + 1).toInt());
+
+    const auto windows = X11WindowServices::forApplication();
+    if (!windows) {
+        std::fprintf(stderr, "bench_soak needs an X display\n");
+        return 1;
+    }
+    // The sender: a connection of its own, as another program has.
+    int screen = 0;
+    std::unique_ptr<xcb_connection_t, decltype(&xcb_disconnect)> senderConnection(xcb_connect(nullptr, &screen),
+                                                                                  &xcb_disconnect);
+    if (xcb_connection_has_error(senderConnection.get())) {
+        std::fprintf(stderr, "bench_soak cannot open a second X connection\n");
+        return 1;
+    }
+    X11WindowServices sender(senderConnection.get(), screen);
+
+    QTemporaryDir programFolder;
+    QTemporaryDir runtimeFolder;
+    PulseSoundDevice device;
+    CountingReporter reporter;
+    SilentDialogs dialogs;
+    NoShell shell;
+    QtFileDialogs fileDialogs;
+    QtReplaceConfirmation replaceConfirmation;
+    Program program({device, reporter, dialogs, fileDialogs, replaceConfirmation, shell, *windows,
+                     programFolder.path() + QStringLiteral("/corvantis"), runtimeFolder.path(), {}});
+    MainWindow& window = program.window();
+    WindowMessageFilter messages(X11WindowServices::applicationConnection(), static_cast<WindowId>(window.winId()));
+    messages.setHandler(protocol::kRecordSayMessage, [&program](const WindowMessage&) { program.WMUser(); });
+    application.installNativeEventFilter(&messages);
+    window.show();
+    runFor(std::chrono::milliseconds(500));
+
+    Tone tone;
+    // Long enough for the slowest run; it ends with the benchmark.
+    if (!tone.start(cycles * 10 + 60)) {
+        std::fprintf(stderr, "bench_soak cannot play a tone into the speaker (sox, pacat)\n");
+        return 1;
+    }
+
+    const WindowMessage toggle{protocol::kRecordSayMessage, 0, 0};
+    const auto colourIs = [&program](const QColor& colour) {
+        return program.activityDisplay().activityColour() == colour;
+    };
+    const auto sendToggle = [&] { sender.postMessage(static_cast<WindowId>(window.winId()), toggle); };
+
+    Tally tally;
+    printFigures("start", tally, reporter.count);
+    const auto started = Clock::now();
+    for (int cycle = 1; cycle <= cycles; ++cycle) {
+        sendToggle();
+        bool ok = spinUntil([&] { return colourIs(clRed); }, std::chrono::seconds(10));
+        if (ok) {
+            runFor(std::chrono::milliseconds(recordMs));
+            sendToggle();
+            ok = spinUntil([&] { return colourIs(clGreen); }, std::chrono::seconds(10))
+                 && spinUntil([&] { return colourIs(clBlack); }, std::chrono::seconds(10));
+        }
+        if (!ok) {
+            ++tally.stuck;
+            program.commands()[QStringLiteral("Stop1")].execute();
+            spinUntil([&] { return colourIs(clBlack); }, std::chrono::seconds(10));
+        }
+        tally.done = cycle;
+        if (cycle % 500 == 0 && cycle != cycles)
+            printFigures(qPrintable(QStringLiteral("after %1 cycles").arg(cycle)), tally, reporter.count);
+    }
+    const double seconds = std::chrono::duration<double>(Clock::now() - started).count();
+    printFigures("end", tally, reporter.count);
+    std::printf("cycle_time_mean: %.1f ms\n", tally.done ? 1000.0 * seconds / tally.done : 0.0);
+
+    application.removeNativeEventFilter(&messages);
+    return 0;
+}
