@@ -162,6 +162,30 @@ private slots:
         closeRecorder(first);
     }
 
+    // Another program (a click helper) sends message 1024 to the window of
+    // class TFormCorvantis: the running recorder starts recording, and its
+    // window turns red.
+    void message1024FromAnotherProgramStartsARecording()
+    {
+        Installation installation;
+        QProcess recorder;
+        installation.start(recorder);
+        const xcb_window_t window = waitForRecorderWindow();
+        QVERIFY2(window != XCB_WINDOW_NONE, "the recorder's window did not show");
+        // Right of the "Record" button, where the window shows its state.
+        const auto shown = [&] { return x.pixel(window, 145, 25); };
+        QTRY_COMPARE(shown(), (std::array<int, 3>{0, 0, 0}));
+
+        QProcess tool;
+        tool.start(QStringLiteral(CORVANTIS_BIN_DIR "/corvantis-message"),
+                   {QStringLiteral("TFormCorvantis"), QStringLiteral("1024"), QStringLiteral("0"), QStringLiteral("0")});
+        QVERIFY(tool.waitForFinished(10000));
+        QCOMPARE(tool.exitCode(), 0);
+        QTRY_COMPARE_WITH_TIMEOUT(shown(), (std::array<int, 3>{255, 0, 0}), 5000);
+
+        closeRecorder(recorder);
+    }
+
     void scratchRecordingIsRemovedAtStartAndAtExit()
     {
         Installation installation;
