@@ -272,7 +272,7 @@ void X11WindowServices::bringToFront(WindowId window)
         ignoreErrors(xcb_configure_window_checked(connection_, window, XCB_CONFIG_WINDOW_STACK_MODE, &above));
         ignoreErrors(xcb_set_input_focus_checked(connection_, XCB_INPUT_FOCUS_PARENT, window, XCB_CURRENT_TIME));
     }
-    xcb_flush(connection_);
+    waitUntilProcessed();
 }
 
 void X11WindowServices::joinTopmostBand(WindowId window)
@@ -323,6 +323,17 @@ void X11WindowServices::sendToRoot(xcb_atom_t type, WindowId window, const std::
     xcb_send_event(connection_, 0, root_,
                    XCB_EVENT_MASK_SUBSTRUCTURE_NOTIFY | XCB_EVENT_MASK_SUBSTRUCTURE_REDIRECT,
                    reinterpret_cast<const char*>(&event));
+}
+
+void X11WindowServices::waitUntilProcessed()
+{
+    // A reply comes only after the server has carried out every request
+    // sent before it. The X server drops the requests it has not yet read
+    // from a client that has disconnected, so without this a program that
+    // ends right after bringing a window to the front (a second start)
+    // would, on a busy machine, now and then bring nothing to the front.
+    XcbReply<xcb_get_input_focus_reply_t> reply(
+        xcb_get_input_focus_reply(connection_, xcb_get_input_focus(connection_), nullptr));
 }
 
 void X11WindowServices::ignoreErrors(xcb_void_cookie_t cookie)

@@ -46,6 +46,7 @@ public:
     // With a window manager: asks it to activate the window (as a pager
     // would, so focus-stealing prevention lets it through) and raises the
     // window. Without one: raises the window and gives it the input focus.
+    // Returns once the X server has carried the requests out.
     void bringToFront(WindowId window) override;
 
     // Asks the window manager to add _NET_WM_STATE_ABOVE; the window must be
@@ -60,6 +61,7 @@ private:
     bool hasWindowManager();
     void sendToRoot(xcb_atom_t type, WindowId window, const std::uint32_t (&data)[5]);
     void ignoreErrors(xcb_void_cookie_t cookie);
+    void waitUntilProcessed();
 
     xcb_connection_t* connection_;
     xcb_window_t root_ = XCB_WINDOW_NONE;

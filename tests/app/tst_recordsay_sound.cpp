@@ -37,6 +37,20 @@ QString describe(const QList<ToneSegment>& segments)
     return parts.join(QStringLiteral(", "));
 }
 
+// Whether the monitor has heard the tone for at least the given time.
+bool heardFor(SpeakerMonitor& monitor, int frequency, int milliseconds)
+{
+    const Samples heard = monitor.heardSoFar();
+    const auto onset = toneOnset(heard, frequency);
+    return onset && toneOnset(heard, frequency, *onset + samplesIn(milliseconds));
+}
+
+// How long after a say is asked for the playback may come out of the
+// speaker beyond the say's own delay: starting the stream and filling its
+// buffer, the server's latency and the monitor's 20 ms deliveries. Measured
+// here at 15 to 100 ms, with two or three busy loops on two cores.
+constexpr int kSoundPathMs = 250;
+
 } // namespace
 
 class RecordSaySoundTest : public QObject {
@@ -101,7 +115,7 @@ private slots:
 
         // The speaker heard the sentence, then the recorder saying it again.
         const auto heard = toneSegments(monitor.stop(), {700});
-        QCOMPARE(frequencies(heard), (QList<int>{700, 0, 700}));
+        QVERIFY2(frequencies(heard) == (QList<int>{700, 0, 700}), qPrintable(describe(heard)));
         for (const ToneSegment& segment : heard)
             if (segment.frequency == 700)
                 QVERIFY2(qAbs(segment.milliseconds - 600) <= 60, qPrintable(describe(heard)));
@@ -114,8 +128,57 @@ private slots:
         QCOMPARE(saved.channels, 1);
         QCOMPARE(saved.rate, 44100);
         const auto kept = toneSegments(saved.samples, {700});
-        QCOMPARE(toneSequence(kept), QList<int>{700});
+        QVERIFY2(toneSequence(kept) == QList<int>{700}, qPrintable(describe(kept)));
         QVERIFY2(qAbs(toneMilliseconds(kept, 700) - 600) <= 60, qPrintable(describe(kept)));
+    }
+
+    // The say waits 600 ms from the moment it is asked for, and a say that
+    // finds the recording stopped and saved waits 50 ms more to open it.
+    // Measured on the speaker's monitor: the moment of the say is at the
+    // latest where the monitor has got to just before it, and the playback
+    // starts where the replayed tone begins less its place in the recording.
+    void sayBeginsAfterItsDelay_data()
+    {
+        QTest::addColumn<QString>("how");
+        QTest::addColumn<int>("delayMs");
+        QTest::newRow("Enter while recording") << "enter" << 600;
+        QTest::newRow("Say after the recording was stopped") << "after stop" << 650;
+    }
+
+    void sayBeginsAfterItsDelay()
+    {
+        QFETCH(QString, how);
+        QFETCH(int, delayMs);
+        SpeakerMonitor monitor;
+        QString error;
+        QVERIFY2(monitor.start(&error), qPrintable(error));
+
+        key(Qt::Key_Return);
+        play(joined({tone(700, 300), silence(50)}));
+        if (how == QLatin1String("after stop"))
+            key(Qt::Key_End);
+        const auto askedAt = static_cast<std::int64_t>(monitor.heardSoFar().size());
+        if (how == QLatin1String("enter"))
+            key(Qt::Key_Return);
+        else
+            key(Qt::Key_Plus, Qt::KeypadModifier);
+        QCOMPARE(colour(), clGreen);
+        QTRY_COMPARE_WITH_TIMEOUT(colour(), clBlack, 5000);
+        const Samples heard = monitor.stop();
+        const SoundFile played = savedRecording();
+        QVERIFY(played.readable);
+
+        const auto inRecording = toneOnset(played.samples, 700);
+        const auto playedIn = toneOnset(heard, 700);
+        QVERIFY(inRecording && playedIn);
+        const auto replayed = toneOnset(heard, 700, *playedIn + samplesIn(400));
+        QVERIFY2(replayed, "the recording was not heard again");
+        const std::int64_t playbackStart = *replayed - *inRecording;
+        const auto measuredMs = static_cast<int>((playbackStart - askedAt) * 1000 / kRate);
+        qInfo("playback began %d ms after the say was asked for", measuredMs);
+        // 20 ms: the two onsets, each to within one 10 ms window.
+        QVERIFY2(measuredMs >= delayMs - 20 && measuredMs <= delayMs + kSoundPathMs,
+                 qPrintable(QStringLiteral("%1 ms").arg(measuredMs)));
     }
 
     void pauseDuringARecordingLeavesThePauseOut()
@@ -130,7 +193,7 @@ private slots:
         const SoundFile saved = savedRecording();
         QVERIFY(saved.readable);
         const auto kept = toneSegments(saved.samples, {500, 900, 1500});
-        QCOMPARE(toneSequence(kept), (QList<int>{500, 900}));
+        QVERIFY2(toneSequence(kept) == (QList<int>{500, 900}), qPrintable(describe(kept)));
         QVERIFY2(qAbs(toneMilliseconds(kept, 500) - 400) <= 60, qPrintable(describe(kept)));
         QVERIFY2(qAbs(toneMilliseconds(kept, 900) - 400) <= 60, qPrintable(describe(kept)));
     }
@@ -143,8 +206,9 @@ private slots:
         QString error;
         QVERIFY2(monitor.start(&error), qPrintable(error));
         key(Qt::Key_Return);
-        QTRY_COMPARE_WITH_TIMEOUT(device->mode(), PlayerMode::Playing, 3000);
-        QTest::qWait(300);
+        // Pause once the first tone is really being heard, however long the
+        // sound takes to come out on a busy machine.
+        QTRY_VERIFY_WITH_TIMEOUT(heardFor(monitor, 500, 100), 5000);
         key(Qt::Key_Return, Qt::ControlModifier);
         QCOMPARE(device->mode(), PlayerMode::Paused);
         QTRY_VERIFY_WITH_TIMEOUT(w->program().activityDisplay().pauseIndicatorShown(), 1000);
@@ -159,7 +223,7 @@ private slots:
         // second tone; started again from the beginning, the first tone
         // would be heard for longer than it lasts.
         const auto heard = toneSegments(monitor.stop(), {500, 900});
-        QCOMPARE(frequencies(heard), (QList<int>{500, 0, 500, 900}));
+        QVERIFY2(frequencies(heard) == (QList<int>{500, 0, 500, 900}), qPrintable(describe(heard)));
         QVERIFY2(heard[1].milliseconds >= 500, qPrintable(describe(heard)));
         QVERIFY2(qAbs(toneMilliseconds(heard, 500) - 600) <= 80, qPrintable(describe(heard)));
         QVERIFY2(qAbs(toneMilliseconds(heard, 900) - 600) <= 80, qPrintable(describe(heard)));

@@ -12,6 +12,8 @@
 #include <QTemporaryDir>
 #include <QTest>
 
+#include <memory>
+
 #include <sys/stat.h>
 
 namespace {
@@ -88,13 +90,24 @@ private:
         return !state.empty() && state.front() == 1; // NormalState
     }
 
-    void waitForRecorderWindow()
+    // The recorder's one window, once the window manager shows it; none when
+    // it did not come. Callers stop the test on none.
+    xcb_window_t waitForRecorderWindow()
     {
-        QTRY_VERIFY_WITH_TIMEOUT(windowsOfClass("TFormCorvantis").size() == 1
-                                     && isMapped(windowsOfClass("TFormCorvantis").front()),
-                                 20000);
+        xcb_window_t found = XCB_WINDOW_NONE;
+        (void)QTest::qWaitFor(
+            [&] {
+                const auto windows = windowsOfClass("TFormCorvantis");
+                if (windows.size() == 1 && isMapped(windows.front()))
+                    found = windows.front();
+                return found != XCB_WINDOW_NONE;
+            },
+            20000);
+        return found;
     }
 
+    // Closes the recorder as its close box does; the test has failed when
+    // it did not end cleanly.
     void closeRecorder(QProcess& recorder)
     {
         const auto windows = windowsOfClass("TFormCorvantis");
@@ -114,11 +127,13 @@ private slots:
         Installation installation;
         QProcess first;
         installation.start(first);
-        waitForRecorderWindow();
-        const xcb_window_t recorderWindow = windowsOfClass("TFormCorvantis").front();
+        const xcb_window_t recorderWindow = waitForRecorderWindow();
+        QVERIFY2(recorderWindow != XCB_WINDOW_NONE, "the recorder's window did not show");
 
         // Another program takes the focus.
-        xcb_connection_t* otherProgram = xcb_connect(nullptr, nullptr);
+        const std::unique_ptr<xcb_connection_t, decltype(&xcb_disconnect)> connection(xcb_connect(nullptr, nullptr),
+                                                                                    &xcb_disconnect);
+        xcb_connection_t* otherProgram = connection.get();
         corvantis::X11WindowServices otherServices(otherProgram, 0);
         const xcb_window_t otherWindow = xcb_generate_id(otherProgram);
         xcb_create_window(otherProgram, XCB_COPY_FROM_PARENT, otherWindow, x.root(), 300, 300,
@@ -145,7 +160,30 @@ private slots:
         QTRY_COMPARE_WITH_TIMEOUT(x.activeWindow(), recorderWindow, 5000);
 
         closeRecorder(first);
-        xcb_disconnect(otherProgram);
+    }
+
+    // Another program (a click helper) sends message 1024 to the window of
+    // class TFormCorvantis: the running recorder starts recording, and its
+    // window turns red.
+    void message1024FromAnotherProgramStartsARecording()
+    {
+        Installation installation;
+        QProcess recorder;
+        installation.start(recorder);
+        const xcb_window_t window = waitForRecorderWindow();
+        QVERIFY2(window != XCB_WINDOW_NONE, "the recorder's window did not show");
+        // Right of the "Record" button, where the window shows its state.
+        const auto shown = [&] { return x.pixel(window, 145, 25); };
+        QTRY_COMPARE(shown(), (std::array<int, 3>{0, 0, 0}));
+
+        QProcess tool;
+        tool.start(QStringLiteral(CORVANTIS_BIN_DIR "/corvantis-message"),
+                   {QStringLiteral("TFormCorvantis"), QStringLiteral("1024"), QStringLiteral("0"), QStringLiteral("0")});
+        QVERIFY(tool.waitForFinished(10000));
+        QCOMPARE(tool.exitCode(), 0);
+        QTRY_COMPARE_WITH_TIMEOUT(shown(), (std::array<int, 3>{255, 0, 0}), 5000);
+
+        closeRecorder(recorder);
     }
 
     void scratchRecordingIsRemovedAtStartAndAtExit()
@@ -159,13 +197,15 @@ private slots:
 
         QProcess recorder;
         installation.start(recorder);
-        waitForRecorderWindow();
+        QVERIFY2(waitForRecorderWindow() != XCB_WINDOW_NONE, "the recorder's window did not show");
         QTRY_VERIFY(!QFileInfo(installation.scratch()).isSymLink());
         QVERIFY(!QFileInfo::exists(installation.scratch()));
         QCOMPARE(contentOf(victim), QByteArray("precious"));
 
         plant(installation.scratch(), "left by the run");
         closeRecorder(recorder);
+        if (QTest::currentTestFailed())
+            return;
         QVERIFY(!QFileInfo::exists(installation.scratch()));
     }
 

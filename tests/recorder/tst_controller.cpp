@@ -10,13 +10,18 @@
 #include "WindowMessageFilter.h"
 
 #include <QDir>
+#include <QElapsedTimer>
 #include <QFile>
 #include <QKeyEvent>
 #include <QProcess>
 #include <QPushButton>
 #include <QTest>
+#include <QScreen>
 #include <QThread>
+#include <QTimer>
 #include <QWheelEvent>
+
+#include <optional>
 
 using namespace corvantis;
 using corvantis::test::TestWindow;
@@ -51,6 +56,57 @@ QString modeName(PlayerMode mode)
         return QStringLiteral("other");
     }
 }
+
+QColor colourOf(const QString& name)
+{
+    if (name == QLatin1String("red"))
+        return clRed;
+    if (name == QLatin1String("green"))
+        return clGreen;
+    return clBlack;
+}
+
+// Notes the background colour of a panel each time it is painted, and when.
+class PaintLog : public QObject {
+public:
+    explicit PaintLog(QWidget* panel)
+        : panel_(panel)
+    {
+        clock_.start();
+        panel_->installEventFilter(this);
+    }
+    ~PaintLog() override { panel_->removeEventFilter(this); }
+
+    // Milliseconds from the start of the log to the first paint in colour.
+    std::optional<qint64> firstTimeIn(const QColor& colour) const { return firstTimeAfter(-1, colour); }
+    std::optional<qint64> firstTimeAfter(qint64 after, const QColor& colour) const
+    {
+        for (const auto& [time, painted] : paints_)
+            if (time > after && painted == colour)
+                return time;
+        return std::nullopt;
+    }
+    QString describe() const
+    {
+        QStringList parts;
+        for (const auto& [time, painted] : paints_)
+            parts << QStringLiteral("%1 at %2 ms").arg(painted.name()).arg(time);
+        return QStringLiteral("painted: ") + parts.join(QStringLiteral(", "));
+    }
+
+protected:
+    bool eventFilter(QObject* watched, QEvent* event) override
+    {
+        if (watched == panel_ && event->type() == QEvent::Paint)
+            paints_.append({clock_.elapsed(), panel_->palette().color(QPalette::Window)});
+        return false;
+    }
+
+private:
+    QWidget* panel_;
+    QElapsedTimer clock_;
+    QList<std::pair<qint64, QColor>> paints_;
+};
 
 } // namespace
 
@@ -93,6 +149,8 @@ private:
             command("Say1").execute();
         else if (name == QLatin1String("P"))
             key(Qt::Key_Return, Qt::ControlModifier);
+        else if (name == QLatin1String("P button"))
+            QTest::mouseClick(w->window().findChild<QWidget*>(QStringLiteral("SpeedButton1")), Qt::LeftButton);
         else if (name == QLatin1String("T"))
             key(Qt::Key_End);
         else if (name == QLatin1String("say fires"))
@@ -214,6 +272,10 @@ private slots:
         QTest::newRow("saying paused E") << "saying paused" << "E" << "red" << "recording" << none;
         QTest::newRow("saying paused T") << "saying paused" << "T" << "black" << "closed" << none;
         QTest::newRow("idle after a say S") << "idle after a say" << "S" << "green" << "stopped" << say;
+        QTest::newRow("recording P button") << "recording" << "P button" << "red" << "stopped" << none;
+        QTest::newRow("recording paused P button") << "recording paused" << "P button" << "red" << "recording" << none;
+        QTest::newRow("saying P button") << "saying" << "P button" << "green" << "paused" << control;
+        QTest::newRow("saying paused P button") << "saying paused" << "P button" << "green" << "playing" << control;
         QTest::newRow("idle after a say E") << "idle after a say" << "E" << "red" << "recording" << none;
         // clang-format on
     }
@@ -280,10 +342,13 @@ private slots:
         QTest::addColumn<int>("delta");
         QTest::addColumn<QString>("expectedColour");
         QTest::addColumn<int>("records");
-        QTest::newRow("away from the user while idle") << "idle" << 120 << "red" << 1;
-        QTest::newRow("away from the user while recording") << "recording" << 120 << "red" << 2;
-        QTest::newRow("toward the user while recording") << "recording" << -120 << "green" << 1;
-        QTest::newRow("toward the user before any recording") << "idle" << -120 << "black" << 0;
+        QTest::addColumn<bool>("blackFlash");
+        QTest::newRow("away from the user while idle") << "idle" << 120 << "red" << 1 << false;
+        QTest::newRow("away from the user while recording") << "recording" << 120 << "red" << 2 << true;
+        QTest::newRow("toward the user while recording") << "recording" << -120 << "green" << 1 << false;
+        QTest::newRow("toward the user while saying") << "saying" << -120 << "green" << 1 << true;
+        QTest::newRow("toward the user before any recording") << "idle" << -120 << "black" << 0 << false;
+        QTest::newRow("no turn at all counts as away from the user") << "idle" << 0 << "red" << 1 << false;
     }
 
     void wheelNotchesWithinTheirTimerGiveOneCommand()
@@ -291,6 +356,8 @@ private slots:
         QFETCH(QString, state);
         QFETCH(int, delta);
         enterState(state);
+        // What the main panel shows, each time it is painted.
+        PaintLog painted(w->window().findChild<QWidget*>(QStringLiteral("PnMain")));
         QWidget* target = w->window().findChild<QWidget*>(QStringLiteral("PnRecord"));
         const QPointF at(150, 10);
         for (int notch = 0; notch < 3; ++notch) {
@@ -303,6 +370,15 @@ private slots:
         QCOMPARE(colour(), expectedColour);
         QFETCH(int, records);
         QCOMPARE(w->device.log.count(QStringLiteral("record")), records);
+        // Repeating what runs already starts it afresh, and the window
+        // shows that by turning black for at least 40 ms in between.
+        QFETCH(bool, blackFlash);
+        if (!blackFlash)
+            return;
+        const auto black = painted.firstTimeIn(clBlack);
+        QVERIFY2(black, qPrintable(painted.describe()));
+        const auto after = painted.firstTimeAfter(*black, colourOf(expectedColour));
+        QVERIFY2(after && *after - *black >= 40, qPrintable(painted.describe()));
     }
 
     void keypadKeysAndSpace_data()
@@ -371,12 +447,132 @@ private slots:
         QVERIFY(!command("Pause000").isEnabled());
     }
 
+    // The pause display looks at the device soon after a pause command, long
+    // before its regular round: a timer started with P finds the column blue
+    // when it fires 60 ms later, however late the machine lets it run
+    // (timers fire in the order they fall due).
+    void pauseDisplayShowsThePauseSoonAfterP_data()
+    {
+        QTest::addColumn<QString>("state");
+        QTest::newRow("recording") << "recording";
+        QTest::newRow("saying") << "saying";
+    }
+
+    void pauseDisplayShowsThePauseSoonAfterP()
+    {
+        QFETCH(QString, state);
+        enterState(state);
+        // An earlier pause command has set the display going at its regular
+        // pace; this P must still be shown soon.
+        event(QStringLiteral("P"));
+        event(QStringLiteral("P"));
+        QTest::qWait(250);
+        QVERIFY(!w->window().activityDisplay().pauseIndicatorShown());
+
+        event(QStringLiteral("P"));
+        std::optional<bool> shown;
+        QTimer::singleShot(60, Qt::PreciseTimer, this,
+                           [&] { shown = w->window().activityDisplay().pauseIndicatorShown(); });
+        QTRY_VERIFY(shown.has_value());
+        QVERIFY2(*shown, "the pause was not shown within 60 ms of P");
+    }
+
+    // The end of a playback turns the window black at the next look of the
+    // say's own check: the look after the one that still saw it playing
+    // comes before a 60 ms timer started at that moment.
+    void windowTurnsBlackSoonAfterThePlaybackEnds()
+    {
+        enterState(QStringLiteral("saying"));
+        std::optional<QString> colourAtTimeout;
+        w->device.afterModeQuery = [&] {
+            w->device.afterModeQuery = nullptr;
+            w->device.finishPlayback();
+            QTimer::singleShot(60, Qt::PreciseTimer, this, [&] { colourAtTimeout = colour(); });
+        };
+        QTRY_VERIFY(colourAtTimeout.has_value());
+        QCOMPARE(*colourAtTimeout, QStringLiteral("black"));
+    }
+
+    // What the learner sees on the screen: the whole window behind the
+    // buttons in the recorder's colour, the pause column blue while paused.
+    void screenShowsTheStateInItsColours_data()
+    {
+        QTest::addColumn<QString>("state");
+        QTest::addColumn<QColor>("window");
+        QTest::addColumn<QColor>("column");
+        const QColor red(255, 0, 0), green(0, 128, 0), black(0, 0, 0), blue(0, 0, 255);
+        QTest::newRow("idle") << "idle" << black << black;
+        QTest::newRow("recording") << "recording" << red << red;
+        QTest::newRow("recording paused") << "recording paused" << red << blue;
+        QTest::newRow("say pending") << "say pending" << green << green;
+        QTest::newRow("saying") << "saying" << green << green;
+        QTest::newRow("saying paused") << "saying paused" << green << blue;
+        QTest::newRow("idle after a say") << "idle after a say" << black << black;
+    }
+
+    void screenShowsTheStateInItsColours()
+    {
+        QFETCH(QString, state);
+        enterState(state);
+        // Bare spots, away from buttons and check boxes: right of "Record",
+        // and the left edge of the pause column.
+        auto* band = w->window().findChild<QWidget*>(QStringLiteral("PnRecord"));
+        auto* pauseColumn = w->window().findChild<QWidget*>(QStringLiteral("pnPause"));
+        const QPoint inBand = band->mapToGlobal(QPoint(band->width() - 4, band->height() / 2));
+        const QPoint inColumn = pauseColumn->mapToGlobal(QPoint(2, pauseColumn->height() - 30));
+        const auto onScreen = [](const QPoint& at) {
+            return QGuiApplication::primaryScreen()->grabWindow(0, at.x(), at.y(), 1, 1).toImage().pixelColor(0, 0);
+        };
+        QFETCH(QColor, window);
+        QFETCH(QColor, column);
+        QTRY_COMPARE(onScreen(inBand), window);
+        QTRY_COMPARE(onScreen(inColumn), column);
+    }
+
+    // Every recording starts from a fresh 50-byte WAV file: 16-bit mono
+    // PCM at 44,100 samples a second, holding three silent samples.
+    void recordingStartsFromTheTemplateFile_data()
+    {
+        QTest::addColumn<QString>("state");
+        QTest::newRow("first recording") << "idle";
+        QTest::newRow("a recording saved before") << "idle after a stop";
+        QTest::newRow("recording anew") << "recording";
+    }
+
+    void recordingStartsFromTheTemplateFile()
+    {
+        QFETCH(QString, state);
+        if (state == QLatin1String("idle after a stop")) {
+            enterState(QStringLiteral("recording"));
+            QFile planted(w->scratchRecording());
+            QVERIFY(planted.open(QIODevice::WriteOnly | QIODevice::Truncate));
+            planted.write(QByteArray(5000, 'x')); // what a save would have left
+            planted.close();
+            event(QStringLiteral("T"));
+        } else {
+            enterState(state);
+        }
+        command("Record1").execute();
+        QCOMPARE(mode(), QStringLiteral("recording"));
+        const QByteArray expected = QByteArray::fromHex(
+            "52494646 2A000000 57415645 666D7420 10000000 0100 0100 44AC0000 88580100 0200 1000 "
+            "64617461 06000000 000000000000");
+        QCOMPARE(expected.size(), 50);
+        QFile scratch(w->scratchRecording());
+        QVERIFY(scratch.open(QIODevice::ReadOnly));
+        QCOMPARE(scratch.readAll(), expected);
+    }
+
     void failuresOfARecordAreShownAndTheWindowStaysRed_data()
     {
         QTest::addColumn<QString>("failure");
         QTest::addColumn<QString>("message");
         QTest::newRow("the sound system refuses") << "refuse"
                                                   << "no input device";
+        QTest::newRow("the sound system refuses without a reason")
+            << "refuse without a reason"
+            << "No sound input could be opened: is a sound server (PipeWire or PulseAudio) running?\n"
+               "(Unknown error code)";
         QTest::newRow("the device cannot open the file") << "open"
                                                          << "busy";
         QTest::newRow("the scratch file cannot be created") << "scratch"
@@ -389,6 +585,8 @@ private slots:
         QFETCH(QString, message);
         if (failure == QLatin1String("refuse"))
             w->device.recordRefusal = QStringLiteral("no input device");
+        else if (failure == QLatin1String("refuse without a reason"))
+            w->device.refuseRecordWithoutReason = true;
         else if (failure == QLatin1String("open"))
             w->device.openFailure = QStringLiteral("busy");
         else
@@ -401,7 +599,7 @@ private slots:
         QVERIFY(mode() != QStringLiteral("recording"));
         if (failure == QLatin1String("scratch"))
             QVERIFY(!w->device.log.contains(QStringLiteral("open")));
-        if (failure == QLatin1String("refuse"))
+        if (failure.startsWith(QLatin1String("refuse")))
             return;
         // A later say fails quietly and the window turns black again.
         w->device.openFailure = QStringLiteral("busy");

@@ -13,8 +13,11 @@ namespace corvantis::test {
 namespace {
 
 const QStringList kRawFormat = {QStringLiteral("--raw"), QStringLiteral("--format=s16le"),
-                                QStringLiteral("--rate=44100"), QStringLiteral("--channels=1"),
-                                QStringLiteral("--latency-msec=20")};
+                                QStringLiteral("--rate=44100"), QStringLiteral("--channels=1")};
+
+// Listening: deliveries every 20 ms. A listener that falls behind loses
+// nothing; the server keeps what it has not yet taken.
+const QStringList kListening = kRawFormat + QStringList{QStringLiteral("--latency-msec=20")};
 
 // Lets the event loop run (so the device under test keeps polling) until
 // done() holds or the time is up.
@@ -31,6 +34,14 @@ template <typename Done> bool spinUntil(Done done, int milliseconds)
     return true;
 }
 
+Samples samplesOf(const QByteArray& raw)
+{
+    Samples samples(static_cast<std::size_t>(raw.size()) / sizeof(std::int16_t));
+    if (!samples.empty())
+        std::memcpy(samples.data(), raw.constData(), samples.size() * sizeof(std::int16_t));
+    return samples;
+}
+
 } // namespace
 
 SpeakerMonitor::~SpeakerMonitor()
@@ -44,7 +55,7 @@ SpeakerMonitor::~SpeakerMonitor()
 bool SpeakerMonitor::start(QString* error)
 {
     m_process.start(QStringLiteral("parecord"),
-                    kRawFormat + QStringList{QStringLiteral("-d"), QStringLiteral("speaker.monitor")});
+                    kListening + QStringList{QStringLiteral("-d"), QStringLiteral("speaker.monitor")});
     if (!m_process.waitForStarted(5000)) {
         *error = QStringLiteral("parecord does not start: %1").arg(m_process.errorString());
         return false;
@@ -56,25 +67,40 @@ bool SpeakerMonitor::start(QString* error)
         return false;
     }
     m_process.readAllStandardOutput(); // what came before the test acted
+    m_heard.clear();
     return true;
+}
+
+Samples SpeakerMonitor::heardSoFar()
+{
+    while (m_process.waitForReadyRead(0)) {
+    }
+    m_heard += m_process.readAllStandardOutput();
+    return samplesOf(m_heard);
 }
 
 Samples SpeakerMonitor::stop()
 {
-    QByteArray raw = m_process.readAllStandardOutput();
+    m_heard += m_process.readAllStandardOutput();
     m_process.terminate();
     m_process.waitForFinished(3000);
-    raw += m_process.readAllStandardOutput();
-    Samples samples(static_cast<std::size_t>(raw.size()) / sizeof(std::int16_t));
-    std::memcpy(samples.data(), raw.constData(), samples.size() * sizeof(std::int16_t));
-    return samples;
+    m_heard += m_process.readAllStandardOutput();
+    return samplesOf(m_heard);
 }
 
 bool playIntoSpeaker(const Samples& sound, QString* error)
 {
     QProcess pacat;
-    pacat.start(QStringLiteral("pacat"), QStringList{QStringLiteral("--playback")} + kRawFormat
-                                             + QStringList{QStringLiteral("-d"), QStringLiteral("speaker")});
+    const int playMs = static_cast<int>(static_cast<std::int64_t>(sound.size()) * 1000 / kRate);
+    // The whole sound goes into the server before it starts to play (a
+    // buffer longer than the sound; playing starts when pacat drains at the
+    // end of its input). With a short buffer, a pacat held up on a busy
+    // machine lets the stream run dry, and the speaker plays gaps of silence
+    // into the middle of the sound, which the microphone then hears too.
+    pacat.start(QStringLiteral("pacat"),
+                QStringList{QStringLiteral("--playback")} + kRawFormat
+                    + QStringList{QStringLiteral("--latency-msec=%1").arg(playMs + 100), QStringLiteral("-d"),
+                                  QStringLiteral("speaker")});
     if (!pacat.waitForStarted(5000)) {
         *error = QStringLiteral("pacat does not start: %1").arg(pacat.errorString());
         return false;
@@ -82,7 +108,6 @@ bool playIntoSpeaker(const Samples& sound, QString* error)
     pacat.write(reinterpret_cast<const char*>(sound.data()), static_cast<qint64>(sound.size() * sizeof(std::int16_t)));
     pacat.closeWriteChannel();
     // pacat drains its stream before it exits: then the sound was played.
-    const int playMs = static_cast<int>(static_cast<std::int64_t>(sound.size()) * 1000 / kRate);
     if (!spinUntil([&] { return pacat.state() == QProcess::NotRunning; }, playMs + 10000)) {
         pacat.kill();
         pacat.waitForFinished(3000);
@@ -108,7 +133,7 @@ bool MicrophoneReference::start(QString* error)
 {
     QFile::remove(m_file);
     m_process.start(QStringLiteral("parecord"),
-                    kRawFormat + QStringList{QStringLiteral("-d"), QStringLiteral("mic"), m_file});
+                    kListening + QStringList{QStringLiteral("-d"), QStringLiteral("mic"), m_file});
     if (!m_process.waitForStarted(5000)) {
         *error = QStringLiteral("parecord does not start: %1").arg(m_process.errorString());
         return false;
@@ -129,10 +154,7 @@ Samples MicrophoneReference::stop()
     QFile file(m_file);
     if (!file.open(QIODevice::ReadOnly))
         return {};
-    const QByteArray raw = file.readAll();
-    Samples samples(static_cast<std::size_t>(raw.size()) / sizeof(std::int16_t));
-    std::memcpy(samples.data(), raw.constData(), samples.size() * sizeof(std::int16_t));
-    return samples;
+    return samplesOf(file.readAll());
 }
 
 } // namespace corvantis::test

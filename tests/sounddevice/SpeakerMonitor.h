@@ -18,11 +18,15 @@ public:
 
     // Starts listening and returns once sound flows; false with the reason.
     bool start(QString* error);
+    // Everything heard since start() that has arrived by now; what is
+    // heard at this moment arrives within about 20 ms.
+    Samples heardSoFar();
     // Stops listening and returns everything heard.
     Samples stop();
 
 private:
     QProcess m_process;
+    QByteArray m_heard;
 };
 
 // Plays sound into the speaker (so the microphone hears it) and returns once

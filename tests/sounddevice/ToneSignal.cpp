@@ -1,5 +1,6 @@
 #include "ToneSignal.h"
 
+#include <algorithm>
 #include <cmath>
 #include <numbers>
 
@@ -101,6 +102,25 @@ QList<ToneSegment> toneSegments(const Samples& sound, const QList<int>& frequenc
     while (!segments.isEmpty() && segments.last().frequency == 0)
         segments.removeLast();
     return segments;
+}
+
+std::optional<std::int64_t> toneOnset(const Samples& sound, int frequency, std::int64_t from)
+{
+    const auto matches = [&](std::int64_t at) {
+        const std::int16_t* window = sound.data() + at;
+        double energy = 0;
+        for (int i = 0; i < kWindow; ++i)
+            energy += double(window[i]) * window[i];
+        return std::sqrt(energy / kWindow) >= kMinRms && purity(window, frequency) > kMinPurity;
+    };
+    int run = 0;
+    for (std::int64_t at = std::max<std::int64_t>(from, 0); at + kWindow <= static_cast<std::int64_t>(sound.size());
+         at += kWindow) {
+        run = matches(at) ? run + 1 : 0;
+        if (run == 3)
+            return at - 2 * kWindow;
+    }
+    return std::nullopt;
 }
 
 QList<int> toneSequence(const QList<ToneSegment>& segments)

@@ -3,6 +3,7 @@
 #include <QList>
 
 #include <cstdint>
+#include <optional>
 #include <vector>
 
 namespace corvantis::test {
@@ -33,6 +34,11 @@ struct ToneSegment {
 // 0.8, and loud enough) or 0, and merges runs of equal names. Leading and
 // trailing quiet is dropped, and so are flickers shorter than two windows.
 QList<ToneSegment> toneSegments(const Samples& sound, const QList<int>& frequencies);
+
+// Where the tone is first heard at or after from (in samples): the start of
+// the first three analysis windows in a row that match it; to within one
+// window (10 ms). Nothing when it is not heard.
+std::optional<std::int64_t> toneOnset(const Samples& sound, int frequency, std::int64_t from = 0);
 
 // The frequencies of the tones heard, in order, quiet left out.
 QList<int> toneSequence(const QList<ToneSegment>& segments);

@@ -20,6 +20,14 @@ void FakeSoundDevice::open()
     mode_ = PlayerMode::Stopped;
 }
 
+PlayerMode FakeSoundDevice::mode()
+{
+    const PlayerMode answer = mode_;
+    if (afterModeQuery)
+        afterModeQuery();
+    return answer;
+}
+
 void FakeSoundDevice::close()
 {
     log << QStringLiteral("close");
@@ -30,7 +38,7 @@ void FakeSoundDevice::close()
 void FakeSoundDevice::record()
 {
     needsOpenDevice("record");
-    if (!recordRefusal.isEmpty()) {
+    if (!recordRefusal.isEmpty() || refuseRecordWithoutReason) {
         lastError_ = recordRefusal;
         return;
     }

@@ -4,6 +4,8 @@
 
 #include <QStringList>
 
+#include <functional>
+
 namespace corvantis::test {
 
 // A scripted sound device: it keeps only the mode and a log of the calls,
@@ -23,7 +25,7 @@ public:
     void seek(std::int64_t position) override;
     void play() override;
     void save() override;
-    PlayerMode mode() override { return mode_; }
+    PlayerMode mode() override;
     QString lastError() const override { return lastError_; }
     void setCaptureFailureListener(FailureListener listener) override { listener_ = std::move(listener); }
 
@@ -37,6 +39,10 @@ public:
     QStringList log;
     QString openFailure;       // when set, open() raises it
     QString recordRefusal;     // when set, record() is refused with it
+    bool refuseRecordWithoutReason = false; // record() is refused and says nothing
+    // Runs after each mode query has taken its answer: a test acts on the
+    // moment the recorder looks.
+    std::function<void()> afterModeQuery;
     QString saveFailure;       // when set, save() fails with it
     int saves = 0;
 

@@ -4,6 +4,7 @@
 
 #include <xcb/xcb.h>
 
+#include <array>
 #include <cstdint>
 #include <cstdlib>
 #include <cstring>
@@ -99,6 +100,23 @@ public:
                 indexB = i;
         }
         return indexA && indexB && *indexA > *indexB;
+    }
+
+    // The colour shown at a point of a window, as red, green and blue; all
+    // -1 when it cannot be read. For the 24-bit true-colour screens of the
+    // test desktop.
+    std::array<int, 3> pixel(xcb_window_t window, std::int16_t x, std::int16_t y)
+    {
+        auto* reply = xcb_get_image_reply(
+            connection_, xcb_get_image(connection_, XCB_IMAGE_FORMAT_Z_PIXMAP, window, x, y, 1, 1, ~0u), nullptr);
+        std::array<int, 3> rgb{-1, -1, -1};
+        if (reply && reply->depth == 24 && xcb_get_image_data_length(reply) >= 4) {
+            std::uint32_t value = 0;
+            std::memcpy(&value, xcb_get_image_data(reply), 4);
+            rgb = {int(value >> 16 & 0xff), int(value >> 8 & 0xff), int(value & 0xff)};
+        }
+        std::free(reply);
+        return rgb;
     }
 
     void sendClientMessage(xcb_window_t window, xcb_atom_t type, std::uint8_t format,
