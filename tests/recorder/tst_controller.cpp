@@ -467,12 +467,12 @@ private slots:
         event(QStringLiteral("P"));
         event(QStringLiteral("P"));
         QTest::qWait(250);
-        QVERIFY(!w->window().activityDisplay().pauseIndicatorShown());
+        QVERIFY(!w->program().activityDisplay().pauseIndicatorShown());
 
         event(QStringLiteral("P"));
         std::optional<bool> shown;
         QTimer::singleShot(60, Qt::PreciseTimer, this,
-                           [&] { shown = w->window().activityDisplay().pauseIndicatorShown(); });
+                           [&] { shown = w->program().activityDisplay().pauseIndicatorShown(); });
         QTRY_VERIFY(shown.has_value());
         QVERIFY2(*shown, "the pause was not shown within 60 ms of P");
     }
