@@ -117,6 +117,15 @@ private:
         return found;
     }
 
+    bool recorderShown()
+    {
+        const auto windows = windowsOfClass("TFormCorvantis");
+        if (windows.size() != 1)
+            return false;
+        const auto state = x.property32(windows.front(), "WM_STATE");
+        return !state.empty() && state.front() == 1; // NormalState
+    }
+
     static void addTrees()
     {
         QTest::addColumn<QString>("tree");
@@ -379,8 +388,9 @@ private slots:
             }
         });
 
-        QTRY_VERIFY_WITH_TIMEOUT(windowsOfClass("TFormCorvantis").size() == 1 || recorder.state() == QProcess::NotRunning,
-                                 30000);
+        // The window exists from the start of its creation; it is shown
+        // (mapped by the window manager) once creation has run its steps.
+        QTRY_VERIFY_WITH_TIMEOUT(recorderShown() || recorder.state() == QProcess::NotRunning, 30000);
         QCOMPARE(recorder.state(), QProcess::Running);
 
         const QString dataFolder = dataHome + QStringLiteral("/corvantis/");
