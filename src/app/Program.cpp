@@ -166,7 +166,11 @@ void Program::FormCreate()
     ErrorReporter& reporter = services_.reporter;
     runReportingErrors(reporter, [this] { computeLocations(); });
     runReportingErrors(reporter, [this] { offerClickOptions(); });
-    runReportingErrors(reporter, [this] { computeDataLocations(locations_); });
+    runReportingErrors(reporter, [this] {
+        // Installed where its user cannot write, the program keeps its data per user.
+        computeDataLocations(locations_, isWritableFolder(locations_.exeFolder), QProcessEnvironment::systemEnvironment());
+        makeDataFolderParents(locations_);
+    });
     runReportingErrors(reporter, [this] { makeEnglishTranslation(); });
     runReportingErrors(reporter, [this] { applyCurrentTranslation(); });
     runReportingErrors(reporter, [this] { computeScratchRecording(); });

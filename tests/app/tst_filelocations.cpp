@@ -2,6 +2,9 @@
 
 #include "FileLocations.h"
 
+#include <QDir>
+#include <QFileInfo>
+#include <QTemporaryDir>
 #include <QTest>
 
 using namespace corvantis;
@@ -61,6 +64,90 @@ private slots:
                  locations.exeFolder + QStringLiteral("RightClickForCorvantis"));
         QCOMPARE(locations.currentTranslationFile, locations.translationsFolder + QStringLiteral("Current.txt"));
         QCOMPARE(locations.translationsFolder, locations.dataFolder + QStringLiteral("Translations/"));
+    }
+
+    void installedProgramKeepsItsDataPerUser_data()
+    {
+        QTest::addColumn<QString>("program");
+        QTest::addColumn<bool>("writable");
+        QTest::addColumn<QString>("xdgDataHome");
+        QTest::addColumn<QString>("home");
+        QTest::addColumn<QString>("dataFolder");
+        QTest::addColumn<QString>("settingsFile");
+        QTest::addColumn<QString>("helpFile");
+
+        QTest::newRow("portable copy in a writable folder")
+            << "/home/u/apps/corvantis" << true << "/home/u/data" << "/home/u" << "/home/u/apps/corvantis_Files/"
+            << "/home/u/apps/corvantis_Files/corvantis" << "/home/u/apps/corvantis_Files/corvantis.html";
+        QTest::newRow("installed, default data home")
+            << "/usr/lib/corvantis/corvantis" << false << "" << "/home/u" << "/home/u/.local/share/corvantis/"
+            << "/home/u/.local/share/corvantis/corvantis" << "/usr/share/corvantis/corvantis.html";
+        QTest::newRow("installed under /usr/local, XDG_DATA_HOME set")
+            << "/usr/local/lib/corvantis/corvantis" << false << "/srv/d/" << "/home/u" << "/srv/d/corvantis/"
+            << "/srv/d/corvantis/corvantis" << "/usr/local/share/corvantis/corvantis.html";
+        QTest::newRow("relative XDG_DATA_HOME is ignored")
+            << "/opt/x/lib/corvantis/corvantis" << false << "rel/data" << "/home/v" << "/home/v/.local/share/corvantis/"
+            << "/home/v/.local/share/corvantis/corvantis" << "/opt/x/share/corvantis/corvantis.html";
+        QTest::newRow("home with a trailing slash")
+            << "/usr/lib/corvantis/corvantis" << false << "" << "/home/w/" << "/home/w/.local/share/corvantis/"
+            << "/home/w/.local/share/corvantis/corvantis" << "/usr/share/corvantis/corvantis.html";
+    }
+
+    void installedProgramKeepsItsDataPerUser()
+    {
+        QFETCH(QString, program);
+        QFETCH(bool, writable);
+        QFETCH(QString, xdgDataHome);
+        QFETCH(QString, home);
+        QProcessEnvironment environment;
+        if (!xdgDataHome.isEmpty())
+            environment.insert(QStringLiteral("XDG_DATA_HOME"), xdgDataHome);
+        environment.insert(QStringLiteral("HOME"), home);
+
+        FileLocations locations;
+        computeProgramLocations(locations, program);
+        computeDataLocations(locations, writable, environment);
+        QTEST(locations.dataFolder, "dataFolder");
+        QTEST(locations.settingsFile, "settingsFile");
+        QTEST(locations.helpFile, "helpFile");
+        QCOMPARE(locations.translationsFolder, locations.dataFolder + QStringLiteral("Translations/"));
+        QCOMPARE(locations.englishTranslationFile, locations.translationsFolder + QStringLiteral("English.txt"));
+        QCOMPARE(locations.currentTranslationFile, locations.translationsFolder + QStringLiteral("Current.txt"));
+        // The helpers stay beside the program either way.
+        QCOMPARE(locations.middleClickHelperPath, locations.exeFolder + QStringLiteral("MiddleClickForCorvantis"));
+    }
+
+    void writableFolderIsOneTheUserMayWriteIn()
+    {
+        QTemporaryDir folder;
+        QVERIFY(folder.isValid());
+        QVERIFY(isWritableFolder(folder.path() + QLatin1Char('/')));
+        QVERIFY(!isWritableFolder(folder.path() + QStringLiteral("/missing/")));
+        QVERIFY(!isWritableFolder(QString()));
+    }
+
+    void dataFolderParentsAreMadePrivate()
+    {
+        QTemporaryDir home;
+        QVERIFY(home.isValid());
+        QProcessEnvironment environment;
+        environment.insert(QStringLiteral("HOME"), home.path());
+        FileLocations locations;
+        computeProgramLocations(locations, QStringLiteral("/usr/lib/corvantis/corvantis"));
+        computeDataLocations(locations, false, environment);
+
+        makeDataFolderParents(locations);
+        const QFileInfo share(home.path() + QStringLiteral("/.local/share"));
+        QVERIFY(share.isDir());
+        const QFile::Permissions ownerOnly = QFile::ReadOwner | QFile::WriteOwner | QFile::ExeOwner;
+        QCOMPARE((share.permissions() & ~(QFile::ReadUser | QFile::WriteUser | QFile::ExeUser)).toInt(),
+                 ownerOnly.toInt());
+        // The data folder itself is the English template's to make.
+        QVERIFY(!QFileInfo::exists(locations.dataFolder));
+
+        // Made again over what exists: nothing changes, nothing fails.
+        makeDataFolderParents(locations);
+        QVERIFY(share.isDir());
     }
 
     void scratchRecordingKeepsItsNameInTheRuntimeFolder()

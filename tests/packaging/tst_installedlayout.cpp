@@ -1,0 +1,420 @@
+// The installed program: the tree that `cmake --install` writes and the one
+// inside the Debian package that CPack builds, both from this build. Each
+// holds the program and its helpers in <prefix>/lib/corvantis with a link in
+// <prefix>/bin, a valid menu entry and metainfo, icons, manual pages and the
+// help page where the program looks for it; and the program, started through
+// the link by a user who cannot write its folder, keeps its data in that
+// user's data folder.
+
+#include "XProbe.h"
+#include "common/FileLocations.h"
+
+#include <QDir>
+#include <QFile>
+#include <QFileInfo>
+#include <QProcess>
+#include <QRegularExpression>
+#include <QScopeGuard>
+#include <QTemporaryDir>
+#include <QTest>
+
+#include <sys/stat.h>
+#include <unistd.h>
+
+using namespace corvantis;
+
+namespace {
+
+const QString kAppId = QStringLiteral("org.corvantis.Corvantis");
+constexpr uid_t kNobody = 65534;
+
+struct ToolResult {
+    bool finished = false;
+    int exitCode = -1;
+    QString output; // standard output and error together
+};
+
+ToolResult runTool(const QString& program, const QStringList& arguments,
+                   const QProcessEnvironment& environment = QProcessEnvironment::systemEnvironment())
+{
+    QProcess process;
+    process.setProcessChannelMode(QProcess::MergedChannels);
+    process.setProcessEnvironment(environment);
+    process.start(program, arguments);
+    ToolResult result;
+    result.finished = process.waitForFinished(300000) && process.exitStatus() == QProcess::NormalExit;
+    result.exitCode = process.exitCode();
+    result.output = QString::fromLocal8Bit(process.readAll());
+    return result;
+}
+
+QByteArray contentOf(const QString& path)
+{
+    QFile file(path);
+    return file.open(QIODevice::ReadOnly) ? file.readAll() : QByteArray();
+}
+
+// Width and height from a PNG file's header chunk; 0 x 0 for anything else.
+QSize pngSize(const QString& path)
+{
+    const QByteArray bytes = contentOf(path);
+    if (bytes.size() < 24 || !bytes.startsWith("\x89PNG\r\n\x1a\n") || bytes.mid(12, 4) != "IHDR")
+        return {};
+    const auto big32 = [&](int at) {
+        return int((uchar(bytes[at]) << 24) | (uchar(bytes[at + 1]) << 16) | (uchar(bytes[at + 2]) << 8)
+                   | uchar(bytes[at + 3]));
+    };
+    return {big32(16), big32(20)};
+}
+
+// The value of a key in one group of a desktop entry file.
+QString desktopEntryValue(const QString& path, const QString& group, const QString& key)
+{
+    const QStringList lines = QString::fromUtf8(contentOf(path)).split(QLatin1Char('\n'));
+    QString current;
+    for (const QString& line : lines) {
+        if (line.startsWith(QLatin1Char('[')))
+            current = line.trimmed();
+        else if (current == QLatin1Char('[') + group + QLatin1Char(']') && line.startsWith(key + QLatin1Char('=')))
+            return line.mid(key.size() + 1).trimmed();
+    }
+    return {};
+}
+
+void makeReachable(const QString& folder)
+{
+    ::chmod(QFile::encodeName(folder).constData(), 0755);
+}
+
+} // namespace
+
+class InstalledLayoutTest : public QObject {
+    Q_OBJECT
+
+private:
+    XProbe x;
+    // Folders under /tmp, so that an unprivileged user can reach the trees
+    // whatever folder the build is in.
+    QTemporaryDir installRoot{QStringLiteral("/tmp/corvantis-install-XXXXXX")};
+    QTemporaryDir packageWork{QStringLiteral("/tmp/corvantis-package-XXXXXX")};
+    QString packageRoot;
+    QString packageFile;
+
+    std::vector<xcb_window_t> windowsOfClass(const QByteArray& className)
+    {
+        std::vector<xcb_window_t> found;
+        const xcb_atom_t wmClass = x.atom("WM_CLASS");
+        const auto consider = [&](xcb_window_t window) {
+            const auto value = x.property(window, wmClass);
+            if (value && value->split('\0').value(1) == className)
+                found.push_back(window);
+        };
+        for (xcb_window_t top : x.children(x.root())) {
+            consider(top);
+            for (xcb_window_t child : x.children(top))
+                consider(child);
+        }
+        return found;
+    }
+
+    bool recorderShown()
+    {
+        const auto windows = windowsOfClass("TFormCorvantis");
+        if (windows.size() != 1)
+            return false;
+        const auto state = x.property32(windows.front(), "WM_STATE");
+        return !state.empty() && state.front() == 1; // NormalState
+    }
+
+    static void addTrees()
+    {
+        QTest::addColumn<QString>("tree");
+        QTest::addColumn<QString>("prefix");
+        QTest::newRow("cmake --install") << QStringLiteral("install") << QStringLiteral("/usr/local");
+        QTest::newRow("Debian package") << QStringLiteral("package") << QStringLiteral("/usr");
+    }
+
+    QString rootOf(const QString& tree) const { return tree == QLatin1String("install") ? installRoot.path() : packageRoot; }
+
+private slots:
+    void initTestCase()
+    {
+        QVERIFY2(x.isConnected(), "these tests need an X display");
+        QVERIFY(installRoot.isValid());
+        QVERIFY(packageWork.isValid());
+        makeReachable(installRoot.path());
+        makeReachable(packageWork.path());
+
+        QProcessEnvironment environment = QProcessEnvironment::systemEnvironment();
+        environment.insert(QStringLiteral("DESTDIR"), installRoot.path());
+        const ToolResult install = runTool(QStringLiteral(CORVANTIS_CMAKE),
+                                           {QStringLiteral("--install"), QStringLiteral(CORVANTIS_BUILD_DIR),
+                                            QStringLiteral("--prefix"), QStringLiteral("/usr/local")},
+                                           environment);
+        QVERIFY2(install.finished && install.exitCode == 0, qPrintable(install.output));
+
+        const QString out = packageWork.path() + QStringLiteral("/out");
+        const ToolResult cpack = runTool(QStringLiteral(CORVANTIS_CPACK),
+                                         {QStringLiteral("--config"), QStringLiteral(CORVANTIS_BUILD_DIR "/CPackConfig.cmake"),
+                                          QStringLiteral("-B"), out});
+        QVERIFY2(cpack.finished && cpack.exitCode == 0, qPrintable(cpack.output));
+        const QStringList debs = QDir(out).entryList({QStringLiteral("*.deb")}, QDir::Files);
+        QCOMPARE(debs, QStringList{QStringLiteral("corvantis_" CORVANTIS_VERSION "_amd64.deb")});
+        packageFile = out + QLatin1Char('/') + debs.front();
+        packageRoot = packageWork.path() + QStringLiteral("/root");
+        const ToolResult unpack = runTool(QStringLiteral("dpkg-deb"), {QStringLiteral("-x"), packageFile, packageRoot});
+        QVERIFY2(unpack.finished && unpack.exitCode == 0, qPrintable(unpack.output));
+        makeReachable(packageRoot);
+    }
+
+    void expectedFilesAreThere_data() { addTrees(); }
+    void expectedFilesAreThere()
+    {
+        QFETCH(QString, tree);
+        QFETCH(QString, prefix);
+        const QString base = rootOf(tree) + prefix + QLatin1Char('/');
+
+        for (const char* program : {"lib/corvantis/corvantis", "lib/corvantis/MiddleClickForCorvantis",
+                                    "lib/corvantis/RightClickForCorvantis", "bin/corvantis-message"}) {
+            const QFileInfo info(base + QLatin1String(program));
+            QVERIFY2(info.isFile() && !info.isSymLink() && info.isExecutable(), program);
+            QVERIFY2(info.permissions().testFlag(QFile::ExeOther), program);
+        }
+        // Only the two commands are on the PATH; the helpers stay beside the program.
+        QCOMPARE(QDir(base + QStringLiteral("bin")).entryList(QDir::AllEntries | QDir::System | QDir::NoDotAndDotDot),
+                 (QStringList{QStringLiteral("corvantis"), QStringLiteral("corvantis-message")}));
+
+        const QStringList shipped = QDir(QStringLiteral(CORVANTIS_SOURCE_DIR "/src/translation/shipped"))
+                                        .entryList({QStringLiteral("*.txt")}, QDir::Files, QDir::Name);
+        QVERIFY(shipped.size() >= 5);
+        QCOMPARE(QDir(base + QStringLiteral("lib/corvantis/translations"))
+                     .entryList(QDir::AllEntries | QDir::NoDotAndDotDot, QDir::Name),
+                 shipped);
+        for (const QString& name : shipped)
+            QCOMPARE(contentOf(base + QStringLiteral("lib/corvantis/translations/") + name),
+                     contentOf(QStringLiteral(CORVANTIS_SOURCE_DIR "/src/translation/shipped/") + name));
+
+        QVERIFY(contentOf(base + QStringLiteral("share/icons/hicolor/scalable/apps/corvantis.svg")).contains("<svg"));
+        for (int size : {48, 64, 128, 256}) {
+            const QString icon = base + QStringLiteral("share/icons/hicolor/%1x%1/apps/corvantis.png").arg(size);
+            QCOMPARE(pngSize(icon), QSize(size, size));
+        }
+
+        for (const char* page : {"corvantis", "corvantis-message"}) {
+            const QString path = base + QStringLiteral("share/man/man1/%1.1.gz").arg(QLatin1String(page));
+            const ToolResult text = runTool(QStringLiteral("gzip"), {QStringLiteral("-dc"), path});
+            QVERIFY2(text.finished && text.exitCode == 0, qPrintable(path));
+            QVERIFY2(text.output.startsWith(QStringLiteral(".TH ") + QString::fromLatin1(page).toUpper()
+                                            + QStringLiteral(" 1 ")),
+                     qPrintable(text.output.left(80)));
+            QVERIFY(text.output.contains(QStringLiteral(CORVANTIS_VERSION)));
+        }
+    }
+
+    // The link is relative, so it holds in the staging folder and in place.
+    void programLinkLeadsToTheProgramFolder_data() { addTrees(); }
+    void programLinkLeadsToTheProgramFolder()
+    {
+        QFETCH(QString, tree);
+        QFETCH(QString, prefix);
+        const QString base = rootOf(tree) + prefix + QLatin1Char('/');
+        const QFileInfo link(base + QStringLiteral("bin/corvantis"));
+        QVERIFY(link.isSymLink());
+        const QByteArray target = [&] {
+            char buffer[4096];
+            const ssize_t length = ::readlink(QFile::encodeName(link.filePath()).constData(), buffer, sizeof buffer);
+            return length > 0 ? QByteArray(buffer, int(length)) : QByteArray();
+        }();
+        QCOMPARE(target, QByteArray("../lib/corvantis/corvantis"));
+        QCOMPARE(link.canonicalFilePath(), QFileInfo(base + QStringLiteral("lib/corvantis/corvantis")).canonicalFilePath());
+    }
+
+    void menuEntryIsValidAndRunsWhatIsInstalled_data() { addTrees(); }
+    void menuEntryIsValidAndRunsWhatIsInstalled()
+    {
+        QFETCH(QString, tree);
+        QFETCH(QString, prefix);
+        const QString base = rootOf(tree) + prefix + QLatin1Char('/');
+        const QString entry = base + QStringLiteral("share/applications/") + kAppId + QStringLiteral(".desktop");
+        QVERIFY(QFileInfo(entry).isFile());
+        const ToolResult validation = runTool(QStringLiteral("desktop-file-validate"), {entry});
+        QVERIFY2(validation.finished && validation.exitCode == 0 && validation.output.trimmed().isEmpty(),
+                 qPrintable(validation.output));
+
+        QCOMPARE(desktopEntryValue(entry, QStringLiteral("Desktop Entry"), QStringLiteral("Exec")),
+                 QStringLiteral("corvantis"));
+        QVERIFY(QFileInfo(base + QStringLiteral("bin/corvantis")).isExecutable());
+        QCOMPARE(desktopEntryValue(entry, QStringLiteral("Desktop Entry"), QStringLiteral("StartupWMClass")),
+                 QStringLiteral("TFormCorvantis"));
+        const QString icon = desktopEntryValue(entry, QStringLiteral("Desktop Entry"), QStringLiteral("Icon"));
+        QVERIFY(QFileInfo(base + QStringLiteral("share/icons/hicolor/scalable/apps/") + icon + QStringLiteral(".svg")).isFile());
+
+        const QString action = desktopEntryValue(entry, QStringLiteral("Desktop Entry"), QStringLiteral("Actions"));
+        QCOMPARE(action, QStringLiteral("RecordSay;"));
+        QCOMPARE(desktopEntryValue(entry, QStringLiteral("Desktop Action RecordSay"), QStringLiteral("Name")),
+                 QStringLiteral("Record / Say"));
+        const QString command = desktopEntryValue(entry, QStringLiteral("Desktop Action RecordSay"), QStringLiteral("Exec"));
+        QCOMPARE(command, QStringLiteral("corvantis-message TFormCorvantis 1024"));
+        QVERIFY(QFileInfo(base + QStringLiteral("bin/") + command.section(QLatin1Char(' '), 0, 0)).isExecutable());
+    }
+
+    void metainfoIsValid_data() { addTrees(); }
+    void metainfoIsValid()
+    {
+        QFETCH(QString, tree);
+        QFETCH(QString, prefix);
+        const QString base = rootOf(tree) + prefix + QLatin1Char('/');
+        const QString metainfo = base + QStringLiteral("share/metainfo/") + kAppId + QStringLiteral(".metainfo.xml");
+        const ToolResult validation =
+            runTool(QStringLiteral("appstreamcli"), {QStringLiteral("validate"), QStringLiteral("--no-net"), metainfo});
+        QVERIFY2(validation.finished && validation.exitCode == 0, qPrintable(validation.output));
+        const QString text = QString::fromUtf8(contentOf(metainfo));
+        QVERIFY(text.contains(QStringLiteral("<id>") + kAppId + QStringLiteral("</id>")));
+        QVERIFY(text.contains(QStringLiteral("<release version=\"" CORVANTIS_VERSION "\"")));
+        // It names the menu entry that is installed beside it.
+        const QRegularExpressionMatch launchable =
+            QRegularExpression(QStringLiteral("<launchable type=\"desktop-id\">([^<]+)</launchable>")).match(text);
+        QVERIFY(launchable.hasMatch());
+        QVERIFY(QFileInfo(base + QStringLiteral("share/applications/") + launchable.captured(1)).isFile());
+    }
+
+    // The help page is where the installed program computes it, and it is
+    // the page that the build made.
+    void helpPageIsWhereTheInstalledProgramLooks_data() { addTrees(); }
+    void helpPageIsWhereTheInstalledProgramLooks()
+    {
+        QFETCH(QString, tree);
+        QFETCH(QString, prefix);
+        FileLocations locations;
+        computeProgramLocations(locations, rootOf(tree) + prefix + QStringLiteral("/lib/corvantis/corvantis"));
+        computeDataLocations(locations, false, QProcessEnvironment());
+        QCOMPARE(locations.helpFile, rootOf(tree) + prefix + QStringLiteral("/share/corvantis/corvantis.html"));
+        const QByteArray page = contentOf(locations.helpFile);
+        QVERIFY(page.contains("<title>Corvantis: help</title>"));
+        QCOMPARE(page, contentOf(QStringLiteral(CORVANTIS_BIN_DIR "/corvantis_Files/corvantis.html")));
+    }
+
+    void packageNamesItsDependencies()
+    {
+        const ToolResult fields = runTool(QStringLiteral("dpkg-deb"),
+                                          {QStringLiteral("-f"), packageFile, QStringLiteral("Package"),
+                                           QStringLiteral("Version"), QStringLiteral("Architecture"),
+                                           QStringLiteral("Depends")});
+        QVERIFY2(fields.finished && fields.exitCode == 0, qPrintable(fields.output));
+        QVERIFY2(fields.output.contains(QStringLiteral("Package: corvantis\n")), qPrintable(fields.output));
+        QVERIFY2(fields.output.contains(QStringLiteral("Version: " CORVANTIS_VERSION "\n")), qPrintable(fields.output));
+        QVERIFY2(fields.output.contains(QStringLiteral("Architecture: amd64\n")), qPrintable(fields.output));
+        // Found by dpkg-shlibdeps in the programs, and the one Qt loads at run time.
+        for (const char* library : {"libqt6widgets6", "libqt6gui6", "libqt6core6", "libpulse0", "libsndfile1",
+                                    "libxcb1", "libqt6svg6", "libc6"})
+            QVERIFY2(fields.output.contains(QRegularExpression(QStringLiteral("[ ,]%1[ ,(\\n]").arg(QLatin1String(library)))),
+                     qPrintable(QLatin1String(library) + QLatin1Char('\n') + fields.output));
+    }
+
+    // Started through the link by a user who cannot write the program's
+    // folder: the window opens, the English template and the shipped
+    // translations land in that user's data folder, nothing is written
+    // beside the program, and the settings are written there at exit.
+    void installedProgramKeepsItsDataPerUser_data()
+    {
+        QTest::addColumn<QString>("tree");
+        QTest::addColumn<QString>("prefix");
+        QTest::addColumn<bool>("setDataHome");
+        // A fresh account has no ~/.local/share: the program makes it.
+        QTest::newRow("cmake --install, fresh home") << QStringLiteral("install") << QStringLiteral("/usr/local") << false;
+        QTest::newRow("Debian package, XDG_DATA_HOME") << QStringLiteral("package") << QStringLiteral("/usr") << true;
+    }
+    void installedProgramKeepsItsDataPerUser()
+    {
+        QFETCH(QString, tree);
+        QFETCH(QString, prefix);
+        QFETCH(bool, setDataHome);
+        QVERIFY2(windowsOfClass("TFormCorvantis").empty(), "another recorder runs on this desktop");
+
+        const QString base = rootOf(tree) + prefix + QLatin1Char('/');
+        const QString programFolder = base + QStringLiteral("lib/corvantis");
+        QTemporaryDir home(QStringLiteral("/tmp/corvantis-home-XXXXXX"));
+        QVERIFY(home.isValid());
+        const QString runtime = home.path() + QStringLiteral("/runtime");
+        QVERIFY(QDir().mkdir(runtime));
+        ::chmod(QFile::encodeName(runtime).constData(), 0700);
+        // The sanitizers' suppressions, where the user can read them.
+        const QString suppressions = home.path() + QStringLiteral("/lsan.supp");
+        QVERIFY(QFile::copy(QStringLiteral(CORVANTIS_SOURCE_DIR "/tests/lsan.supp"), suppressions));
+
+        const bool root = ::geteuid() == 0;
+        if (root) {
+            for (const QString& path : {home.path(), runtime, suppressions})
+                QVERIFY(::chown(QFile::encodeName(path).constData(), kNobody, kNobody) == 0);
+        } else {
+            // Our own tree: made read-only for the run, as an installed one is.
+            ::chmod(QFile::encodeName(programFolder).constData(), 0555);
+        }
+        const auto restore = qScopeGuard([&] {
+            if (!root)
+                ::chmod(QFile::encodeName(programFolder).constData(), 0755);
+        });
+
+        const QString dataHome = setDataHome ? home.path() + QStringLiteral("/data") : home.path() + QStringLiteral("/.local/share");
+        QProcessEnvironment environment;
+        const QProcessEnvironment system = QProcessEnvironment::systemEnvironment();
+        for (const char* name : {"DISPLAY", "PATH", "LANG", "ASAN_OPTIONS", "UBSAN_OPTIONS"})
+            if (system.contains(QLatin1String(name)))
+                environment.insert(QLatin1String(name), system.value(QLatin1String(name)));
+        environment.insert(QStringLiteral("HOME"), home.path());
+        environment.insert(QStringLiteral("XDG_RUNTIME_DIR"), runtime);
+        environment.insert(QStringLiteral("LSAN_OPTIONS"), QStringLiteral("suppressions=") + suppressions
+                                                               + QStringLiteral(":print_suppressions=0"));
+        // No sound server for this user, and none started on its behalf.
+        environment.insert(QStringLiteral("PULSE_SERVER"), QStringLiteral("unix:") + home.path() + QStringLiteral("/no-server"));
+        if (setDataHome)
+            environment.insert(QStringLiteral("XDG_DATA_HOME"), dataHome);
+
+        QProcess recorder;
+        recorder.setProcessChannelMode(QProcess::ForwardedChannels);
+        recorder.setProcessEnvironment(environment);
+        const QString program = base + QStringLiteral("bin/corvantis");
+        if (root)
+            recorder.start(QStringLiteral("setpriv"), {QStringLiteral("--reuid=%1").arg(kNobody),
+                                                       QStringLiteral("--regid=%1").arg(kNobody),
+                                                       QStringLiteral("--clear-groups"), QStringLiteral("--"), program});
+        else
+            recorder.start(program, {});
+        QVERIFY(recorder.waitForStarted());
+        const auto stop = qScopeGuard([&] {
+            if (recorder.state() != QProcess::NotRunning) {
+                recorder.kill();
+                recorder.waitForFinished();
+            }
+        });
+
+        // The window exists from the start of its creation; it is shown
+        // (mapped by the window manager) once creation has run its steps.
+        QTRY_VERIFY_WITH_TIMEOUT(recorderShown() || recorder.state() == QProcess::NotRunning, 30000);
+        QCOMPARE(recorder.state(), QProcess::Running);
+
+        const QString dataFolder = dataHome + QStringLiteral("/corvantis/");
+        QVERIFY(QFileInfo(dataFolder + QStringLiteral("Translations/English.txt")).isFile());
+        // The shipped translations come from the program's own folder: the
+        // link was followed to it.
+        QVERIFY(QFileInfo(dataFolder + QStringLiteral("Translations/French.txt")).isFile());
+        QVERIFY(!QFileInfo::exists(programFolder + QStringLiteral("/corvantis_Files")));
+        if (!setDataHome) {
+            const QFileInfo share(dataHome);
+            QVERIFY(share.isDir());
+            QCOMPARE((share.permissions() & (QFile::ReadOther | QFile::WriteOther | QFile::ExeOther)).toInt(), 0);
+        }
+
+        const auto windows = windowsOfClass("TFormCorvantis");
+        QCOMPARE(windows.size(), std::size_t(1));
+        x.sendClientMessage(windows.front(), x.atom("WM_PROTOCOLS"), 32, {x.atom("WM_DELETE_WINDOW"), XCB_CURRENT_TIME, 0});
+        QVERIFY(recorder.waitForFinished(30000));
+        QCOMPARE(recorder.exitStatus(), QProcess::NormalExit);
+        QCOMPARE(recorder.exitCode(), 0);
+        // The window settings, written at exit.
+        QCOMPARE(QFileInfo(dataFolder + QStringLiteral("corvantis")).size(), qint64(1036));
+    }
+};
+
+QTEST_GUILESS_MAIN(InstalledLayoutTest)
+#include "tst_installedlayout.moc"
