@@ -6,6 +6,7 @@
 #include "saving/SaveCommands.h"
 #include "settings/WindowSettings.h"
 #include "ui/FileDialogs.h"
+#include "ui/WidgetRecorderView.h"
 
 #include "ActivityColour.h"
 #include "ActivityDisplay.h"
@@ -96,7 +97,10 @@ struct Rig {
     FakeSoundDevice device;
     QWidget mainPanel;
     QWidget pausePanel;
-    ActivityDisplay display{&mainPanel, &pausePanel};
+    QWidget btRecord;
+    QWidget btSay;
+    WidgetRecorderView view{{&mainPanel, &pausePanel, &btRecord, &btSay}};
+    ActivityDisplay display{view};
     WindowSettings settings;
     RecordingErrorReporter reporter;
     RecordingShell shell;
