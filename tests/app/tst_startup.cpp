@@ -3,6 +3,7 @@
 // display. Each test runs a copy of the real program in a folder of its own.
 
 #include "XProbe.h"
+#include "TestFiles.h"
 #include "X11WindowServices.h"
 
 #include <QDir>
@@ -13,6 +14,9 @@
 #include <QTest>
 
 #include <sys/stat.h>
+
+using corvantis::test::readFile;
+using corvantis::test::writeFile;
 
 namespace {
 
@@ -42,19 +46,6 @@ public:
     QTemporaryDir runtimeFolder;
     QString program;
 };
-
-void plant(const QString& path, const QByteArray& content)
-{
-    QFile file(path);
-    QVERIFY(file.open(QIODevice::WriteOnly));
-    file.write(content);
-}
-
-QByteArray contentOf(const QString& path)
-{
-    QFile file(path);
-    return file.open(QIODevice::ReadOnly) ? file.readAll() : QByteArray();
-}
 
 } // namespace
 
@@ -130,7 +121,7 @@ private slots:
         otherServices.bringToFront(otherWindow);
         QTRY_COMPARE_WITH_TIMEOUT(x.activeWindow(), otherWindow, 5000);
 
-        plant(installation.scratch(), "left alone");
+        QVERIFY(writeFile(installation.scratch(), "left alone"));
         QProcess second;
         QElapsedTimer clock;
         clock.start();
@@ -140,7 +131,7 @@ private slots:
         QCOMPARE(second.exitStatus(), QProcess::NormalExit);
         QCOMPARE(second.exitCode(), 0);
         QCOMPARE(windowsOfClass("TFormCorvantis").size(), std::size_t(1));
-        QCOMPARE(contentOf(installation.scratch()), QByteArray("left alone"));
+        QCOMPARE(readFile(installation.scratch()), QByteArray("left alone"));
         QVERIFY(!QFileInfo::exists(installation.programFolder.path() + QStringLiteral("/corvantis_Files/corvantis")));
         QTRY_COMPARE_WITH_TIMEOUT(x.activeWindow(), recorderWindow, 5000);
 
@@ -154,7 +145,7 @@ private slots:
         // A planted link must be removed, never followed.
         QTemporaryDir elsewhere;
         const QString victim = elsewhere.path() + QStringLiteral("/victim");
-        plant(victim, "precious");
+        QVERIFY(writeFile(victim, "precious"));
         QVERIFY(QFile::link(victim, installation.scratch()));
 
         QProcess recorder;
@@ -162,9 +153,9 @@ private slots:
         waitForRecorderWindow();
         QTRY_VERIFY(!QFileInfo(installation.scratch()).isSymLink());
         QVERIFY(!QFileInfo::exists(installation.scratch()));
-        QCOMPARE(contentOf(victim), QByteArray("precious"));
+        QCOMPARE(readFile(victim), QByteArray("precious"));
 
-        plant(installation.scratch(), "left by the run");
+        QVERIFY(writeFile(installation.scratch(), "left by the run"));
         closeRecorder(recorder);
         QVERIFY(!QFileInfo::exists(installation.scratch()));
     }

@@ -4,6 +4,7 @@
 #include "ExclusiveFile.h"
 #include "RuntimeFolder.h"
 #include "SiblingTemporaryFile.h"
+#include "TestFiles.h"
 
 #include <QDir>
 #include <QFile>
@@ -17,6 +18,9 @@
 #include <sys/stat.h>
 #include <unistd.h>
 
+using corvantis::test::readFile;
+using corvantis::test::writeFile;
+
 namespace {
 
 mode_t modeOf(const QString& path)
@@ -29,18 +33,6 @@ bool makeFolder(const QString& path, mode_t mode)
 {
     const QByteArray name = QFile::encodeName(path);
     return ::mkdir(name.constData(), 0700) == 0 && ::chmod(name.constData(), mode) == 0;
-}
-
-bool writeFile(const QString& path, const QByteArray& bytes)
-{
-    QFile file(path);
-    return file.open(QIODevice::WriteOnly) && file.write(bytes) == bytes.size();
-}
-
-QByteArray readAll(const QString& path)
-{
-    QFile file(path);
-    return file.open(QIODevice::ReadOnly) ? file.readAll() : QByteArray("<unreadable>");
 }
 
 QString systemReason(int error)
@@ -209,7 +201,7 @@ void TestPlatformFiles::createFileExclusively()
 
     QCOMPARE(corvantis::createFileExclusively(path, bytes), std::optional<QString>());
     QCOMPARE(modeOf(path), mode_t(0600));
-    QCOMPARE(readAll(path), bytes);
+    QCOMPARE(readFile(path), bytes);
 }
 
 enum class Occupant { File, SymlinkToFile, DanglingSymlink, Folder, MissingParent };
@@ -260,10 +252,10 @@ void TestPlatformFiles::createFileExclusivelyRefuses()
     // What was there is untouched; nothing appeared through a link.
     switch (occupant) {
     case Occupant::File:
-        QCOMPARE(readAll(path), QByteArray("keep"));
+        QCOMPARE(readFile(path), QByteArray("keep"));
         break;
     case Occupant::SymlinkToFile:
-        QCOMPARE(readAll(linkTarget), QByteArray("keep"));
+        QCOMPARE(readFile(linkTarget), QByteArray("keep"));
         QCOMPARE(modeOf(linkTarget), mode_t(0644));
         break;
     case Occupant::DanglingSymlink:
@@ -332,16 +324,16 @@ void TestPlatformFiles::siblingTemporaryFile()
     // The new content took the name, or what was there is untouched; the
     // temporary file is gone either way.
     if (error == 0) {
-        QCOMPARE(readAll(path), QByteArray("new"));
+        QCOMPARE(readFile(path), QByteArray("new"));
         QVERIFY(!QFileInfo(path).isSymLink());
         QCOMPARE(modeOf(path), mode_t(0640));
     } else if (occupant == Occupant::DanglingSymlink) {
         QCOMPARE(QFile::symLinkTarget(path), linkTarget);
     } else {
-        QCOMPARE(readAll(path), QByteArray("keep"));
+        QCOMPARE(readFile(path), QByteArray("keep"));
     }
     if (occupant == Occupant::SymlinkToFile)
-        QCOMPARE(readAll(linkTarget), QByteArray("keep"));
+        QCOMPARE(readFile(linkTarget), QByteArray("keep"));
     QStringList expected{name};
     if (occupant == Occupant::SymlinkToFile)
         expected << QStringLiteral("victim");
