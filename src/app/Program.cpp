@@ -27,6 +27,7 @@
 #include "sound/SoundDevice.h"
 #include "translation/ShippedTranslations.h"
 #include "translation/TranslationCommands.h"
+#include "ui/WidgetRecorderView.h"
 
 #include <QApplication>
 #include <QCheckBox>
@@ -48,9 +49,10 @@ Program::Program(ProgramServices services) : services_(std::move(services))
     defineCommands(*commands_);
     CommandTable& commands = *commands_;
 
-    display_ = std::make_unique<ActivityDisplay>(&window_->PnMain(), &window_->pnPause());
-    controller_ = std::make_unique<RecordSayController>(commands, services_.device, *display_,
-                                                        RecorderButtons{&window_->BtRecord(), &window_->BtSay()},
+    recorderView_ = std::make_unique<WidgetRecorderView>(
+        RecorderWidgets{&window_->PnMain(), &window_->pnPause(), &window_->BtRecord(), &window_->BtSay()});
+    display_ = std::make_unique<ActivityDisplay>(*recorderView_);
+    controller_ = std::make_unique<RecordSayController>(commands, services_.device, *display_, *recorderView_,
                                                         services_.reporter);
     commands[QStringLiteral("Exit1")].setHandler([this] { Exit1Execute(); });
     commands[QStringLiteral("More1")].setHandler([] {});

@@ -31,6 +31,7 @@ class SoundDevice;
 class TranslationCommands;
 class VideoPlayer;
 class VideoWindowPause;
+class WidgetRecorderView;
 class WidgetWindowFrame;
 class WindowServices;
 class WindowSettingsApplier;
@@ -105,6 +106,7 @@ private:
     // The window goes last: everything below refers to it.
     std::unique_ptr<MainWindow> window_;
     CommandTable* commands_ = nullptr; // a child of the window, after its panels, as translations walk it
+    std::unique_ptr<WidgetRecorderView> recorderView_;
     std::unique_ptr<ActivityDisplay> display_;
     std::unique_ptr<RecordSayController> controller_;
     std::unique_ptr<TranslationCommands> translation_;

@@ -1,29 +1,14 @@
 #include "ActivityDisplay.h"
 
 #include "ActivityColour.h"
-
-#include <QPalette>
-#include <QWidget>
+#include "RecorderView.h"
 
 namespace corvantis {
 
-namespace {
-
-void paintBackground(QWidget* panel, const QColor& colour)
+ActivityDisplay::ActivityDisplay(RecorderView& view) : view_(view), activityColour_(clBlack)
 {
-    QPalette palette = panel->palette();
-    palette.setColor(QPalette::Window, colour);
-    panel->setPalette(palette);
-    panel->setAutoFillBackground(true);
-}
-
-} // namespace
-
-ActivityDisplay::ActivityDisplay(QWidget* mainPanel, QWidget* pausePanel)
-    : mainPanel_(mainPanel), pausePanel_(pausePanel), activityColour_(clBlack)
-{
-    paintBackground(mainPanel_, activityColour_);
-    pausePanel_->setAutoFillBackground(false);
+    view_.showMainColour(activityColour_);
+    view_.followMainColour();
 }
 
 void ActivityDisplay::setActivityColour(const QColor& colour)
@@ -31,7 +16,7 @@ void ActivityDisplay::setActivityColour(const QColor& colour)
     if (colour == activityColour_)
         return;
     activityColour_ = colour;
-    paintBackground(mainPanel_, colour);
+    view_.showMainColour(colour);
 }
 
 void ActivityDisplay::showPauseIndicator()
@@ -39,7 +24,7 @@ void ActivityDisplay::showPauseIndicator()
     if (pauseIndicatorShown_)
         return;
     pauseIndicatorShown_ = true;
-    paintBackground(pausePanel_, clBlue);
+    view_.showPauseColour(clBlue);
 }
 
 void ActivityDisplay::followActivityColour()
@@ -47,9 +32,7 @@ void ActivityDisplay::followActivityColour()
     if (!pauseIndicatorShown_)
         return;
     pauseIndicatorShown_ = false;
-    // Without a background of its own the column shows the main panel's.
-    pausePanel_->setAutoFillBackground(false);
-    pausePanel_->update();
+    view_.followMainColour();
 }
 
 } // namespace corvantis

@@ -2,16 +2,17 @@
 
 #include <QColor>
 
-class QWidget;
-
 namespace corvantis {
+
+class RecorderView;
 
 // The recorder's state display: the background colour of the main panel
 // (the activity colour, which the panels inside it show through) and the
-// pause column, which either shows the activity colour or turns blue.
+// pause column, which either shows the activity colour or turns blue. It
+// keeps the state and shows it through the view.
 class ActivityDisplay {
 public:
-    ActivityDisplay(QWidget* mainPanel, QWidget* pausePanel);
+    explicit ActivityDisplay(RecorderView& view);
 
     QColor activityColour() const { return activityColour_; }
     void setActivityColour(const QColor& colour);
@@ -23,8 +24,7 @@ public:
     bool pauseIndicatorShown() const { return pauseIndicatorShown_; }
 
 private:
-    QWidget* mainPanel_;
-    QWidget* pausePanel_;
+    RecorderView& view_;
     QColor activityColour_;
     bool pauseIndicatorShown_ = false;
 };

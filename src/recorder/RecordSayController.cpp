@@ -3,13 +3,13 @@
 #include "ActivityColour.h"
 #include "CommandTable.h"
 #include "ErrorReporter.h"
+#include "RecorderView.h"
 #include "RecordingTemplate.h"
 #include "sound/DeviceSteps.h"
 
 #include <QCoreApplication>
 #include <QKeyEvent>
 #include <QThread>
-#include <QWidget>
 
 namespace corvantis {
 
@@ -30,11 +30,11 @@ public:
 } // namespace
 
 RecordSayController::RecordSayController(CommandTable& commands, SoundDevice& device, ActivityDisplay& display,
-                                         RecorderButtons buttons, ErrorReporter& reporter, QObject* parent)
+                                         RecorderView& view, ErrorReporter& reporter, QObject* parent)
     : QObject(parent),
       device_(device),
       display_(display),
-      buttons_(buttons),
+      view_(view),
       reporter_(reporter),
       enter1_(commands["Enter1"]),
       record1_(commands["Record1"]),
@@ -112,7 +112,7 @@ void RecordSayController::Record1Execute()
     pause000_.setEnabled(true);
     save0_.setEnabled(true);
     display_.setActivityColour(clRed);
-    buttons_.btSay->setFocus();
+    view_.focusSayButton();
     handlePendingMessages();
     // A gesture handled just now came after this one and wins: a stop
     // leaves the recorder idle; a say lets this recording start and then
@@ -137,7 +137,7 @@ void RecordSayController::Record1Execute()
 void RecordSayController::Say1Execute()
 {
     display_.followActivityColour();
-    buttons_.btRecord->setFocus();
+    view_.focusRecordButton();
     display_.setActivityColour(clGreen);
     handlePendingMessages();
     // A record handled just now came after this say and wins.
@@ -246,7 +246,7 @@ bool RecordSayController::FormKeyDown(const QKeyEvent& event)
     case Qt::Key_Space:
         return true;
     case Qt::Key_Plus:
-        if (keypad && buttons_.btSay->isEnabled())
+        if (keypad && view_.sayButtonEnabled())
             say1_.execute();
         return false;
     case Qt::Key_Minus:

@@ -8,19 +8,13 @@
 #include <QString>
 
 class QKeyEvent;
-class QWidget;
 
 namespace corvantis {
 
 class Command;
 class CommandTable;
 class ErrorReporter;
-
-// The two buttons that the controller moves the input focus between.
-struct RecorderButtons {
-    QWidget* btRecord = nullptr;
-    QWidget* btSay = nullptr;
-};
+class RecorderView;
 
 // Turns the learner's gestures (Enter, the buttons, the wheel, the keypad,
 // a click on the coloured area, message 1024) into record, say, pause and
@@ -32,7 +26,7 @@ struct RecorderButtons {
 class RecordSayController : public QObject {
     Q_OBJECT
 public:
-    RecordSayController(CommandTable& commands, SoundDevice& device, ActivityDisplay& display, RecorderButtons buttons,
+    RecordSayController(CommandTable& commands, SoundDevice& device, ActivityDisplay& display, RecorderView& view,
                         ErrorReporter& reporter, QObject* parent = nullptr);
 
     // The file that each recording is made in; empty until it is known.
@@ -73,7 +67,7 @@ private:
 
     SoundDevice& device_;
     ActivityDisplay& display_;
-    RecorderButtons buttons_;
+    RecorderView& view_;
     ErrorReporter& reporter_;
     QString scratchRecording_;
 

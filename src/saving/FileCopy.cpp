@@ -2,7 +2,7 @@
 
 #include "saving/FileError.h"
 #include "saving/NumberedNames.h"
-#include "settings/SiblingTemporaryFile.h"
+#include "platform/SiblingTemporaryFile.h"
 
 #include <QFile>
 

@@ -5,7 +5,7 @@
 #include "saving/NumberedNames.h"
 #include "saving/ReplaceConfirmation.h"
 #include "saving/WavExtension.h"
-#include "settings/SiblingTemporaryFile.h"
+#include "platform/SiblingTemporaryFile.h"
 #include "settings/WindowSettings.h"
 #include "ui/FileDialogs.h"
 

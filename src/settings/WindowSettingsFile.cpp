@@ -1,6 +1,6 @@
 #include "settings/WindowSettingsFile.h"
 
-#include "settings/SiblingTemporaryFile.h"
+#include "platform/SiblingTemporaryFile.h"
 #include "settings/WindowSettings.h"
 
 #include <QByteArray>

@@ -1,6 +1,6 @@
 #include "sound/WavFileWriter.h"
 
-#include "ExclusiveFile.h"
+#include "platform/SiblingTemporaryFile.h"
 #include "sound/RecordingFormat.h"
 
 #include <QDir>
@@ -31,15 +31,15 @@ QString WavFileWriter::write(const QString& path, const SampleStore& samples, st
 {
     if (count < 0 || count > samples.size())
         count = samples.size();
-    TemporarySibling file(path);
-    if (!file.isOpen())
-        return failure(path, file.error());
+    SiblingTemporaryFile file(path, 0600);
+    if (file.creationError() != 0)
+        return failure(path, systemReason(file.creationError()));
 
     SF_INFO format{};
     format.samplerate = recording::kSampleRate;
     format.channels = recording::kChannels;
     format.format = SF_FORMAT_WAV | SF_FORMAT_PCM_16;
-    SNDFILE* sound = sf_open_fd(file.fd(), SFM_WRITE, &format, SF_FALSE);
+    SNDFILE* sound = sf_open_fd(file.descriptor(), SFM_WRITE, &format, SF_FALSE);
     if (!sound)
         return failure(path, QString::fromUtf8(sf_strerror(nullptr)));
 
@@ -63,8 +63,11 @@ QString WavFileWriter::write(const QString& path, const SampleStore& samples, st
         file.discard();
         return failure(path, error);
     }
-    if (!file.replaceTarget())
-        return failure(path, file.error());
+    int placed = file.syncAndClose();
+    if (placed == 0)
+        placed = file.replace(path);
+    if (placed != 0)
+        return failure(path, systemReason(placed));
     return {};
 }
 

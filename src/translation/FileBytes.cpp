@@ -1,8 +1,8 @@
 #include "translation/FileBytes.h"
 
+#include "platform/SiblingTemporaryFile.h"
+
 #include <QFile>
-#include <QFileInfo>
-#include <QRandomGenerator>
 
 #include <cerrno>
 #include <cstring>
@@ -28,32 +28,6 @@ int openRetrying(const char* name, int flags, mode_t mode = 0)
         fd = ::open(name, flags, mode);
     } while (fd < 0 && errno == EINTR);
     return fd;
-}
-
-bool writeAll(int fd, const QByteArray& bytes, int& error)
-{
-    const char* data = bytes.constData();
-    qsizetype left = bytes.size();
-    while (left > 0) {
-        const ssize_t written = ::write(fd, data, static_cast<size_t>(left));
-        if (written < 0) {
-            if (errno == EINTR)
-                continue;
-            error = errno;
-            return false;
-        }
-        data += written;
-        left -= written;
-    }
-    return true;
-}
-
-QString temporaryNameBeside(const QString& path)
-{
-    const QFileInfo info(path);
-    const quint64 salt = QRandomGenerator::global()->generate64();
-    return info.path() + QStringLiteral("/.") + info.fileName() + QStringLiteral(".") + QString::number(salt, 36)
-           + QStringLiteral(".tmp");
 }
 
 } // namespace
@@ -121,7 +95,7 @@ namespace {
 
 enum class Placement {
     Rename, // over whatever is at the target
-    Link,   // only where nothing is
+    Claim,  // only where nothing is
 };
 
 // Writes bytes into a new temporary file beside path and puts it into place;
@@ -133,50 +107,23 @@ FileBytes::WriteResult writeThroughTemporary(const QString& path, const QByteArr
                                              std::optional<mode_t> keptMode, Placement placement)
 {
     FileBytes::WriteResult result;
-    const QByteArray target = QFile::encodeName(path);
-    QByteArray temporary;
-    int fd = -1;
-    for (int attempt = 0; attempt < 16 && fd < 0; ++attempt) {
-        temporary = QFile::encodeName(temporaryNameBeside(path));
-        fd = openRetrying(temporary.constData(), O_WRONLY | O_CREAT | O_EXCL | O_NOFOLLOW | O_CLOEXEC,
-                          keptMode ? 0600 : 0666);
-        if (fd < 0 && errno != EEXIST)
-            break;
-    }
-    if (fd < 0) {
+    SiblingTemporaryFile file(path, keptMode ? 0600 : 0666);
+    if (file.creationError() != 0) {
         result.failure = FileBytes::Failure::Create;
-        result.reason = reasonOf(errno);
+        result.reason = reasonOf(file.creationError());
         return result;
     }
 
-    int error = 0;
-    bool written = writeAll(fd, bytes, error);
+    int error = file.writeAll(bytes.constData(), bytes.size());
     // A failure to set the mode is not fatal: the contents are right, only
     // the mode stays the stricter one.
-    if (written && keptMode)
-        static_cast<void>(::fchmod(fd, *keptMode));
-    if (written && ::fsync(fd) != 0) {
-        error = errno;
-        written = false;
-    }
-    if (::close(fd) != 0 && written && errno != EINTR) {
-        error = errno;
-        written = false;
-    }
-    bool renamed = false;
-    if (written) {
-        const int placed = placement == Placement::Rename ? ::rename(temporary.constData(), target.constData())
-                                                          : ::link(temporary.constData(), target.constData());
-        if (placed != 0) {
-            error = errno;
-            written = false;
-        } else {
-            renamed = placement == Placement::Rename;
-        }
-    }
-    if (!renamed)
-        ::unlink(temporary.constData());
-    if (!written) {
+    if (error == 0 && keptMode)
+        static_cast<void>(::fchmod(file.descriptor(), *keptMode));
+    if (error == 0)
+        error = file.syncAndClose();
+    if (error == 0)
+        error = placement == Placement::Rename ? file.replace(path) : file.placeWithoutReplacing(path);
+    if (error != 0) {
         result.failure = FileBytes::Failure::Write;
         result.reason = reasonOf(error);
     }
@@ -197,8 +144,7 @@ FileBytes::WriteResult FileBytes::replace(const QString& path, const QByteArray&
 
 FileBytes::WriteResult FileBytes::createNew(const QString& path, const QByteArray& bytes)
 {
-    // link() never replaces what is at the target, a dangling link included.
-    return writeThroughTemporary(path, bytes, std::nullopt, Placement::Link);
+    return writeThroughTemporary(path, bytes, std::nullopt, Placement::Claim);
 }
 
 } // namespace corvantis

@@ -75,7 +75,6 @@ private:
     {
         return w->window().findChild<T*>(QString::fromLatin1(name));
     }
-    Command& command(const char* name) { return w->program().commands()[QString::fromLatin1(name)]; }
 
     QRect geometryIn(const char* name, const char* container)
     {
@@ -190,7 +189,7 @@ private slots:
         else
             QVERIFY(w->shell.started.isEmpty());
         // The reader command has its handler: running it leaves it enabled.
-        QVERIFY(command("MirandelOrPastovaneNextSentence0").isEnabled());
+        QVERIFY(w->command("MirandelOrPastovaneNextSentence0").isEnabled());
         if (effect == QLatin1String("help missing"))
             QCOMPARE(w->dialogs.messages,
                      QStringList{"Corvantis 11.2.0|\"" + w->program().locations().helpFile + "\" is not found!"});

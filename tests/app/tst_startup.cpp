@@ -3,6 +3,7 @@
 // display. Each test runs a copy of the real program in a folder of its own.
 
 #include "XProbe.h"
+#include "TestFiles.h"
 #include "X11WindowServices.h"
 
 #include <QDir>
@@ -15,6 +16,9 @@
 #include <memory>
 
 #include <sys/stat.h>
+
+using corvantis::test::readFile;
+using corvantis::test::writeFile;
 
 namespace {
 
@@ -44,19 +48,6 @@ public:
     QTemporaryDir runtimeFolder;
     QString program;
 };
-
-void plant(const QString& path, const QByteArray& content)
-{
-    QFile file(path);
-    QVERIFY(file.open(QIODevice::WriteOnly));
-    file.write(content);
-}
-
-QByteArray contentOf(const QString& path)
-{
-    QFile file(path);
-    return file.open(QIODevice::ReadOnly) ? file.readAll() : QByteArray();
-}
 
 } // namespace
 
@@ -145,7 +136,7 @@ private slots:
         otherServices.bringToFront(otherWindow);
         QTRY_COMPARE_WITH_TIMEOUT(x.activeWindow(), otherWindow, 5000);
 
-        plant(installation.scratch(), "left alone");
+        QVERIFY(writeFile(installation.scratch(), "left alone"));
         QProcess second;
         QElapsedTimer clock;
         clock.start();
@@ -155,7 +146,7 @@ private slots:
         QCOMPARE(second.exitStatus(), QProcess::NormalExit);
         QCOMPARE(second.exitCode(), 0);
         QCOMPARE(windowsOfClass("TFormCorvantis").size(), std::size_t(1));
-        QCOMPARE(contentOf(installation.scratch()), QByteArray("left alone"));
+        QCOMPARE(readFile(installation.scratch()), QByteArray("left alone"));
         QVERIFY(!QFileInfo::exists(installation.programFolder.path() + QStringLiteral("/corvantis_Files/corvantis")));
         QTRY_COMPARE_WITH_TIMEOUT(x.activeWindow(), recorderWindow, 5000);
 
@@ -192,7 +183,7 @@ private slots:
         // A planted link must be removed, never followed.
         QTemporaryDir elsewhere;
         const QString victim = elsewhere.path() + QStringLiteral("/victim");
-        plant(victim, "precious");
+        QVERIFY(writeFile(victim, "precious"));
         QVERIFY(QFile::link(victim, installation.scratch()));
 
         QProcess recorder;
@@ -200,9 +191,9 @@ private slots:
         QVERIFY2(waitForRecorderWindow() != XCB_WINDOW_NONE, "the recorder's window did not show");
         QTRY_VERIFY(!QFileInfo(installation.scratch()).isSymLink());
         QVERIFY(!QFileInfo::exists(installation.scratch()));
-        QCOMPARE(contentOf(victim), QByteArray("precious"));
+        QCOMPARE(readFile(victim), QByteArray("precious"));
 
-        plant(installation.scratch(), "left by the run");
+        QVERIFY(writeFile(installation.scratch(), "left by the run"));
         closeRecorder(recorder);
         if (QTest::currentTestFailed())
             return;

@@ -9,6 +9,7 @@
 #include "Shell.h"
 #include "WindowMessageFilter.h"
 #include "X11WindowServices.h"
+#include "XdotoolClick.h"
 #include "common/WindowProtocol.h"
 #include "cooperation/ClickHelperOptions.h"
 #include "cooperation/MarkerWindow.h"
@@ -62,12 +63,7 @@ protected:
 
 void click(xcb_window_t window, int button)
 {
-    QProcess xdotool;
-    xdotool.start(QStringLiteral("xdotool"),
-                  {QStringLiteral("mousemove"), QStringLiteral("--window"), QString::number(window),
-                   QStringLiteral("30"), QStringLiteral("30"), QStringLiteral("click"), QString::number(button)});
-    QVERIFY(xdotool.waitForFinished(20000));
-    QCOMPARE(xdotool.exitCode(), 0);
+    corvantis::test::clickWithXdotool(window, button, QPoint(30, 30));
 }
 
 } // namespace

@@ -4,6 +4,7 @@
 
 #include "FixtureWindow.h"
 #include "LoggedProcess.h"
+#include "XdotoolClick.h"
 
 #include <QProcess>
 #include <QProcessEnvironment>
@@ -21,16 +22,10 @@ QString helperPath(const QString& name)
     return QStringLiteral(CORVANTIS_BIN_DIR "/") + name;
 }
 
-// Clicks a mouse button in the middle of a window, with xdotool (XTEST):
-// the events go through the server's grabs as a real click does.
+// Clicks a mouse button inside a window, as a real click does.
 void click(xcb_window_t window, int button)
 {
-    QProcess xdotool;
-    xdotool.start(QStringLiteral("xdotool"),
-                  {QStringLiteral("mousemove"), QStringLiteral("--window"), QString::number(window),
-                   QStringLiteral("40"), QStringLiteral("30"), QStringLiteral("click"), QString::number(button)});
-    QVERIFY(xdotool.waitForFinished(20000));
-    QCOMPARE(xdotool.exitCode(), 0);
+    corvantis::test::clickWithXdotool(window, button, QPoint(40, 30));
 }
 
 void click(const FixtureWindow& window, int button)

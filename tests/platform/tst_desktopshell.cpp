@@ -2,12 +2,16 @@
 // everything else goes to the desktop's document opener.
 
 #include "DesktopShell.h"
+#include "TestFiles.h"
 
 #include <QDesktopServices>
 #include <QFile>
 #include <QTemporaryDir>
 #include <QtTest>
 #include <QUrl>
+
+using corvantis::test::readFile;
+using corvantis::test::writeFile;
 
 namespace {
 
@@ -19,12 +23,6 @@ public:
 public slots:
     void open(const QUrl& url) { opened.append(url); }
 };
-
-bool writeFile(const QString& path, const QByteArray& bytes, QFileDevice::Permissions permissions)
-{
-    QFile file(path);
-    return file.open(QIODevice::WriteOnly) && file.write(bytes) == bytes.size() && file.setPermissions(permissions);
-}
 
 constexpr QFileDevice::Permissions readWrite = QFileDevice::ReadOwner | QFileDevice::WriteOwner;
 constexpr QFileDevice::Permissions executable = readWrite | QFileDevice::ExeOwner;
@@ -40,12 +38,6 @@ QByteArray argumentLister(const QString& marker)
         .append(".part' '")
         .append(QFile::encodeName(marker))
         .append("'\n");
-}
-
-QByteArray readAll(const QString& path)
-{
-    QFile file(path);
-    return file.open(QIODevice::ReadOnly) ? file.readAll() : QByteArray();
 }
 
 } // namespace
@@ -124,7 +116,7 @@ void TestDesktopShell::openChoosesProgramOrDocument()
 
     if (startsProgram) {
         QTRY_VERIFY(QFile::exists(marker_));
-        QCOMPARE(readAll(marker_), QByteArray()); // started with no arguments
+        QCOMPARE(readFile(marker_), QByteArray()); // started with no arguments
         QCOMPARE(opener_.opened, QList<QUrl>{});
     } else {
         QCOMPARE(opener_.opened, QList<QUrl>{QUrl::fromLocalFile(path)});
@@ -140,7 +132,7 @@ void TestDesktopShell::startProgramPassesArgumentsVerbatim()
     shell.startProgram(program, {"two words", "$HOME", "a;b", "", "*", "'quoted'", "$(false)"});
 
     QTRY_VERIFY(QFile::exists(marker_));
-    QCOMPARE(readAll(marker_), QByteArray("[two words]\n[$HOME]\n[a;b]\n[]\n[*]\n['quoted']\n[$(false)]\n"));
+    QCOMPARE(readFile(marker_), QByteArray("[two words]\n[$HOME]\n[a;b]\n[]\n[*]\n['quoted']\n[$(false)]\n"));
     QCOMPARE(opener_.opened, QList<QUrl>{});
 }
 

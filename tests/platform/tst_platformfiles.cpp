@@ -1,8 +1,10 @@
-// The per-user runtime folder and exclusive file creation, on the real file
-// system.
+// The per-user runtime folder, exclusive file creation and files written
+// beside their target, on the real file system.
 
 #include "ExclusiveFile.h"
 #include "RuntimeFolder.h"
+#include "SiblingTemporaryFile.h"
+#include "TestFiles.h"
 
 #include <QDir>
 #include <QFile>
@@ -11,9 +13,13 @@
 
 #include <cerrno>
 #include <cstring>
+#include <optional>
 
 #include <sys/stat.h>
 #include <unistd.h>
+
+using corvantis::test::readFile;
+using corvantis::test::writeFile;
 
 namespace {
 
@@ -27,18 +33,6 @@ bool makeFolder(const QString& path, mode_t mode)
 {
     const QByteArray name = QFile::encodeName(path);
     return ::mkdir(name.constData(), 0700) == 0 && ::chmod(name.constData(), mode) == 0;
-}
-
-bool writeFile(const QString& path, const QByteArray& bytes)
-{
-    QFile file(path);
-    return file.open(QIODevice::WriteOnly) && file.write(bytes) == bytes.size();
-}
-
-QByteArray readAll(const QString& path)
-{
-    QFile file(path);
-    return file.open(QIODevice::ReadOnly) ? file.readAll() : QByteArray("<unreadable>");
 }
 
 QString systemReason(int error)
@@ -63,6 +57,9 @@ private slots:
     void createFileExclusively();
     void createFileExclusivelyRefuses_data();
     void createFileExclusivelyRefuses();
+
+    void siblingTemporaryFile_data();
+    void siblingTemporaryFile();
 
 private:
     std::optional<QByteArray> savedRuntime_;
@@ -204,11 +201,30 @@ void TestPlatformFiles::createFileExclusively()
 
     QCOMPARE(corvantis::createFileExclusively(path, bytes), std::optional<QString>());
     QCOMPARE(modeOf(path), mode_t(0600));
-    QCOMPARE(readAll(path), bytes);
+    QCOMPARE(readFile(path), bytes);
 }
 
 enum class Occupant { File, SymlinkToFile, DanglingSymlink, Folder, MissingParent };
 Q_DECLARE_METATYPE(Occupant)
+
+// Puts the occupant at path: a file holding "keep", a link to such a file
+// at linkTarget, a link to the missing linkTarget, or a folder.
+bool plantOccupant(Occupant occupant, const QString& path, const QString& linkTarget)
+{
+    switch (occupant) {
+    case Occupant::File:
+        return writeFile(path, "keep");
+    case Occupant::SymlinkToFile:
+        return writeFile(linkTarget, "keep") && QFile::link(linkTarget, path);
+    case Occupant::DanglingSymlink:
+        return QFile::link(linkTarget, path);
+    case Occupant::Folder:
+        return QDir().mkdir(path);
+    case Occupant::MissingParent:
+        return true;
+    }
+    return false;
+}
 
 void TestPlatformFiles::createFileExclusivelyRefuses_data()
 {
@@ -226,36 +242,20 @@ void TestPlatformFiles::createFileExclusivelyRefuses()
     QFETCH(Occupant, occupant);
     QFETCH(int, error);
 
-    QString path = folder_->filePath(QStringLiteral("pid"));
+    const QString path =
+        folder_->filePath(occupant == Occupant::MissingParent ? QStringLiteral("gone/pid") : QStringLiteral("pid"));
     const QString linkTarget = folder_->filePath(QStringLiteral("victim"));
-    switch (occupant) {
-    case Occupant::File:
-        QVERIFY(writeFile(path, "keep"));
-        break;
-    case Occupant::SymlinkToFile:
-        QVERIFY(writeFile(linkTarget, "keep"));
-        QVERIFY(QFile::link(linkTarget, path));
-        break;
-    case Occupant::DanglingSymlink:
-        QVERIFY(QFile::link(linkTarget, path));
-        break;
-    case Occupant::Folder:
-        QVERIFY(QDir().mkdir(path));
-        break;
-    case Occupant::MissingParent:
-        path = folder_->filePath(QStringLiteral("gone/pid"));
-        break;
-    }
+    QVERIFY(plantOccupant(occupant, path, linkTarget));
 
     QCOMPARE(corvantis::createFileExclusively(path, "new"), std::optional(systemReason(error)));
 
     // What was there is untouched; nothing appeared through a link.
     switch (occupant) {
     case Occupant::File:
-        QCOMPARE(readAll(path), QByteArray("keep"));
+        QCOMPARE(readFile(path), QByteArray("keep"));
         break;
     case Occupant::SymlinkToFile:
-        QCOMPARE(readAll(linkTarget), QByteArray("keep"));
+        QCOMPARE(readFile(linkTarget), QByteArray("keep"));
         QCOMPARE(modeOf(linkTarget), mode_t(0644));
         break;
     case Occupant::DanglingSymlink:
@@ -269,6 +269,78 @@ void TestPlatformFiles::createFileExclusivelyRefuses()
         QVERIFY(!QFileInfo::exists(folder_->filePath(QStringLiteral("gone"))));
         break;
     }
+}
+
+enum class Placement { Replace, WithoutReplacing };
+Q_DECLARE_METATYPE(Placement)
+Q_DECLARE_METATYPE(std::optional<Occupant>)
+
+void TestPlatformFiles::siblingTemporaryFile_data()
+{
+    QTest::addColumn<Placement>("placement");
+    QTest::addColumn<QString>("name");
+    QTest::addColumn<std::optional<Occupant>>("occupant");
+    QTest::addColumn<int>("error");
+
+    using Found = std::optional<Occupant>;
+    const QString name = QStringLiteral("settings");
+    const QString longest(255, QLatin1Char('n'));
+    QTest::newRow("replace: nothing there") << Placement::Replace << name << Found() << 0;
+    QTest::newRow("replace: a file") << Placement::Replace << name << Found(Occupant::File) << 0;
+    QTest::newRow("replace: a link is replaced, not followed")
+        << Placement::Replace << name << Found(Occupant::SymlinkToFile) << 0;
+    QTest::newRow("replace: a name as long as allowed") << Placement::Replace << longest << Found(Occupant::File) << 0;
+    QTest::newRow("claim: nothing there") << Placement::WithoutReplacing << name << Found() << 0;
+    QTest::newRow("claim: a file") << Placement::WithoutReplacing << name << Found(Occupant::File) << EEXIST;
+    QTest::newRow("claim: a link to a file")
+        << Placement::WithoutReplacing << name << Found(Occupant::SymlinkToFile) << EEXIST;
+    QTest::newRow("claim: a dangling link")
+        << Placement::WithoutReplacing << name << Found(Occupant::DanglingSymlink) << EEXIST;
+}
+
+void TestPlatformFiles::siblingTemporaryFile()
+{
+    QFETCH(Placement, placement);
+    QFETCH(QString, name);
+    QFETCH(std::optional<Occupant>, occupant);
+    QFETCH(int, error);
+
+    const QString path = folder_->filePath(name);
+    const QString linkTarget = folder_->filePath(QStringLiteral("victim"));
+    if (occupant)
+        QVERIFY(plantOccupant(*occupant, path, linkTarget));
+
+    {
+        corvantis::SiblingTemporaryFile file(path, 0640);
+        QCOMPARE(file.creationError(), 0);
+        QCOMPARE(QFileInfo(file.path()).path(), folder_->path());
+        QCOMPARE(modeOf(file.path()), mode_t(0640));
+        QCOMPARE(file.writeAll("new", 3), 0);
+        QCOMPARE(file.syncAndClose(), 0);
+        const int result = placement == Placement::Replace ? file.replace(path) : file.placeWithoutReplacing(path);
+        QCOMPARE(result, error);
+    }
+
+    // The new content took the name, or what was there is untouched; the
+    // temporary file is gone either way.
+    if (error == 0) {
+        QCOMPARE(readFile(path), QByteArray("new"));
+        QVERIFY(!QFileInfo(path).isSymLink());
+        QCOMPARE(modeOf(path), mode_t(0640));
+    } else if (occupant == Occupant::DanglingSymlink) {
+        QCOMPARE(QFile::symLinkTarget(path), linkTarget);
+    } else {
+        QCOMPARE(readFile(path), QByteArray("keep"));
+    }
+    if (occupant == Occupant::SymlinkToFile)
+        QCOMPARE(readFile(linkTarget), QByteArray("keep"));
+    QStringList expected{name};
+    if (occupant == Occupant::SymlinkToFile)
+        expected << QStringLiteral("victim");
+    expected.sort();
+    QCOMPARE(QDir(folder_->path())
+                 .entryList(QDir::AllEntries | QDir::Hidden | QDir::System | QDir::NoDotAndDotDot, QDir::Name),
+             expected);
 }
 
 QTEST_MAIN(TestPlatformFiles)

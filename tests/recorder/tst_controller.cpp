@@ -117,7 +117,6 @@ private:
     std::unique_ptr<TestWindow> w;
 
     RecordSayController& controller() { return w->program().controller(); }
-    Command& command(const char* name) { return w->program().commands()[QString::fromLatin1(name)]; }
     QString colour() { return colourName(w->program().activityDisplay().activityColour()); }
     QString mode() { return modeName(w->device.mode()); }
 
@@ -144,9 +143,9 @@ private:
         if (name == QLatin1String("E"))
             key(Qt::Key_Return);
         else if (name == QLatin1String("R"))
-            command("Record1").execute();
+            w->command("Record1").execute();
         else if (name == QLatin1String("S"))
-            command("Say1").execute();
+            w->command("Say1").execute();
         else if (name == QLatin1String("P"))
             key(Qt::Key_Return, Qt::ControlModifier);
         else if (name == QLatin1String("P button"))
@@ -228,7 +227,7 @@ private slots:
         QCOMPARE(mode(), QStringLiteral("closed"));
         QStringList enabled;
         for (const char* name : {"Enter1", "Record1", "Say1", "Stop1", "Pause1", "Pause000", "Save0", "Save1"})
-            if (command(name).isEnabled())
+            if (w->command(name).isEnabled())
                 enabled << QString::fromLatin1(name);
         QCOMPARE(enabled, (QStringList{"Enter1", "Record1", "Stop1"}));
     }
@@ -304,7 +303,7 @@ private slots:
         // black, so the say plays at once instead of waiting.
         QThread::msleep(80);
         w->device.log.clear();
-        command("Say1").execute();
+        w->command("Say1").execute();
         QCOMPARE(colour(), QStringLiteral("green"));
         QCOMPARE(mode(), QStringLiteral("playing"));
         QCOMPARE(runningTimers(), QStringList{"TmControlSaying"});
@@ -441,10 +440,10 @@ private slots:
         // records, plays or is paused: End does nothing when idle.
         event(QStringLiteral("T"));
         QCOMPARE(w->device.saves, 1);
-        QTRY_VERIFY_WITH_TIMEOUT(!command("Stop1").isEnabled(), 500);
+        QTRY_VERIFY_WITH_TIMEOUT(!w->command("Stop1").isEnabled(), 500);
         event(QStringLiteral("T"));
         QCOMPARE(w->device.saves, 1);
-        QVERIFY(!command("Pause000").isEnabled());
+        QVERIFY(!w->command("Pause000").isEnabled());
     }
 
     // The pause display looks at the device soon after a pause command, long

@@ -6,6 +6,7 @@
 #include "saving/SaveCommands.h"
 #include "settings/WindowSettings.h"
 #include "ui/FileDialogs.h"
+#include "ui/WidgetRecorderView.h"
 
 #include "ActivityColour.h"
 #include "ActivityDisplay.h"
@@ -13,6 +14,8 @@
 #include "ErrorReporter.h"
 #include "FakeSoundDevice.h"
 #include "TestDoubles.h"
+#include "FileSizeLimit.h"
+#include "TestFiles.h"
 
 #include <QDir>
 #include <QFile>
@@ -20,56 +23,20 @@
 #include <QTest>
 #include <QWidget>
 
-#include <csignal>
 #include <memory>
 #include <optional>
 
-#include <sys/resource.h>
-
 using namespace corvantis;
+using corvantis::test::readFile;
+using corvantis::test::writeFile;
 using corvantis::test::FakeSoundDevice;
 using corvantis::test::RecordingErrorReporter;
 using corvantis::test::RecordingShell;
+using corvantis::test::ScopedFileSizeLimit;
+using corvantis::test::ScriptedFileDialogs;
+using corvantis::test::ScriptedReplaceConfirmation;
 
 namespace {
-
-class ScriptedFileDialogs : public FileDialogs {
-public:
-    std::optional<QString> chooseFileToOpen(const FileDialogRequest&) override { return std::nullopt; }
-    std::optional<QString> chooseFileToSave(const FileDialogRequest& request) override
-    {
-        requests.push_back(request);
-        return answer;
-    }
-    std::optional<QString> answer;
-    std::vector<FileDialogRequest> requests;
-};
-
-class ScriptedConfirmation : public ReplaceConfirmation {
-public:
-    bool confirmReplace(const QString& path) override
-    {
-        asked << path;
-        return answer;
-    }
-    bool answer = false;
-    QStringList asked;
-};
-
-void writeFile(const QString& path, const QByteArray& bytes)
-{
-    QFile file(path);
-    QVERIFY2(file.open(QIODevice::WriteOnly), qPrintable(path));
-    QCOMPARE(file.write(bytes), bytes.size());
-}
-
-QByteArray readAll(const QString& path)
-{
-    QFile file(path);
-    if (!file.open(QIODevice::ReadOnly))
-        return QByteArrayLiteral("<missing>");
-    return file.readAll();
-}
 
 // Every file below root, as "folder/name", hidden ones included.
 QStringList filesBelow(const QString& root)
@@ -96,12 +63,15 @@ struct Rig {
     FakeSoundDevice device;
     QWidget mainPanel;
     QWidget pausePanel;
-    ActivityDisplay display{&mainPanel, &pausePanel};
+    QWidget btRecord;
+    QWidget btSay;
+    WidgetRecorderView view{{&mainPanel, &pausePanel, &btRecord, &btSay}};
+    ActivityDisplay display{view};
     WindowSettings settings;
     RecordingErrorReporter reporter;
     RecordingShell shell;
     ScriptedFileDialogs dialogs;
-    ScriptedConfirmation confirmation;
+    ScriptedReplaceConfirmation confirmation;
     int stop1Runs = 0;
     int focusGiven = 0;
     std::unique_ptr<SaveCommands> saves;
@@ -113,7 +83,7 @@ struct Rig {
     {
         for (const char* folder : {"start", "rec", "other", "scratch"})
             QDir(root.path()).mkdir(QString::fromLatin1(folder));
-        writeFile(scratch(), "recording");
+        QVERIFY(writeFile(scratch(), "recording"));
         QDir::setCurrent(path(QStringLiteral("start")));
 
         commands.add(QStringLiteral("Stop1"))->setHandler([this] {
@@ -240,7 +210,7 @@ void SaveCommandsTest::quickSave()
     Rig rig(recording, remembered);
     QVERIFY(rig.root.isValid());
     for (const QString& file : present)
-        writeFile(rig.path(file), "earlier");
+        QVERIFY(writeFile(rig.path(file), "earlier"));
     const QString rememberedBefore = rig.settings.GetLastSaveFolder();
     const QStringList before = filesBelow(rig.root.path());
 
@@ -254,9 +224,9 @@ void SaveCommandsTest::quickSave()
         return all;
     }());
     for (const QString& file : written)
-        QCOMPARE(readAll(rig.path(file)), content);
+        QCOMPARE(readFile(rig.path(file)), content);
     for (const QString& file : present)
-        QCOMPARE(readAll(rig.path(file)), QByteArray("earlier"));
+        QCOMPARE(readFile(rig.path(file)), QByteArray("earlier"));
     QCOMPARE(rig.shell.documents, prefixed(rig.root.path(), opened));
     QCOMPARE(QDir::currentPath(), rig.path(currentFolder));
     QCOMPARE(rig.settings.GetLastSaveFolder(), rememberedBefore);
@@ -343,11 +313,11 @@ void SaveCommandsTest::saveAs()
     QVERIFY(rig.root.isValid());
     for (const QString& file : present) {
         QVERIFY(QDir().mkpath(QFileInfo(rig.path(file)).path()));
-        writeFile(rig.path(file), "earlier");
+        QVERIFY(writeFile(rig.path(file), "earlier"));
     }
     if (chosen) {
         QVERIFY(QDir().mkpath(QFileInfo(rig.path(*chosen)).path()));
-        rig.dialogs.answer = rig.path(*chosen);
+        rig.dialogs.saveAnswer = rig.path(*chosen);
     }
     rig.confirmation.answer = replaceAnswer;
     const QStringList before = filesBelow(rig.root.path());
@@ -360,7 +330,7 @@ void SaveCommandsTest::saveAs()
     QVERIFY(!rig.device.isOpen());
     QCOMPARE(rig.display.activityColour(), clBlack);
 
-    QCOMPARE(rig.dialogs.requests.size(), std::size_t(1));
+    QCOMPARE(rig.dialogs.requests.size(), qsizetype(1));
     const FileDialogRequest& request = rig.dialogs.requests.front();
     QCOMPARE(request.folder, rig.path(dialogFolder) + (remembered.isEmpty() ? QString() : QStringLiteral("/")));
     QCOMPARE(request.fileName, proposedName);
@@ -372,10 +342,10 @@ void SaveCommandsTest::saveAs()
     if (written.isEmpty()) {
         QCOMPARE(filesBelow(rig.root.path()), before);
     } else {
-        QCOMPARE(readAll(rig.path(written)), QByteArray("recording until stopped"));
+        QCOMPARE(readFile(rig.path(written)), QByteArray("recording until stopped"));
         for (const QString& file : present) {
             if (file != written)
-                QCOMPARE(readAll(rig.path(file)), QByteArray("earlier"));
+                QCOMPARE(readFile(rig.path(file)), QByteArray("earlier"));
         }
     }
     QCOMPARE(rig.settings.GetLastSaveFolder(), rig.path(rememberedAfter) + QLatin1Char('/'));
@@ -418,21 +388,15 @@ void SaveCommandsTest::errors()
     if (scratchMissing)
         QVERIFY(QFile::remove(rig.scratch()));
     if (!chosen.isEmpty())
-        rig.dialogs.answer = rig.path(chosen);
+        rig.dialogs.saveAnswer = rig.path(chosen);
     const QString rememberedBefore = rig.settings.GetLastSaveFolder();
     const QStringList before = filesBelow(rig.root.path());
 
-    const auto oldHandler = std::signal(SIGXFSZ, SIG_IGN);
-    rlimit oldLimit{};
-    QCOMPARE(::getrlimit(RLIMIT_FSIZE, &oldLimit), 0);
-    if (limitFileSize) {
-        rlimit limit = oldLimit;
-        limit.rlim_cur = 4;
-        QCOMPARE(::setrlimit(RLIMIT_FSIZE, &limit), 0);
+    {
+        const ScopedFileSizeLimit limit(limitFileSize ? std::optional<rlim_t>(4) : std::nullopt);
+        QVERIFY(limit.ok());
+        rig.run(action);
     }
-    rig.run(action);
-    ::setrlimit(RLIMIT_FSIZE, &oldLimit);
-    std::signal(SIGXFSZ, oldHandler);
 
     QCOMPARE(rig.reporter.errors, QStringList{QString(error).replace(QStringLiteral("<root>"), rig.root.path())});
     // Nothing written, nothing half-written, nothing opened, nothing remembered.

@@ -6,6 +6,9 @@
 #include "saving/NumberedNames.h"
 #include "saving/WavExtension.h"
 
+#include "FileSizeLimit.h"
+#include "TestFiles.h"
+
 #include <QDateTime>
 #include <QDir>
 #include <QFile>
@@ -13,30 +16,15 @@
 #include <QTemporaryDir>
 #include <QTest>
 
-#include <csignal>
-
-#include <sys/resource.h>
 #include <sys/stat.h>
 #include <unistd.h>
 
 using namespace corvantis;
+using corvantis::test::readFile;
+using corvantis::test::ScopedFileSizeLimit;
+using corvantis::test::writeFile;
 
 namespace {
-
-void writeFile(const QString& path, const QByteArray& bytes)
-{
-    QFile file(path);
-    QVERIFY2(file.open(QIODevice::WriteOnly), qPrintable(path));
-    QCOMPARE(file.write(bytes), bytes.size());
-}
-
-QByteArray readAll(const QString& path)
-{
-    QFile file(path);
-    if (!file.open(QIODevice::ReadOnly))
-        return QByteArrayLiteral("<missing>");
-    return file.readAll();
-}
 
 QStringList entriesOf(const QString& folder)
 {
@@ -56,7 +44,7 @@ void createEntries(const QString& folder, const QStringList& entries)
         else if (entry.endsWith(u'@'))
             QCOMPARE(::symlink("nowhere", QFile::encodeName(path).constData()), 0);
         else
-            writeFile(path, "x");
+            QVERIFY(writeFile(path, "x"));
     }
 }
 
@@ -157,19 +145,19 @@ void SavingFilesTest::copyKeepsContentAndDate()
     QByteArray content;
     for (int i = 0; i < 200000; ++i)
         content.append(char(i * 7 % 256));
-    writeFile(source, content);
+    QVERIFY(writeFile(source, content));
     setModified(source, recordedAt);
 
     // An earlier file of the name is replaced whole.
     const QString target = folder.filePath(QStringLiteral("take.wav"));
-    writeFile(target, QByteArray(300000, 'o'));
+    QVERIFY(writeFile(target, QByteArray(300000, 'o')));
     CopyFileKeepingDate(source, target);
-    QCOMPARE(readAll(target), content);
+    QCOMPARE(readFile(target), content);
     QCOMPARE(QFileInfo(target).lastModified().toMSecsSinceEpoch(), recordedAt.toMSecsSinceEpoch());
 
     const QString numberedTarget = CopyFileKeepingDateToNumberedName(source, folder.path(), 1);
     QCOMPARE(numberedTarget, folder.filePath(QStringLiteral("001.wav")));
-    QCOMPARE(readAll(numberedTarget), content);
+    QCOMPARE(readFile(numberedTarget), content);
     QCOMPARE(QFileInfo(numberedTarget).lastModified().toMSecsSinceEpoch(), recordedAt.toMSecsSinceEpoch());
 
     QCOMPARE(entriesOf(folder.path()),
@@ -205,32 +193,26 @@ void SavingFilesTest::copyFailures()
 
     QTemporaryDir folder;
     QVERIFY(folder.isValid());
-    writeFile(folder.filePath(QStringLiteral("scratch.wav")), QByteArray(5000, 's'));
+    QVERIFY(writeFile(folder.filePath(QStringLiteral("scratch.wav")), QByteArray(5000, 's')));
     QVERIFY(QDir(folder.path()).mkdir(QStringLiteral("sub")));
     // The earlier take, which a failed copy must leave as it was.
-    writeFile(folder.filePath(QStringLiteral("take.wav")), "earlier take");
+    QVERIFY(writeFile(folder.filePath(QStringLiteral("take.wav")), "earlier take"));
     const QStringList before = entriesOf(folder.path());
 
     QString raised;
-    const auto oldHandler = std::signal(SIGXFSZ, SIG_IGN);
-    rlimit oldLimit{};
-    QCOMPARE(::getrlimit(RLIMIT_FSIZE, &oldLimit), 0);
-    if (limitFileSize) {
-        rlimit limit = oldLimit;
-        limit.rlim_cur = 1000;
-        QCOMPARE(::setrlimit(RLIMIT_FSIZE, &limit), 0);
+    {
+        const ScopedFileSizeLimit limit(limitFileSize ? std::optional<rlim_t>(1000) : std::nullopt);
+        QVERIFY(limit.ok());
+        try {
+            CopyFileKeepingDate(folder.filePath(source), folder.filePath(target));
+        } catch (const FileError& e) {
+            raised = QString::fromUtf8(e.what());
+        }
     }
-    try {
-        CopyFileKeepingDate(folder.filePath(source), folder.filePath(target));
-    } catch (const FileError& e) {
-        raised = QString::fromUtf8(e.what());
-    }
-    ::setrlimit(RLIMIT_FSIZE, &oldLimit);
-    std::signal(SIGXFSZ, oldHandler);
 
     QCOMPARE(raised, QString(error).replace(QStringLiteral("<dir>"), folder.path()));
     QCOMPARE(entriesOf(folder.path()), before);
-    QCOMPARE(readAll(folder.filePath(QStringLiteral("take.wav"))), QByteArray("earlier take"));
+    QCOMPARE(readFile(folder.filePath(QStringLiteral("take.wav"))), QByteArray("earlier take"));
 }
 
 void SavingFilesTest::quickSaveKeepsFileThatAppeared()
@@ -238,18 +220,18 @@ void SavingFilesTest::quickSaveKeepsFileThatAppeared()
     QTemporaryDir folder;
     QVERIFY(folder.isValid());
     const QString source = folder.filePath(QStringLiteral("scratch.wav"));
-    writeFile(source, "the recording");
+    QVERIFY(writeFile(source, "the recording"));
     createEntries(folder.path(), {QStringLiteral("001.wav"), QStringLiteral("003.wav")});
 
     const std::uint64_t chosen = nextFreeNumber(folder.path());
     QCOMPARE(chosen, std::uint64_t(2));
     // Another program writes 002.wav between the choice and the copy.
-    writeFile(folder.filePath(QStringLiteral("002.wav")), "someone else's");
+    QVERIFY(writeFile(folder.filePath(QStringLiteral("002.wav")), "someone else's"));
 
     const QString saved = CopyFileKeepingDateToNumberedName(source, folder.path(), chosen);
     QCOMPARE(saved, folder.filePath(QStringLiteral("004.wav")));
-    QCOMPARE(readAll(saved), QByteArray("the recording"));
-    QCOMPARE(readAll(folder.filePath(QStringLiteral("002.wav"))), QByteArray("someone else's"));
+    QCOMPARE(readFile(saved), QByteArray("the recording"));
+    QCOMPARE(readFile(folder.filePath(QStringLiteral("002.wav"))), QByteArray("someone else's"));
     QCOMPARE(entriesOf(folder.path()),
              (QStringList{QStringLiteral("001.wav"), QStringLiteral("002.wav"), QStringLiteral("003.wav"),
                           QStringLiteral("004.wav"), QStringLiteral("scratch.wav")}));

@@ -6,6 +6,7 @@
 #include "settings/WindowSettingsFile.h"
 
 #include "Command.h"
+#include "TestFiles.h"
 
 #include <QDir>
 #include <QFile>
@@ -20,6 +21,8 @@
 #include <sys/stat.h>
 
 using namespace corvantis;
+using corvantis::test::readFile;
+using corvantis::test::writeFile;
 
 namespace {
 
@@ -76,21 +79,6 @@ RecordFields storedRecord()
 
 // Where the window is when the program ends, in every row.
 const QRect windowAtExit(300, 200, 220, 140);
-
-QByteArray readAll(const QString& path)
-{
-    QFile file(path);
-    if (!file.open(QIODevice::ReadOnly))
-        return {};
-    return file.readAll();
-}
-
-void writeFile(const QString& path, const QByteArray& bytes)
-{
-    QFile file(path);
-    QVERIFY(file.open(QIODevice::WriteOnly));
-    QCOMPARE(file.write(bytes), bytes.size());
-}
 
 } // namespace
 
@@ -203,7 +191,7 @@ void WindowSettingsTest::startToExit()
     QVERIFY(dataFolder.isValid());
     const QString path = dataFolder.filePath(QStringLiteral("corvantis"));
     if (file) {
-        writeFile(path, *file);
+        QVERIFY(writeFile(path, *file));
         QCOMPARE(::chmod(QFile::encodeName(path).constData(), static_cast<mode_t>(mode)), 0);
     }
 
@@ -231,7 +219,7 @@ void WindowSettingsTest::startToExit()
     }
 
     applier.SaveWindowSettings();
-    QCOMPARE(readAll(path).toHex(), written.toHex());
+    QCOMPARE(readFile(path).toHex(), written.toHex());
     struct stat status {};
     QCOMPARE(::stat(QFile::encodeName(path).constData(), &status), 0);
     QCOMPARE(status.st_mode & 0077, mode_t(0));
@@ -295,7 +283,7 @@ void WindowSettingsTest::failedWriteKeepsPreviousFile()
     QVERIFY(dataFolder.isValid());
     const QString path = dataFolder.filePath(QStringLiteral("corvantis"));
     const QByteArray previous = bytesOf(storedRecord());
-    writeFile(path, previous);
+    QVERIFY(writeFile(path, previous));
 
     WindowSettings record;
     record.setBounds(1, 2, 3, 4);
@@ -312,7 +300,7 @@ void WindowSettingsTest::failedWriteKeepsPreviousFile()
     std::signal(SIGXFSZ, oldHandler);
 
     QVERIFY(!written);
-    QCOMPARE(readAll(path).toHex(), previous.toHex());
+    QCOMPARE(readFile(path).toHex(), previous.toHex());
     QCOMPARE(QDir(dataFolder.path()).entryList(QDir::AllEntries | QDir::Hidden | QDir::NoDotAndDotDot),
              QStringList{QStringLiteral("corvantis")});
 }

@@ -1,5 +1,7 @@
 #include "TestWindow.h"
 
+#include "CommandTable.h"
+
 #include <QTest>
 
 namespace corvantis::test {
@@ -18,6 +20,11 @@ TestWindow::TestWindow(const QString& programName, SoundDevice* realDevice, cons
 }
 
 TestWindow::~TestWindow() = default;
+
+Command& TestWindow::command(const char* name)
+{
+    return program_->commands()[QString::fromLatin1(name)];
+}
 
 void TestWindow::showActive()
 {

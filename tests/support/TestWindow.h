@@ -10,6 +10,10 @@
 
 #include <memory>
 
+namespace corvantis {
+class Command;
+}
+
 namespace corvantis::test {
 
 // The program as main() builds it, on the real X server, with the scripted
@@ -24,6 +28,8 @@ public:
 
     Program& program() { return *program_; }
     MainWindow& window() { return program_->window(); }
+    // The program's command of that name.
+    Command& command(const char* name);
     // Shows the window and waits until it is active.
     void showActive();
 

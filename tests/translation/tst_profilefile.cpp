@@ -5,6 +5,8 @@
 #include "translation/ProfileFile.h"
 #include "translation/TextLines.h"
 
+#include "TestFiles.h"
+
 #include <QFile>
 #include <QRandomGenerator>
 #include <QStringEncoder>
@@ -14,6 +16,8 @@
 #include <sys/stat.h>
 
 using namespace corvantis;
+using corvantis::test::readFile;
+using corvantis::test::writeFile;
 
 namespace {
 
@@ -31,21 +35,6 @@ QByteArray fileOf(const QStringList& lines)
     for (const QString& line : lines)
         text += line + QStringLiteral("\r\n");
     return utf16le(text);
-}
-
-QByteArray readAll(const QString& path)
-{
-    QFile file(path);
-    if (!file.open(QIODevice::ReadOnly))
-        return {};
-    return file.readAll();
-}
-
-void writeAll(const QString& path, const QByteArray& bytes)
-{
-    QFile file(path);
-    QVERIFY(file.open(QIODevice::WriteOnly | QIODevice::Truncate));
-    QCOMPARE(file.write(bytes), bytes.size());
 }
 
 using Writes = QList<QStringList>; // section, key, value
@@ -187,7 +176,7 @@ void ProfileFileTest::writeThenRead()
         QTemporaryDir folder;
         const QString path = folder.filePath(QStringLiteral("Profile.txt"));
         if (fileExists)
-            writeAll(path, before);
+            QVERIFY(writeFile(path, before));
         // Each value goes in as its own read, change and write of the file.
         for (const QStringList& write : writes) {
             QString reason;
@@ -199,7 +188,7 @@ void ProfileFileTest::writeThenRead()
             QVERIFY(file->setValue(write[0], write[1], write[2]));
             QVERIFY(file->save(path).ok());
         }
-        bytes = fileExists || !writes.isEmpty() ? readAll(path) : QByteArray();
+        bytes = fileExists || !writes.isEmpty() ? readFile(path) : QByteArray();
         read = ProfileFile::read(path);
         QVERIFY(read || writes.isEmpty());
         QCOMPARE(QDir(folder.path()).entryList(QDir::Files | QDir::Hidden), QStringList{"Profile.txt"});
@@ -356,7 +345,7 @@ void ProfileFileTest::oneTextInEveryEncodingGivesTheSameLines()
 
     QTemporaryDir folder;
     const QString path = folder.filePath(QStringLiteral("chosen.txt"));
-    writeAll(path, bytes);
+    QVERIFY(writeFile(path, bytes));
     const TextLines::LoadResult loaded = TextLines::load(path);
     QVERIFY(loaded.ok);
     QCOMPARE(loaded.lines, lines);
@@ -393,7 +382,7 @@ void ProfileFileTest::loadReportsTheSystemsReason()
     QVERIFY(!pipe.ok);
     QCOMPARE(pipe.reason, QStringLiteral("Not a regular file"));
     const QString big = folder.filePath(QStringLiteral("big.txt"));
-    writeAll(big, QByteArray(1025, 'a'));
+    QVERIFY(writeFile(big, QByteArray(1025, 'a')));
     const FileBytes::ReadResult tooBig = FileBytes::read(big, 1024);
     QVERIFY(!tooBig.ok);
     QCOMPARE(tooBig.reason, QStringLiteral("File too large"));

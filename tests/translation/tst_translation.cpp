@@ -6,6 +6,7 @@
 #include "ErrorReporter.h"
 #include "FileLocations.h"
 #include "TestWindow.h"
+#include "TestFiles.h"
 #include "translation/ComponentWalk.h"
 #include "translation/ProfileFile.h"
 #include "translation/RadioGroup.h"
@@ -26,6 +27,8 @@
 #include <QTest>
 
 using namespace corvantis;
+using corvantis::test::readFile;
+using corvantis::test::writeFile;
 
 namespace {
 
@@ -35,20 +38,6 @@ QByteArray fileOf(const QStringList& lines)
     for (const QString& line : lines)
         text += line + QStringLiteral("\r\n");
     return QByteArray("\xFF\xFE", 2) + QByteArray(QStringEncoder(QStringConverter::Utf16LE).encode(text));
-}
-
-QByteArray readAll(const QString& path)
-{
-    QFile file(path);
-    if (!file.open(QIODevice::ReadOnly))
-        return {};
-    return file.readAll();
-}
-
-bool writeAll(const QString& path, const QByteArray& bytes)
-{
-    QFile file(path);
-    return file.open(QIODevice::WriteOnly | QIODevice::Truncate) && file.write(bytes) == bytes.size();
 }
 
 // What English.txt of the main window holds, line by line.
@@ -107,25 +96,23 @@ public:
         // The window ran its creation before these handlers existed, and a
         // command run without a handler is disabled by that run.
         for (const char* name : kTranslationCommands)
-            window.program().commands()[QString::fromLatin1(name)].setEnabled(true);
+            window.command(name).setEnabled(true);
         // Start from a data folder without translations.
         QDir(locations().dataFolder).removeRecursively();
     }
 
     const FileLocations& locations() { return window.program().locations(); }
     QString translationNew() { return locations().translationsFolder + QStringLiteral("TranslationNew.txt"); }
-    Command& command(const char* name) { return window.program().commands()[QString::fromLatin1(name)]; }
     // Runs a command as the program does: an error is reported, not thrown.
     void run(const char* name)
     {
-        runReportingErrors(window.reporter, [&] { command(name).execute(); });
+        runReportingErrors(window.reporter, [&] { window.command(name).execute(); });
     }
     QString currentFrom(const QStringList& lines)
     {
         QDir().mkpath(locations().translationsFolder);
         const QString path = locations().currentTranslationFile;
-        writeAll(path, fileOf(lines));
-        return path;
+        return writeFile(path, fileOf(lines)) ? path : QString();
     }
 
     test::TestWindow window;
@@ -258,7 +245,7 @@ void TranslationTest::englishTemplateOfTheMainWindow()
     MainWindowRig rig;
     rig.run("AcMakeTranslationEnglish0");
     QCOMPARE(rig.window.reporter.errors, QStringList());
-    QCOMPARE(readAll(rig.locations().englishTranslationFile), fileOf(kEnglishTemplate));
+    QCOMPARE(readFile(rig.locations().englishTranslationFile), fileOf(kEnglishTemplate));
     // Written whole through a temporary file, which is gone.
     QCOMPARE(QDir(rig.locations().translationsFolder).entryList(QDir::Files | QDir::Hidden),
              QStringList{"English.txt"});
@@ -269,11 +256,11 @@ void TranslationTest::dataFolderThatCannotBeCreated()
     MainWindowRig rig;
     const QString dataFolder = rig.locations().dataFolder;
     const QString blocker = dataFolder.chopped(1);
-    QVERIFY(writeAll(blocker, "not a folder"));
+    QVERIFY(writeFile(blocker, "not a folder"));
     rig.run("AcMakeTranslationEnglish0");
     QCOMPARE(rig.window.reporter.errors,
              QStringList{"Cannot create file \"" + rig.locations().englishTranslationFile + "\". Not a directory"});
-    QCOMPARE(readAll(blocker), QByteArray("not a folder"));
+    QCOMPARE(readFile(blocker), QByteArray("not a folder"));
     QFile::remove(blocker);
 }
 
@@ -284,14 +271,14 @@ void TranslationTest::translationNewAccumulatesAndIsOpened()
     QDir().mkpath(rig.locations().translationsFolder);
     // An entry of an earlier export that this window no longer writes stays;
     // a read-only file is made writable and written.
-    QVERIFY(writeAll(path, fileOf({"[FormCorvantis_Captions]", "Gone1=Old", "Record1=Stale"})));
+    QVERIFY(writeFile(path, fileOf({"[FormCorvantis_Captions]", "Gone1=Old", "Record1=Stale"})));
     QVERIFY(QFile::setPermissions(path, QFile::ReadOwner));
     rig.run("AcMakeTranslationNew0");
     rig.run("AcMakeTranslationNew0");
     QCOMPARE(rig.window.reporter.errors, QStringList());
     QStringList expected = kEnglishTemplate;
     expected.insert(1, QStringLiteral("Gone1=Old"));
-    QCOMPARE(readAll(path), fileOf(expected));
+    QCOMPARE(readFile(path), fileOf(expected));
     QVERIFY(QFile::permissions(path) & QFile::WriteOwner);
     QCOMPARE(rig.window.shell.documents, (QStringList{path, path}));
 
@@ -302,7 +289,7 @@ void TranslationTest::translationNewAccumulatesAndIsOpened()
     rig.run("AcMakeTranslationNew0");
     expected = kEnglishTemplate;
     expected[1] = QStringLiteral("Record1=Aufnahme");
-    QCOMPARE(readAll(path), fileOf(expected));
+    QCOMPARE(readFile(path), fileOf(expected));
 }
 
 void TranslationTest::failedExportLeavesThePreviousFile()
@@ -319,12 +306,12 @@ void TranslationTest::failedExportLeavesThePreviousFile()
     QDir().mkpath(locations.translationsFolder);
     const QString path = translation.translationNewFile();
     const QByteArray before = fileOf({"[FormFixture_Captions]", "pnTop=Earlier"});
-    QVERIFY(writeAll(path, before));
+    QVERIFY(writeFile(path, before));
 
     test::RecordingErrorReporter reporter;
     runReportingErrors(reporter, [&] { (*window.commands)[QStringLiteral("AcMakeTranslationNew0")].execute(); });
     QCOMPARE(reporter.errors, QStringList{"Unable to write to " + path});
-    QCOMPARE(readAll(path), before);
+    QCOMPARE(readFile(path), before);
     QCOMPARE(QDir(locations.translationsFolder).entryList(QDir::Files | QDir::Hidden),
              QStringList{"TranslationNew.txt"});
     QCOMPARE(shell.documents, QStringList());
@@ -338,19 +325,19 @@ void TranslationTest::currentTranslationAppliesToCommandsAndPanels()
     rig.run("AcTranslateFromTranslationCurrent0");
     QCOMPARE(rig.window.reporter.errors, QStringList());
 
-    QCOMPARE(rig.command("Record1").caption(), QStringLiteral("Aufnahme"));
+    QCOMPARE(rig.window.command("Record1").caption(), QStringLiteral("Aufnahme"));
     auto* record = rig.window.window().findChild<QPushButton*>(QStringLiteral("BtRecord"));
     QVERIFY(record);
     QCOMPARE(record->text(), QStringLiteral("Aufnahme"));
-    QCOMPARE(rig.command("Record1").hint(), QStringLiteral("Enter"));
+    QCOMPARE(rig.window.command("Record1").hint(), QStringLiteral("Enter"));
     // An empty value is no value.
-    QCOMPARE(rig.command("Say1").caption(), QStringLiteral("Say"));
-    QCOMPARE(rig.command("Say1").hint(), QStringLiteral("Enter"));
+    QCOMPARE(rig.window.command("Say1").caption(), QStringLiteral("Say"));
+    QCOMPARE(rig.window.command("Say1").hint(), QStringLiteral("Enter"));
     // Components the template does not list take their entries as well.
     auto* pnMain = rig.window.window().findChild<QWidget*>(QStringLiteral("PnMain"));
     QCOMPARE(pnMain->property(ComponentTexts::kPanelCaptionProperty).toString(), QStringLiteral(" Panel "));
-    QCOMPARE(rig.command("Stop1").hint(), QStringLiteral("Stopp"));
-    QCOMPARE(rig.command("Save0").caption(), QString(2047, QLatin1Char('s')));
+    QCOMPARE(rig.window.command("Stop1").hint(), QStringLiteral("Stopp"));
+    QCOMPARE(rig.window.command("Save0").caption(), QString(2047, QLatin1Char('s')));
 }
 
 void TranslationTest::missingOrUnreadableCurrentChangesNothing()
@@ -360,7 +347,7 @@ void TranslationTest::missingOrUnreadableCurrentChangesNothing()
     QDir().mkpath(rig.locations().currentTranslationFile); // a folder in its place
     rig.run("AcTranslateFromTranslationCurrent0");
     QCOMPARE(rig.window.reporter.errors, QStringList());
-    QCOMPARE(rig.command("Record1").caption(), QStringLiteral("Record"));
+    QCOMPARE(rig.window.command("Record1").caption(), QStringLiteral("Record"));
 }
 
 void TranslationTest::translateInterfaceCopiesAndApplies()
@@ -370,7 +357,7 @@ void TranslationTest::translateInterfaceCopiesAndApplies()
     const QString folder = rig.locations().translationsFolder;
     const QString chosen = folder + QStringLiteral("Deutsch.txt");
     // UTF-8 with its mark, the last line without a break.
-    QVERIFY(writeAll(chosen, "\xEF\xBB\xBF[FormCorvantis_Captions]\nRecord1=Aufnahme\r\nSay1=H\xC3\xB6ren"));
+    QVERIFY(writeFile(chosen, "\xEF\xBB\xBF[FormCorvantis_Captions]\nRecord1=Aufnahme\r\nSay1=H\xC3\xB6ren"));
 
     rig.dialogs.answer = chosen;
     rig.run("TranslateInterface0");
@@ -383,25 +370,25 @@ void TranslationTest::translateInterfaceCopiesAndApplies()
     QCOMPARE(request.fileName, QString());
     QCOMPARE(QDir(rig.dialogs.currentDirectories.constFirst()), QDir(folder));
 
-    QCOMPARE(readAll(rig.locations().currentTranslationFile),
+    QCOMPARE(readFile(rig.locations().currentTranslationFile),
              fileOf({"[FormCorvantis_Captions]", "Record1=Aufnahme", "Say1=Hören"}));
-    QCOMPARE(rig.command("Record1").caption(), QStringLiteral("Aufnahme"));
-    QCOMPARE(rig.command("Say1").caption(), QStringLiteral("Hören"));
+    QCOMPARE(rig.window.command("Record1").caption(), QStringLiteral("Aufnahme"));
+    QCOMPARE(rig.window.command("Say1").caption(), QStringLiteral("Hören"));
 
     // Choosing the template sets its texts back, and choosing Current.txt
     // itself rewrites it unchanged.
     rig.dialogs.answer = rig.locations().englishTranslationFile;
     rig.run("TranslateInterface0");
-    QCOMPARE(rig.command("Record1").caption(), QStringLiteral("Record"));
+    QCOMPARE(rig.window.command("Record1").caption(), QStringLiteral("Record"));
     rig.dialogs.answer = rig.locations().currentTranslationFile;
     rig.run("TranslateInterface0");
-    QCOMPARE(readAll(rig.locations().currentTranslationFile), fileOf(kEnglishTemplate));
+    QCOMPARE(readFile(rig.locations().currentTranslationFile), fileOf(kEnglishTemplate));
 
     // Cancelled: nothing changes.
     rig.dialogs.answer.reset();
     rig.run("TranslateInterface0");
     QCOMPARE(rig.window.reporter.errors, QStringList());
-    QCOMPARE(readAll(rig.locations().currentTranslationFile), fileOf(kEnglishTemplate));
+    QCOMPARE(readFile(rig.locations().currentTranslationFile), fileOf(kEnglishTemplate));
 }
 
 void TranslationTest::translateInterfaceFailures()
@@ -409,7 +396,7 @@ void TranslationTest::translateInterfaceFailures()
     MainWindowRig rig;
     rig.run("AcMakeTranslationEnglish0");
     const QString current = rig.currentFrom({"[FormCorvantis_Captions]", "Record1=Aufnahme"});
-    const QByteArray before = readAll(current);
+    const QByteArray before = readFile(current);
 
     // A chosen file that cannot be read.
     const QString folderChosen = rig.locations().translationsFolder + QStringLiteral("Folder.txt");
@@ -417,20 +404,20 @@ void TranslationTest::translateInterfaceFailures()
     rig.dialogs.answer = folderChosen;
     rig.run("TranslateInterface0");
     QCOMPARE(rig.window.reporter.errors, QStringList{"Cannot open file \"" + folderChosen + "\". Is a directory"});
-    QCOMPARE(readAll(current), before);
-    QCOMPARE(rig.command("Record1").caption(), QStringLiteral("Record"));
+    QCOMPARE(readFile(current), before);
+    QCOMPARE(rig.window.command("Record1").caption(), QStringLiteral("Record"));
 
     // No folder for Current.txt any more: this command creates none.
     QTemporaryDir elsewhere;
     const QString chosen = elsewhere.filePath(QStringLiteral("chosen.txt"));
-    QVERIFY(writeAll(chosen, fileOf({"[FormCorvantis_Captions]", "Record1=Aufnahme"})));
+    QVERIFY(writeFile(chosen, fileOf({"[FormCorvantis_Captions]", "Record1=Aufnahme"})));
     QVERIFY(QDir(rig.locations().translationsFolder).removeRecursively());
     rig.window.reporter.errors.clear();
     rig.dialogs.answer = chosen;
     rig.run("TranslateInterface0");
     QCOMPARE(rig.window.reporter.errors,
              QStringList{"Cannot create file \"" + current + "\". No such file or directory"});
-    QCOMPARE(rig.command("Record1").caption(), QStringLiteral("Record"));
+    QCOMPARE(rig.window.command("Record1").caption(), QStringLiteral("Record"));
 }
 
 void TranslationTest::dialogKeepsItsChoiceWhenTheFolderIsGone()
@@ -601,10 +588,10 @@ void TranslationTest::shippedTranslationsMatchTheTemplate()
     const QString built = shippedTranslationsFolder(QString::fromUtf8(CORVANTIS_BIN_DIR) + QLatin1Char('/'));
 
     for (const QString& name : names) {
-        const QByteArray bytes = readAll(shipped + name);
+        const QByteArray bytes = readFile(shipped + name);
         // Exactly as the program writes translation files.
         QCOMPARE(ProfileFile::fromBytes(bytes).toBytes(), bytes);
-        QCOMPARE(readAll(built + name), bytes);
+        QCOMPARE(readFile(built + name), bytes);
         const QStringList lines = ProfileFile::fromBytes(bytes).lines();
         QCOMPARE(lines.size(), kEnglishTemplate.size());
         for (qsizetype index = 0; index < lines.size(); ++index) {
@@ -626,7 +613,7 @@ void TranslationTest::shippedTranslationsMatchTheTemplate()
         QCOMPARE(rig.window.reporter.errors, QStringList());
         const QString record =
             ProfileFile::fromBytes(bytes).value(QStringLiteral("FormCorvantis_Captions"), QStringLiteral("Record1"));
-        QCOMPARE(rig.command("Record1").caption(), record);
+        QCOMPARE(rig.window.command("Record1").caption(), record);
         QVERIFY(record != QStringLiteral("Record"));
     }
 }
@@ -636,16 +623,16 @@ void TranslationTest::shippedTranslationsNeverReplaceTheUsersFiles()
     const QString shipped = QString::fromUtf8(CORVANTIS_SOURCE_DIR) + QStringLiteral("/src/translation/shipped/");
     QTemporaryDir translations;
     const QString mine = translations.filePath(QStringLiteral("German.txt"));
-    QVERIFY(writeAll(mine, "my own German"));
+    QVERIFY(writeFile(mine, "my own German"));
     QVERIFY(QFile::link(translations.filePath(QStringLiteral("nowhere")),
                         translations.filePath(QStringLiteral("French.txt"))));
 
     QCOMPARE(installShippedTranslations(translations.path(), shipped),
              (QStringList{"Russian.txt", "Spanish.txt", "Ukrainian.txt"}));
-    QCOMPARE(readAll(mine), QByteArray("my own German"));
+    QCOMPARE(readFile(mine), QByteArray("my own German"));
     QVERIFY(QFileInfo(translations.filePath(QStringLiteral("French.txt"))).isSymLink());
     QVERIFY(!QFileInfo::exists(translations.filePath(QStringLiteral("nowhere"))));
-    QCOMPARE(readAll(translations.filePath(QStringLiteral("Russian.txt"))), readAll(shipped + "Russian.txt"));
+    QCOMPARE(readFile(translations.filePath(QStringLiteral("Russian.txt"))), readFile(shipped + "Russian.txt"));
     // A second start copies nothing.
     QCOMPARE(installShippedTranslations(translations.path(), shipped), QStringList());
 }

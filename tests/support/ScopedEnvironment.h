@@ -12,7 +12,7 @@ public:
     ScopedEnvironment() = default;
     ~ScopedEnvironment()
     {
-        for (auto it = m_saved.crbegin(); it != m_saved.crend(); ++it) {
+        for (auto it = saved_.crbegin(); it != saved_.crend(); ++it) {
             if (it->wasSet)
                 qputenv(it->name.constData(), it->value);
             else
@@ -24,7 +24,7 @@ public:
 
     void set(const QByteArray& name, const QByteArray& value)
     {
-        m_saved.append({name, qgetenv(name.constData()), qEnvironmentVariableIsSet(name.constData())});
+        saved_.append({name, qgetenv(name.constData()), qEnvironmentVariableIsSet(name.constData())});
         qputenv(name.constData(), value);
     }
 
@@ -34,7 +34,7 @@ private:
         QByteArray value;
         bool wasSet;
     };
-    QList<Saved> m_saved;
+    QList<Saved> saved_;
 };
 
 } // namespace corvantis::test

@@ -1,4 +1,4 @@
-#include "settings/SiblingTemporaryFile.h"
+#include "SiblingTemporaryFile.h"
 
 #include <QFile>
 #include <QFileInfo>
@@ -54,9 +54,16 @@ SiblingTemporaryFile::SiblingTemporaryFile(const QString& target, mode_t mode) :
 
 SiblingTemporaryFile::~SiblingTemporaryFile()
 {
+    discard();
+}
+
+void SiblingTemporaryFile::discard()
+{
     closeDescriptor();
-    if (!placed_ && !path_.isEmpty())
+    if (!placed_ && !path_.isEmpty()) {
         ::unlink(QFile::encodeName(path_).constData());
+        path_.clear();
+    }
 }
 
 void SiblingTemporaryFile::closeDescriptor()

@@ -1,0 +1,35 @@
+#pragma once
+
+#include "recorder/RecorderView.h"
+
+class QWidget;
+
+namespace corvantis {
+
+// The window's widgets that the recorder reaches.
+struct RecorderWidgets {
+    QWidget* mainPanel = nullptr;
+    QWidget* pausePanel = nullptr;
+    QWidget* btRecord = nullptr;
+    QWidget* btSay = nullptr;
+};
+
+// The recorder's view on Qt widgets: focus on the buttons, and the panels'
+// background colours through their palettes.
+class WidgetRecorderView : public RecorderView {
+public:
+    explicit WidgetRecorderView(RecorderWidgets widgets) : widgets_(widgets) {}
+
+    void focusRecordButton() override;
+    void focusSayButton() override;
+    bool sayButtonEnabled() const override;
+
+    void showMainColour(const QColor& colour) override;
+    void showPauseColour(const QColor& colour) override;
+    void followMainColour() override;
+
+private:
+    RecorderWidgets widgets_;
+};
+
+} // namespace corvantis
