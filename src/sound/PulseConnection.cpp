@@ -75,6 +75,11 @@ void PulseConnection::connect()
     pa_proplist_sets(properties, PA_PROP_APPLICATION_NAME, "Corvantis");
     pa_proplist_sets(properties, PA_PROP_APPLICATION_ID, "corvantis");
     pa_proplist_sets(properties, PA_PROP_APPLICATION_ICON_NAME, "corvantis");
+    // No shared memory with the server: its ring-buffer channel, torn down
+    // when the server dies, was seen to keep the loop thread busy with the
+    // loop's lock held, and so to freeze the window. Sound this small costs
+    // nothing to copy through the socket.
+    pa_proplist_sets(properties, PA_PROP_CONTEXT_FORCE_DISABLE_SHM, "yes");
     context_ = pa_context_new_with_proplist(pa_threaded_mainloop_get_api(loop_), "Corvantis", properties);
     pa_proplist_free(properties);
     if (!context_) {

@@ -171,7 +171,7 @@ private:
             for (xcb_window_t child : x.children(top))
                 consider(child);
         }
-        return found.size() == 1 ? found.front() : XCB_WINDOW_NONE;
+        return found.size() == 1 ? found.front() : xcb_window_t{XCB_WINDOW_NONE};
     }
 
     void sendRecordSay(xcb_window_t window)

@@ -551,7 +551,7 @@ private slots:
         } else {
             enterState(state);
         }
-        command("Record1").execute();
+        w->command("Record1").execute();
         QCOMPARE(mode(), QStringLiteral("recording"));
         const QByteArray expected = QByteArray::fromHex(
             "52494646 2A000000 57415645 666D7420 10000000 0100 0100 44AC0000 88580100 0200 1000 "
