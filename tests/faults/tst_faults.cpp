@@ -171,7 +171,7 @@ private:
             for (xcb_window_t child : x.children(top))
                 consider(child);
         }
-        return found.size() == 1 ? found.front() : XCB_WINDOW_NONE;
+        return found.size() == 1 ? found.front() : xcb_window_t{XCB_WINDOW_NONE};
     }
 
     void sendRecordSay(xcb_window_t window)
@@ -325,7 +325,7 @@ private slots:
 
         QProcess recorder;
         installation.start(recorder);
-        QTRY_VERIFY_WITH_TIMEOUT(recorderWindow() != XCB_WINDOW_NONE || recorder.state() == QProcess::NotRunning,
+        QTRY_VERIFY_WITH_TIMEOUT(recorderWindow() != xcb_window_t{XCB_WINDOW_NONE} || recorder.state() == QProcess::NotRunning,
                                  30000);
         QCOMPARE(recorder.state(), QProcess::Running);
         const xcb_window_t window = recorderWindow();
@@ -347,7 +347,7 @@ private slots:
         Installation installation;
         QProcess recorder;
         installation.start(recorder);
-        QTRY_VERIFY_WITH_TIMEOUT(recorderWindow() != XCB_WINDOW_NONE, 30000);
+        QTRY_VERIFY_WITH_TIMEOUT(recorderWindow() != xcb_window_t{XCB_WINDOW_NONE}, 30000);
         sendRecordSay(recorderWindow());
         QTRY_VERIFY_WITH_TIMEOUT(QFileInfo::exists(installation.scratch()), 20000);
 
