@@ -78,6 +78,10 @@ def settings(left=100, top=120, width=210, height=140, folder="", middle=0, righ
 put("fuzz_window_settings", "zeros", b"\0" * 1036)
 put("fuzz_window_settings", "valid", settings(folder="/home/learner/Recordings/", middle=1))
 put("fuzz_window_settings", "ticks_any_byte", settings(middle=0x80, right=0xFF, reserved=bytes(range(16))))
+# Sizes near 2^31 once overflowed the window's edges and asked for a window
+# larger than any desktop.
+put("fuzz_window_settings", "extreme_bounds",
+    settings(left=-2147483648, top=2147483647, width=2147483647, height=2147483647, middle=0xFF, right=0xFF))
 put("fuzz_window_settings", "negative_bounds", settings(left=-2147483648, top=-1, width=-5, height=0))
 put("fuzz_window_settings", "folder_full", settings(folder="/" + "d" * 499))
 put("fuzz_window_settings", "folder_lone_surrogate", settings(folder="/tmp/\ud800x/"))

@@ -23,6 +23,9 @@ MarkerWindow::MarkerWindow(const QByteArray& className, const QString& caption, 
     setEnabled(false);
     setFocusPolicy(Qt::NoFocus);
     setAttribute(Qt::WA_ShowWithoutActivating);
+    // The program ends when its main window closes: a marker still shown
+    // must not keep it running.
+    setAttribute(Qt::WA_QuitOnClose, false);
     QPalette face = palette();
     face.setColor(QPalette::Window, face.color(QPalette::Button));
     setPalette(face);

@@ -325,7 +325,7 @@ private slots:
 
         QProcess recorder;
         installation.start(recorder);
-        QTRY_VERIFY_WITH_TIMEOUT(recorderWindow() != XCB_WINDOW_NONE || recorder.state() == QProcess::NotRunning,
+        QTRY_VERIFY_WITH_TIMEOUT(recorderWindow() != xcb_window_t{XCB_WINDOW_NONE} || recorder.state() == QProcess::NotRunning,
                                  30000);
         QCOMPARE(recorder.state(), QProcess::Running);
         const xcb_window_t window = recorderWindow();
@@ -347,7 +347,7 @@ private slots:
         Installation installation;
         QProcess recorder;
         installation.start(recorder);
-        QTRY_VERIFY_WITH_TIMEOUT(recorderWindow() != XCB_WINDOW_NONE, 30000);
+        QTRY_VERIFY_WITH_TIMEOUT(recorderWindow() != xcb_window_t{XCB_WINDOW_NONE}, 30000);
         sendRecordSay(recorderWindow());
         QTRY_VERIFY_WITH_TIMEOUT(QFileInfo::exists(installation.scratch()), 20000);
 
