@@ -326,7 +326,7 @@ private slots:
     void messagesShowMarkupAsPlainText()
     {
         // A program file whose name holds markup gives a help path with it.
-        TestWindow named(QStringLiteral("rec<b>bold</b>"));
+        TestWindow named(QStringLiteral("rec<b>bold<i>"));
         QtDialogs dialogs(&named.window());
         QString shownText;
         Qt::TextFormat format = Qt::AutoText;
@@ -341,7 +341,7 @@ private slots:
         dialogs.showMessage(QStringLiteral("Corvantis 11.2.0"),
                             QLatin1Char('"') + named.program().locations().helpFile + QStringLiteral("\" is not found!"));
         QCOMPARE(format, Qt::PlainText);
-        QVERIFY(shownText.contains(QLatin1String("rec<b>bold</b>_Files/")));
+        QVERIFY2(shownText.contains(QLatin1String("rec<b>bold<i>_Files/")), qPrintable(shownText));
     }
 };
 
