@@ -185,15 +185,15 @@ void Program::FormCreate()
 void Program::computeLocations()
 {
     computeProgramLocations(locations_, services_.exeFilePath);
-    const ClickHelperPaths helpers{locations_.middleClickHelperPath, locations_.rightClickHelperPath};
-    clickOptions_ = std::make_unique<ClickHelperOptions>(*commands_, helpers, services_.shell, nullptr, nullptr,
-                                                         [this] { window_->setFocus(Qt::OtherFocusReason); });
 }
 
 void Program::offerClickOptions()
 {
-    ClickHelperOptions::offerOptions(
-        *commands_, ClickHelperPaths{locations_.middleClickHelperPath, locations_.rightClickHelperPath});
+    // The helpers' paths are known once the program's locations are.
+    const ClickHelperPaths helpers{locations_.middleClickHelperPath, locations_.rightClickHelperPath};
+    clickOptions_ = std::make_unique<ClickHelperOptions>(*commands_, helpers, services_.shell, nullptr, nullptr,
+                                                         [this] { window_->setFocus(Qt::OtherFocusReason); });
+    ClickHelperOptions::offerOptions(*commands_, helpers);
 }
 
 void Program::makeEnglishTranslation()

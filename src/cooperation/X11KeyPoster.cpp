@@ -27,15 +27,8 @@ X11KeyPoster::X11KeyPoster(xcb_connection_t* connection, int screenNumber) : con
 
 std::unique_ptr<X11KeyPoster> X11KeyPoster::forApplication()
 {
-    // The toolkit connected to the display named by DISPLAY; its screen
-    // number says which root is ours.
-    char* host = nullptr;
-    int display = 0;
-    int screen = 0;
-    if (!xcb_parse_display(nullptr, &host, &display, &screen))
-        screen = 0;
-    std::free(host);
-    return std::make_unique<X11KeyPoster>(X11WindowServices::applicationConnection(), screen);
+    return std::make_unique<X11KeyPoster>(X11WindowServices::applicationConnection(),
+                                          X11WindowServices::applicationScreenNumber());
 }
 
 xcb_keycode_t X11KeyPoster::keycodeOf(std::uint32_t keysym)

@@ -162,6 +162,11 @@ std::unique_ptr<X11WindowServices> X11WindowServices::forApplication()
     xcb_connection_t* connection = applicationConnection();
     if (!connection)
         return nullptr;
+    return std::make_unique<X11WindowServices>(connection, applicationScreenNumber());
+}
+
+int X11WindowServices::applicationScreenNumber()
+{
     // The toolkit connected to the display named by DISPLAY; its screen
     // number says which root is ours.
     char* host = nullptr;
@@ -170,7 +175,7 @@ std::unique_ptr<X11WindowServices> X11WindowServices::forApplication()
     if (!xcb_parse_display(nullptr, &host, &display, &screen))
         screen = 0;
     std::free(host);
-    return std::make_unique<X11WindowServices>(connection, screen);
+    return screen;
 }
 
 std::optional<WindowId> X11WindowServices::findTopLevelWindow(const QByteArray& className)

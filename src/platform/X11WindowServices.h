@@ -36,6 +36,8 @@ public:
     // The application's own X connection; nullptr when the application does
     // not run on X11.
     static xcb_connection_t* applicationConnection();
+    // The screen of DISPLAY, whose root the toolkit's windows live on.
+    static int applicationScreenNumber();
 
     std::optional<WindowId> findTopLevelWindow(const QByteArray& className) override;
 
