@@ -12,11 +12,19 @@ WidgetWindowFrame::WidgetWindowFrame(QWidget& window, QObject* parent) : QObject
 
 QMargins WidgetWindowFrame::frameMargins() const
 {
-    // Before the window is shown there is no frame to know.
     const QWindow* handle = window_.windowHandle();
-    if (!handle || !window_.isVisible())
-        return {};
-    return handle->frameMargins();
+    if (handle && window_.isVisible()) {
+        const QMargins margins = handle->frameMargins();
+        if (!margins.isNull())
+            return margins;
+    }
+    // Closed, as at shutdown, the window has no frame the window system
+    // could tell; the widget keeps the one it last had. Before the window
+    // was first framed, that is none.
+    const QRect outer = window_.frameGeometry();
+    const QRect inner = window_.geometry();
+    return {inner.left() - outer.left(), inner.top() - outer.top(), outer.right() - inner.right(),
+            outer.bottom() - inner.bottom()};
 }
 
 QRect WidgetWindowFrame::frameGeometry() const
