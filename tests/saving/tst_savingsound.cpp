@@ -20,6 +20,7 @@
 
 #include <QDir>
 #include <QProcess>
+#include <QRegularExpression>
 #include <QTemporaryDir>
 #include <QTest>
 #include <QToolButton>
@@ -318,24 +319,31 @@ private slots:
     void failedSave_data()
     {
         QTest::addColumn<QString>("fault");
+        QTest::addColumn<bool>("whileRecording"); // else the recording was stopped first
         QTest::addColumn<Qt::MouseButton>("button");
         QTest::addColumn<QString>("error"); // <folder>, <scratch> stand for those paths
         QTest::addColumn<bool>("savedLater");
 
         QTest::newRow("folder refuses new files")
-            << "read-only" << Qt::LeftButton << "Cannot create file \"<folder>/002.wav\". Permission denied" << true;
+            << "read-only" << true << Qt::LeftButton << "Cannot create file \"<folder>/002.wav\". Permission denied"
+            << true;
         QTest::newRow("folder refuses new files, save and open")
-            << "read-only" << Qt::RightButton << "Cannot create file \"<folder>/002.wav\". Permission denied" << true;
+            << "read-only" << true << Qt::RightButton
+            << "Cannot create file \"<folder>/002.wav\". Permission denied" << true;
         QTest::newRow("disk full")
-            << "full" << Qt::LeftButton << "Cannot write file \"<folder>/002.wav\". File too large" << true;
+            << "full" << false << Qt::LeftButton << "Cannot write file \"<folder>/002.wav\". File too large" << true;
+        // The recording cannot reach the scratch file: the device keeps it.
+        QTest::newRow("disk full while recording")
+            << "full" << true << Qt::LeftButton << "Cannot save \"<scratch>\": File too large" << true;
         QTest::newRow("scratch recording removed after the recording")
-            << "scratch removed" << Qt::RightButton << "Cannot open file \"<scratch>\". No such file or directory"
-            << false;
+            << "scratch removed" << false << Qt::RightButton
+            << "Cannot open file \"<scratch>\". No such file or directory" << false;
     }
 
     void failedSave()
     {
         QFETCH(QString, fault);
+        QFETCH(bool, whileRecording);
         QFETCH(Qt::MouseButton, button);
         QFETCH(QString, error);
         QFETCH(bool, savedLater);
@@ -343,8 +351,10 @@ private slots:
         QVERIFY(writeFile(earlier, kEarlierTake));
 
         recordTheSentence();
-        key(Qt::Key_End);
-        QCOMPARE(device_->mode(), PlayerMode::NotReady);
+        if (!whileRecording) {
+            key(Qt::Key_End);
+            QCOMPARE(device_->mode(), PlayerMode::NotReady);
+        }
         {
             std::optional<ScopedPermissionChecks> permissionChecks;
             std::optional<ScopedFileSizeLimit> sizeLimit;
@@ -371,6 +381,8 @@ private slots:
         QCOMPARE(readFile(earlier), kEarlierTake);
         QCOMPARE(w_->shell.documents, QStringList());
         QCOMPARE(colour(), clBlack);
+        // Nor is a temporary file left beside the scratch recording.
+        QCOMPARE(entriesOf(w_->runtimeFolder()).filter(QRegularExpression(QStringLiteral("^\\."))), QStringList());
 
         if (!savedLater)
             return;
