@@ -173,7 +173,11 @@ bool MainWindow::event(QEvent* event)
 void MainWindow::applyMinimumOuterSize()
 {
     // Qt bounds the client area; the minimum is one of the outer frame.
-    const QSize frame = frameGeometry().size() - size();
+    // Before the window manager has published the frame, Qt may guess it
+    // from a window geometry that lags behind, and the guess can come out
+    // below zero: that is no frame, and must not raise the minimum (it once
+    // grew the window by the size of the whole client area).
+    const QSize frame = (frameGeometry().size() - size()).expandedTo(QSize(0, 0));
     setMinimumSize(std::max(1, minimumOuterWidth - frame.width()), std::max(1, minimumOuterHeight - frame.height()));
 }
 

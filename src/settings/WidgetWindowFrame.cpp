@@ -8,23 +8,43 @@
 
 namespace corvantis {
 
+namespace {
+
+// Until the window manager publishes the frame, Qt guesses it from window
+// geometries that may lag behind; a side below zero is such a guess, not a
+// frame.
+bool isFrame(const QMargins& margins)
+{
+    return margins.left() >= 0 && margins.top() >= 0 && margins.right() >= 0 && margins.bottom() >= 0;
+}
+
+} // namespace
+
 WidgetWindowFrame::WidgetWindowFrame(QWidget& window, QObject* parent) : QObject(parent), window_(window) {}
 
 QMargins WidgetWindowFrame::frameMargins() const
 {
-    // Before the window is shown there is no frame to know.
     const QWindow* handle = window_.windowHandle();
-    if (!handle || !window_.isVisible())
-        return {};
-    return handle->frameMargins();
+    if (handle && window_.isVisible()) {
+        const QMargins margins = handle->frameMargins();
+        if (!margins.isNull() && isFrame(margins))
+            return margins;
+    }
+    // Closed, as at shutdown, the window has no frame the window system
+    // could tell; the widget keeps the one it last had. Before the window
+    // was first framed, that is none.
+    const QRect outer = window_.frameGeometry();
+    const QRect inner = window_.geometry();
+    const QMargins kept(inner.left() - outer.left(), inner.top() - outer.top(), outer.right() - inner.right(),
+                        outer.bottom() - inner.bottom());
+    return isFrame(kept) ? kept : QMargins();
 }
 
 QRect WidgetWindowFrame::frameGeometry() const
 {
-    if (!window_.isMinimized())
-        return window_.frameGeometry();
-    // The client area that the window gets back when restored, in its frame.
-    return window_.normalGeometry().marginsAdded(frameMargins());
+    // For a minimised window, the client area it gets back when restored.
+    const QRect client = window_.isMinimized() ? window_.normalGeometry() : window_.geometry();
+    return client.marginsAdded(frameMargins());
 }
 
 void WidgetWindowFrame::placeFrame(const QRect& bounds, const QMargins& margins)

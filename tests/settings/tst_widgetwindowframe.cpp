@@ -1,5 +1,6 @@
 // Outer bounds of a real top-level window under a window manager: set
-// before the window is shown and framed, read back while it is minimised.
+// before the window is shown and framed, read back while it is minimised,
+// also once it has closed.
 
 #include "settings/WidgetWindowFrame.h"
 
@@ -47,6 +48,9 @@ void WidgetWindowFrameTest::boundsSetBeforeShowAreOuterBounds()
     // Minimised, the window keeps the bounds it gets back when restored.
     window.showMinimized();
     QTRY_COMPARE(window.windowHandle()->windowState(), Qt::WindowMinimized);
+    QCOMPARE(access.frameGeometry(), bounds);
+    // The settings read it at shutdown, once the window has closed.
+    window.close();
     QCOMPARE(access.frameGeometry(), bounds);
 }
 

@@ -2,12 +2,16 @@
 
 #include "CommandTable.h"
 
+#include <QDir>
 #include <QTest>
 
 namespace corvantis::test {
 
-TestWindow::TestWindow(const QString& programName, SoundDevice* realDevice, const QStringList& videoPlayers)
-    : windows(X11WindowServices::forApplication())
+TestWindow::TestWindow(const QString& programName, SoundDevice* realDevice, const QStringList& videoPlayers,
+                       const QString& existingProgramFolder)
+    : windows(X11WindowServices::forApplication()),
+      programFolderPath_(existingProgramFolder.isEmpty() ? programFolder_.path()
+                                                       : QDir(existingProgramFolder).absolutePath())
 {
     SoundDevice& used = realDevice ? *realDevice : static_cast<SoundDevice&>(device);
     // No video player unless the test names one: the machine's own must not

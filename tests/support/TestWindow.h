@@ -19,11 +19,13 @@ namespace corvantis::test {
 // The program as main() builds it, on the real X server, with the scripted
 // sound device and recording doubles of the error box, the message boxes,
 // the file dialogs and the shell. The program file lives in a folder of its
-// own, and the scratch recording in a runtime folder of its own.
+// own (or in the folder given, so that a second program can start where an
+// earlier one ended), and the scratch recording in a runtime folder of its
+// own.
 class TestWindow {
 public:
     explicit TestWindow(const QString& programName = QStringLiteral("corvantis"), SoundDevice* device = nullptr,
-                        const QStringList& videoPlayers = {});
+                        const QStringList& videoPlayers = {}, const QString& existingProgramFolder = QString());
     ~TestWindow();
 
     Program& program() { return *program_; }
@@ -33,7 +35,7 @@ public:
     // Shows the window and waits until it is active.
     void showActive();
 
-    QString programFolder() const { return programFolder_.path() + QLatin1Char('/'); }
+    QString programFolder() const { return programFolderPath_ + QLatin1Char('/'); }
     QString runtimeFolder() const { return runtimeFolder_.path() + QLatin1Char('/'); }
     QString scratchRecording() const { return runtimeFolder() + QStringLiteral("CorvantisTemp.wav"); }
 
@@ -47,6 +49,7 @@ public:
 
 private:
     QTemporaryDir programFolder_;
+    QString programFolderPath_;
     QTemporaryDir runtimeFolder_;
     std::unique_ptr<Program> program_;
 };
