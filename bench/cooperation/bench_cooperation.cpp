@@ -15,7 +15,8 @@
 //   refresh_both_options      one refresh of the click options with both
 //                             ticked: the markers, and the three helper
 //                             starts through the desktop shell; median, min
-//                             and max of 20
+//                             and max of 20; the same without the starts,
+//                             and as a peer three bare posix_spawn starts
 
 #include "BenchDisplay.h"
 
@@ -33,6 +34,11 @@
 #include <QProcess>
 #include <QTemporaryDir>
 #include <QThread>
+
+#include <spawn.h>
+#include <sys/wait.h>
+
+extern char** environ;
 
 using namespace corvantis;
 using namespace corvantis::bench;
@@ -105,6 +111,21 @@ void pageDownToReader(const QString& binDir)
         recorder.kill();
 }
 
+// Median, min and max of 20 refreshes, after one that shows the markers.
+Spread timeRefreshes(ClickHelperOptions& options)
+{
+    options.refresh();
+    std::vector<double> times;
+    for (int i = 0; i < 20; ++i) {
+        QElapsedTimer clock;
+        clock.start();
+        options.refresh();
+        times.push_back(double(clock.nsecsElapsed()) / 1e6);
+        QCoreApplication::processEvents();
+    }
+    return spreadOf(times);
+}
+
 void refreshBothOptions(const QString& binDir)
 {
     const auto windows = X11WindowServices::forApplication();
@@ -120,22 +141,42 @@ void refreshBothOptions(const QString& binDir)
         {binDir + QStringLiteral("/MiddleClickForCorvantis"), binDir + QStringLiteral("/RightClickForCorvantis")},
         shell, &middle, &right, [] {});
     options.startTimer().stop();
-    // The first shows the markers.
-    options.refresh();
-
-    std::vector<double> times;
-    for (int i = 0; i < 20; ++i) {
-        QElapsedTimer clock;
-        clock.start();
-        options.refresh();
-        times.push_back(double(clock.nsecsElapsed()) / 1e6);
-        QCoreApplication::processEvents();
-    }
-    const Spread spread = spreadOf(times);
+    const Spread spread = timeRefreshes(options);
     std::printf("refresh_both_options_median: %.2f ms (goal < %.0f ms: %s)\n", spread.median, kGoalRefreshMs,
                 verdict(spread.median < kGoalRefreshMs));
     std::printf("refresh_both_options_min: %.2f ms\n", spread.min);
     std::printf("refresh_both_options_max: %.2f ms\n", spread.max);
+
+    // The same refresh with helper files that are not there: the markers
+    // and the focus alone, no start.
+    ClickHelperOptions withoutFiles(commands, {binDir + QStringLiteral("/none-m"), binDir + QStringLiteral("/none-r")},
+                                    shell, &middle, &right, [] {});
+    withoutFiles.startTimer().stop();
+    std::printf("refresh_both_options_without_starts_median: %.2f ms\n", timeRefreshes(withoutFiles).median);
+
+    // Peer: the same three starts by posix_spawn (the child reaped after
+    // the clock stopped), in this process.
+    const std::string helpers[] = {(binDir + QStringLiteral("/MiddleClickForCorvantis")).toStdString(),
+                                   (binDir + QStringLiteral("/RightClickForCorvantis")).toStdString(),
+                                   (binDir + QStringLiteral("/RightClickForCorvantis")).toStdString()};
+    std::vector<double> spawns;
+    for (int i = 0; i < 20; ++i) {
+        std::vector<pid_t> children;
+        QElapsedTimer clock;
+        clock.start();
+        for (const std::string& helper : helpers) {
+            char* argv[] = {const_cast<char*>(helper.c_str()), nullptr};
+            pid_t child = -1;
+            if (posix_spawn(&child, argv[0], nullptr, nullptr, argv, environ) == 0)
+                children.push_back(child);
+        }
+        spawns.push_back(double(clock.nsecsElapsed()) / 1e6);
+        for (const pid_t child : children)
+            waitpid(child, nullptr, 0);
+    }
+    const double peer = spreadOf(spawns).median;
+    std::printf("peer_three_posix_spawn_starts_median: %.2f ms (ratio refresh/peer %.1f)\n", peer,
+                spread.median / peer);
 }
 
 } // namespace
