@@ -70,6 +70,24 @@ bool waitForExit(pid_t pid, int timeoutMs)
     return ended;
 }
 
+// The running helpers of that installation, middle ones first.
+std::vector<pid_t> helpersOf(const RecorderInstallation& installation)
+{
+    std::vector<pid_t> helpers = processesOf(installation.besideProgram(QStringLiteral("MiddleClickForCorvantis")));
+    const std::vector<pid_t> right = processesOf(installation.besideProgram(QStringLiteral("RightClickForCorvantis")));
+    helpers.insert(helpers.end(), right.begin(), right.end());
+    return helpers;
+}
+
+// Closes the recorder and waits for the helpers that ran to end with it, so
+// that none of them finds the recorder of the next test.
+void closeRecorderAndHelpers(XProbe& x, QProcess& recorder, const std::vector<pid_t>& helpers)
+{
+    closeRecorder(x, recorder);
+    for (const pid_t helper : helpers)
+        QVERIFY2(waitForExit(helper, 20000), qPrintable(QStringLiteral("helper %1 still runs").arg(helper)));
+}
+
 } // namespace
 
 class TestRecorderCooperation : public QObject {
@@ -187,7 +205,7 @@ void TestRecorderCooperation::clickOption()
     QCOMPARE(target.log().mid(2), (QStringList{QStringLiteral("press %1").arg(button), release}));
     QCOMPARE(shown(window), black);
 
-    closeRecorder(x, recorder);
+    closeRecorderAndHelpers(x, recorder, helpersOf(installation));
 }
 
 void TestRecorderCooperation::helpersEndWithTheRecorder()
@@ -204,15 +222,13 @@ void TestRecorderCooperation::helpersEndWithTheRecorder()
     if (QTest::currentTestFailed())
         return;
     QTRY_VERIFY_WITH_TIMEOUT(x.isButtonGrabbedOnRoot(2) && x.isButtonGrabbedOnRoot(3), 20000);
-    std::vector<pid_t> helpers = processesOf(installation.besideProgram(QStringLiteral("MiddleClickForCorvantis")));
-    QVERIFY(!helpers.empty());
-    const std::vector<pid_t> right = processesOf(installation.besideProgram(QStringLiteral("RightClickForCorvantis")));
-    QVERIFY(!right.empty());
-    helpers.insert(helpers.end(), right.begin(), right.end());
+    const std::vector<pid_t> helpers = helpersOf(installation);
+    QVERIFY(!processesOf(installation.besideProgram(QStringLiteral("MiddleClickForCorvantis"))).empty());
+    QVERIFY(!processesOf(installation.besideProgram(QStringLiteral("RightClickForCorvantis"))).empty());
 
-    closeRecorder(x, recorder);
-    for (const pid_t helper : helpers)
-        QVERIFY2(waitForExit(helper, 20000), qPrintable(QStringLiteral("helper %1 still runs").arg(helper)));
+    closeRecorderAndHelpers(x, recorder, helpers);
+    if (QTest::currentTestFailed())
+        return;
     QVERIFY(!x.isButtonGrabbedOnRoot(2));
     QVERIFY(!x.isButtonGrabbedOnRoot(3));
 }
