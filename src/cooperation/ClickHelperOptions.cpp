@@ -60,9 +60,9 @@ void ClickHelperOptions::MiddleButtonInAnyProgram0Execute()
     if (focusMainWindow_)
         focusMainWindow_();
     if (isTicked(middleOption))
-        shell_.open(paths_.middle);
+        startHelper(paths_.middle);
     if (isTicked(rightOption))
-        shell_.open(paths_.right);
+        startHelper(paths_.right);
 }
 
 void ClickHelperOptions::RightButtonInAnyProgram0Execute()
@@ -72,7 +72,16 @@ void ClickHelperOptions::RightButtonInAnyProgram0Execute()
     if (focusMainWindow_)
         focusMainWindow_();
     if (isTicked(rightOption))
-        shell_.open(paths_.right);
+        startHelper(paths_.right);
+}
+
+void ClickHelperOptions::startHelper(const QString& path)
+{
+    // An option ticked by the window settings may outlive its helper file;
+    // then nothing is started, and the shell is not asked to open the
+    // missing file as a document at every refresh.
+    if (QFileInfo(path).isFile())
+        shell_.open(path);
 }
 
 void ClickHelperOptions::refresh()

@@ -23,7 +23,8 @@ struct ClickHelperPaths {
 // The options "Middle button in any program" and "Right button in any
 // program": while one is ticked its marker window shows and its helper
 // program is started again at every refresh (the helper copes with being
-// started while it runs). The recorder never stops a helper.
+// started while it runs), as long as its file exists. The recorder never
+// stops a helper.
 //
 // Owns the handlers of MiddleButtonInAnyProgram0 and
 // RightButtonInAnyProgram0 and the start timer tmStart, which runs from
@@ -66,6 +67,8 @@ public:
 
 private:
     bool isTicked(const char* option) const;
+    // Starts the helper program at path, if its file is still there.
+    void startHelper(const QString& path);
 
     CommandTable& commands_;
     ClickHelperPaths paths_;

@@ -63,6 +63,21 @@ QStringList startsIn(const test::RecordingShell& shell, const ClickHelperPaths& 
     return starts;
 }
 
+// The two helper files in a folder of their own: the options start only
+// helpers whose files exist.
+struct HelperFiles {
+    HelperFiles()
+    {
+        for (const QString& path : {paths.middle, paths.right}) {
+            QFile file(path);
+            (void)file.open(QIODevice::WriteOnly);
+        }
+    }
+    QTemporaryDir folder;
+    ClickHelperPaths paths{folder.filePath(QStringLiteral("MiddleClickForCorvantis")),
+                           folder.filePath(QStringLiteral("RightClickForCorvantis"))};
+};
+
 enum class Trigger { TickMiddle, TickRight, Shown, Restored, WindowActivated, ApplicationActivated, StartTimer };
 
 } // namespace
@@ -83,6 +98,8 @@ private slots:
     void startsAtEachTrigger();
     void startTimerTicksOnce();
     void markersGoneFirst();
+    void missingHelperFileIsLeftAlone_data();
+    void missingHelperFileIsLeftAlone();
     void helperStartedAsProgram();
 
 private:
@@ -243,8 +260,8 @@ void TestClickOptions::startsAtEachTrigger()
     right.setChecked(rightOn);
 
     test::RecordingShell shell;
-    const ClickHelperPaths paths{QStringLiteral("/opt/c/MiddleClickForCorvantis"),
-                                 QStringLiteral("/opt/c/RightClickForCorvantis")};
+    const HelperFiles helpers;
+    const ClickHelperPaths& paths = helpers.paths;
     MarkerWindow middleWindow(MarkerWindow::middleClassName(), MarkerWindow::middleCaption(), *windows_);
     MarkerWindow rightWindow(MarkerWindow::rightClassName(), MarkerWindow::rightCaption(), *windows_);
     int focused = 0;
@@ -293,8 +310,8 @@ void TestClickOptions::startTimerTicksOnce()
     defineCommands(commands);
     commands[QStringLiteral("MiddleButtonInAnyProgram0")].setChecked(true);
     test::RecordingShell shell;
-    const ClickHelperPaths paths{QStringLiteral("/opt/c/MiddleClickForCorvantis"),
-                                 QStringLiteral("/opt/c/RightClickForCorvantis")};
+    const HelperFiles helpers;
+    const ClickHelperPaths& paths = helpers.paths;
     ClickHelperOptions options(commands, paths, shell, nullptr, nullptr, {});
     QCOMPARE(options.startTimer().interval(), 1000);
     QVERIFY(options.startTimer().isActive());
@@ -323,14 +340,57 @@ void TestClickOptions::markersGoneFirst()
         std::make_unique<MarkerWindow>(MarkerWindow::middleClassName(), MarkerWindow::middleCaption(), *windows_);
     auto right =
         std::make_unique<MarkerWindow>(MarkerWindow::rightClassName(), MarkerWindow::rightCaption(), *windows_);
-    ClickHelperOptions options(commands, {QStringLiteral("/m"), QStringLiteral("/r")}, shell, middle.get(), right.get(),
-                               {});
+    const HelperFiles helpers;
+    ClickHelperOptions options(commands, helpers.paths, shell, middle.get(), right.get(), {});
     options.refresh();
     QVERIFY(middle->isVisible() && right->isVisible());
     middle.reset();
     right.reset();
     options.refresh();
-    QCOMPARE(shell.opened, (QStringList{"/m", "/r", "/r", "/m", "/r", "/r"}));
+    QCOMPARE(startsIn(shell, helpers.paths), (QStringList{"M", "R", "R", "M", "R", "R"}));
+}
+
+void TestClickOptions::missingHelperFileIsLeftAlone_data()
+{
+    QTest::addColumn<bool>("middleGone");
+    QTest::addColumn<bool>("rightGone");
+    QTest::addColumn<QStringList>("starts");
+
+    QTest::newRow("middle gone") << true << false << QStringList{"R", "R"};
+    QTest::newRow("right gone") << false << true << QStringList{"M"};
+    QTest::newRow("both gone") << true << true << QStringList{};
+}
+
+void TestClickOptions::missingHelperFileIsLeftAlone()
+{
+    QFETCH(bool, middleGone);
+    QFETCH(bool, rightGone);
+    QFETCH(QStringList, starts);
+
+    // Both options ticked by the window settings; a helper file removed
+    // since: a refresh neither starts it nor has it opened otherwise, and
+    // the markers still follow the ticks.
+    CommandTable commands;
+    defineCommands(commands);
+    commands[QStringLiteral("MiddleButtonInAnyProgram0")].setChecked(true);
+    commands[QStringLiteral("RightButtonInAnyProgram0")].setChecked(true);
+    const HelperFiles helpers;
+    if (middleGone)
+        QVERIFY(QFile::remove(helpers.paths.middle));
+    if (rightGone)
+        QVERIFY(QFile::remove(helpers.paths.right));
+    test::RecordingShell shell;
+    MarkerWindow middle(MarkerWindow::middleClassName(), MarkerWindow::middleCaption(), *windows_);
+    MarkerWindow right(MarkerWindow::rightClassName(), MarkerWindow::rightCaption(), *windows_);
+    ClickHelperOptions options(commands, helpers.paths, shell, &middle, &right, {});
+    options.startTimer().stop();
+
+    options.refresh();
+    QCOMPARE(startsIn(shell, helpers.paths), starts);
+    QCOMPARE(shell.documents, QStringList());
+    QCOMPARE(shell.started, QStringList());
+    QVERIFY(middle.isVisible());
+    QVERIFY(right.isVisible());
 }
 
 void TestClickOptions::helperStartedAsProgram()

@@ -6,6 +6,7 @@
 #include "CommandTable.h"
 #include "DesktopShell.h"
 #include "FixtureWindow.h"
+#include "StandIn.h"
 #include "TestDoubles.h"
 #include "X11WindowServices.h"
 #include "cooperation/DroppedFiles.h"
@@ -50,29 +51,6 @@ bool dropOnto(QWidget& window, const QList<QUrl>& urls)
     QDropEvent drop(QPointF(10, 10), Qt::CopyAction, &data, Qt::LeftButton, Qt::NoModifier);
     QCoreApplication::sendEvent(&window, &drop);
     return drop.isAccepted();
-}
-
-// Installs the argument-logging stand-in under that name in folder.
-QString standIn(const QTemporaryDir& folder, const QString& name)
-{
-    const QString path = folder.filePath(name);
-    QFile::copy(QStringLiteral(CORVANTIS_SOURCE_DIR "/tests/cooperation/fixtures/log-arguments"), path);
-    QFile::setPermissions(path, QFile::ReadOwner | QFile::WriteOwner | QFile::ExeOwner);
-    return path;
-}
-
-// The argument vector a stand-in logged; empty until it has run.
-QStringList loggedArguments(const QString& standInPath)
-{
-    QFile log(standInPath + QStringLiteral(".log"));
-    if (!log.open(QIODevice::ReadOnly))
-        return {};
-    const QByteArray count = log.readLine();
-    QStringList arguments;
-    const QList<QByteArray> parts = log.readAll().split('\0');
-    for (qsizetype i = 0; i + 1 < parts.size(); ++i)
-        arguments << QString::fromUtf8(parts[i]);
-    return count.trimmed().toInt() == arguments.size() ? arguments : QStringList{QStringLiteral("<bad log>")};
 }
 
 } // namespace
@@ -194,7 +172,7 @@ void TestReadersPlayer::dropChoosesPlayerAndFile()
 
     QTemporaryDir folder;
     for (const QString& name : installed)
-        standIn(folder, name);
+        installStandIn(folder, name);
     test::RecordingShell shell;
     VideoPlayer player(shell, {folder.filePath(QStringLiteral("vlc")), folder.filePath(QStringLiteral("mpv"))});
     QWidget window;
@@ -229,7 +207,7 @@ void TestReadersPlayer::playerGetsTheWholeName()
     QFETCH(QString, name);
 
     QTemporaryDir folder;
-    const QString vlc = standIn(folder, QStringLiteral("vlc"));
+    const QString vlc = installStandIn(folder, QStringLiteral("vlc"));
     DesktopShell shell;
     VideoPlayer player(shell, {vlc, folder.filePath(QStringLiteral("mpv"))});
     QWidget window;
@@ -244,7 +222,7 @@ void TestReadersPlayer::playerGetsTheWholeName()
 void TestReadersPlayer::dropsIgnoredWhenNotAccepting()
 {
     QTemporaryDir folder;
-    standIn(folder, QStringLiteral("vlc"));
+    installStandIn(folder, QStringLiteral("vlc"));
     test::RecordingShell shell;
     VideoPlayer player(shell, {folder.filePath(QStringLiteral("vlc"))});
     QWidget window;

@@ -1,6 +1,7 @@
 #pragma once
 
 #include <QByteArray>
+#include <QList>
 
 #include <xcb/xcb.h>
 
@@ -117,6 +118,73 @@ public:
         }
         std::free(reply);
         return rgb;
+    }
+
+    // The client windows of that class (second string of WM_CLASS) among
+    // the root's children and one level below them, where a window manager
+    // puts the clients it frames; bottom to top.
+    std::vector<xcb_window_t> windowsOfClass(const QByteArray& className)
+    {
+        std::vector<xcb_window_t> found;
+        const xcb_atom_t wmClass = atom("WM_CLASS");
+        const auto consider = [&](xcb_window_t window) {
+            const auto value = property(window, wmClass);
+            if (value && value->split('\0').value(1) == className)
+                found.push_back(window);
+        };
+        for (xcb_window_t top : children(root_)) {
+            consider(top);
+            for (xcb_window_t child : children(top))
+                consider(child);
+        }
+        return found;
+    }
+
+    // Whether the window and all its ancestors are mapped.
+    bool isViewable(xcb_window_t window)
+    {
+        auto* reply =
+            xcb_get_window_attributes_reply(connection_, xcb_get_window_attributes(connection_, window), nullptr);
+        const bool viewable = reply && reply->map_state == XCB_MAP_STATE_VIEWABLE;
+        std::free(reply);
+        return viewable;
+    }
+
+    // Whether another client holds a passive grab of that mouse button on
+    // the root window (a click helper does while it serves). The server is
+    // held for the look, so no other client ever sees the test's own grab.
+    bool isButtonGrabbedOnRoot(std::uint8_t button)
+    {
+        xcb_grab_server(connection_);
+        xcb_generic_error_t* error = xcb_request_check(
+            connection_, xcb_grab_button_checked(connection_, 0, root_, XCB_EVENT_MASK_BUTTON_PRESS,
+                                                 XCB_GRAB_MODE_ASYNC, XCB_GRAB_MODE_ASYNC, XCB_WINDOW_NONE,
+                                                 XCB_CURSOR_NONE, button, XCB_MOD_MASK_ANY));
+        const bool grabbed = error != nullptr;
+        std::free(error);
+        if (!grabbed)
+            xcb_ungrab_button(connection_, button, root_, XCB_MOD_MASK_ANY);
+        xcb_ungrab_server(connection_);
+        xcb_flush(connection_);
+        return grabbed;
+    }
+
+    // Whether another client holds the keyboard (an open popup menu does);
+    // looked at with the server held, as above.
+    bool isKeyboardGrabbed()
+    {
+        xcb_grab_server(connection_);
+        auto* reply = xcb_grab_keyboard_reply(
+            connection_,
+            xcb_grab_keyboard(connection_, 0, root_, XCB_CURRENT_TIME, XCB_GRAB_MODE_ASYNC, XCB_GRAB_MODE_ASYNC),
+            nullptr);
+        const bool grabbed = reply && reply->status == XCB_GRAB_STATUS_ALREADY_GRABBED;
+        if (reply && reply->status == XCB_GRAB_STATUS_SUCCESS)
+            xcb_ungrab_keyboard(connection_, XCB_CURRENT_TIME);
+        std::free(reply);
+        xcb_ungrab_server(connection_);
+        xcb_flush(connection_);
+        return grabbed;
     }
 
     void sendClientMessage(xcb_window_t window, xcb_atom_t type, std::uint8_t format,

@@ -1,0 +1,193 @@
+// Benchmark of the recorder's side of the cooperation, run inside
+// scripts/with-desktop:
+//
+//   bench_cooperation [BIN_DIR]
+//
+// BIN_DIR holds corvantis and the two click helpers (default: this
+// program's folder). Prints "name: value unit" lines, with the goal where
+// there is one; nothing is asserted.
+//
+//   pagedown_to_message_1025  a real PageDown (XTEST) in the running
+//                             recorder, a copy of BIN_DIR/corvantis, to the
+//                             receipt of the next-sentence message at a
+//                             reader window of class TMirdel; median, min
+//                             and max of 100
+//   refresh_both_options      one refresh of the click options with both
+//                             ticked: the markers, and the three helper
+//                             starts through the desktop shell; median, min
+//                             and max of 20; the same without the starts,
+//                             and as a peer three bare posix_spawn starts
+
+#include "BenchDisplay.h"
+
+#include "CommandDefinitions.h"
+#include "CommandTable.h"
+#include "DesktopShell.h"
+#include "X11WindowServices.h"
+#include "cooperation/ClickHelperOptions.h"
+#include "cooperation/MarkerWindow.h"
+
+#include <QApplication>
+#include <QDir>
+#include <QElapsedTimer>
+#include <QFile>
+#include <QProcess>
+#include <QTemporaryDir>
+#include <QThread>
+
+#include <spawn.h>
+#include <sys/wait.h>
+
+extern char** environ;
+
+using namespace corvantis;
+using namespace corvantis::bench;
+
+namespace {
+
+constexpr const char* kBench = "bench_cooperation";
+constexpr std::uint32_t kNextSentence = 1025;
+constexpr std::uint32_t kPageDownKeysym = 0xff56; // XK_Next
+constexpr double kGoalPageDownMs = 2.0;
+constexpr double kGoalRefreshMs = 5.0;
+
+const char* verdict(bool met)
+{
+    return met ? "met" : "MISSED";
+}
+
+void pageDownToReader(const QString& binDir)
+{
+    QTemporaryDir programFolder;
+    QTemporaryDir runtimeFolder;
+    const QString program = programFolder.filePath(QStringLiteral("corvantis"));
+    if (!QFile::copy(binDir + QStringLiteral("/corvantis"), program))
+        fail(kBench, "cannot copy the recorder from " + binDir.toStdString());
+    QFile::setPermissions(program, QFile::ReadOwner | QFile::WriteOwner | QFile::ExeOwner);
+    QFile::setPermissions(runtimeFolder.path(), QFile::ReadOwner | QFile::WriteOwner | QFile::ExeOwner);
+
+    BenchDisplay x(kBench);
+    const xcb_window_t reader = x.createWindow("TMirdel", 0, 0, 100, 100, false);
+    QProcess recorder;
+    QProcessEnvironment environment = QProcessEnvironment::systemEnvironment();
+    environment.insert(QStringLiteral("XDG_RUNTIME_DIR"), runtimeFolder.path());
+    recorder.setProcessEnvironment(environment);
+    recorder.setProcessChannelMode(QProcess::ForwardedErrorChannel);
+    recorder.start(program, {});
+
+    const auto windows = X11WindowServices::forApplication();
+    std::optional<WindowId> window;
+    const auto deadline = Clock::now() + std::chrono::seconds(20);
+    while (!(window = windows->findTopLevelWindow("TFormCorvantis")) || x.activeWindow() != *window) {
+        if (Clock::now() > deadline)
+            fail(kBench, "the recorder's window did not become active");
+        if (window)
+            windows->bringToFront(*window);
+        QThread::msleep(20);
+    }
+
+    const xcb_keycode_t pageDown = x.keycodeOf(kPageDownKeysym);
+    if (pageDown == 0)
+        fail(kBench, "no key code for PageDown");
+    std::vector<double> times;
+    for (int i = 0; i < 101; ++i) {
+        const auto start = Clock::now();
+        x.pressKey(pageDown);
+        if (!x.waitForMessage(reader, kNextSentence, 5000))
+            fail(kBench, "PageDown brought no message 1025");
+        // The first includes the recorder's first key handling: a warm-up.
+        if (i > 0)
+            times.push_back(msSince(start));
+    }
+    const Spread spread = spreadOf(times);
+    std::printf("pagedown_to_message_1025_median: %.3f ms (goal < %.0f ms: %s)\n", spread.median, kGoalPageDownMs,
+                verdict(spread.median < kGoalPageDownMs));
+    std::printf("pagedown_to_message_1025_min: %.3f ms\n", spread.min);
+    std::printf("pagedown_to_message_1025_max: %.3f ms\n", spread.max);
+
+    // SIGTERM ends the recorder as closing its window does.
+    recorder.terminate();
+    if (!recorder.waitForFinished(20000))
+        recorder.kill();
+}
+
+// Median, min and max of 20 refreshes, after one that shows the markers.
+Spread timeRefreshes(ClickHelperOptions& options)
+{
+    options.refresh();
+    std::vector<double> times;
+    for (int i = 0; i < 20; ++i) {
+        QElapsedTimer clock;
+        clock.start();
+        options.refresh();
+        times.push_back(double(clock.nsecsElapsed()) / 1e6);
+        QCoreApplication::processEvents();
+    }
+    return spreadOf(times);
+}
+
+void refreshBothOptions(const QString& binDir)
+{
+    const auto windows = X11WindowServices::forApplication();
+    CommandTable commands;
+    defineCommands(commands);
+    commands[QStringLiteral("MiddleButtonInAnyProgram0")].setChecked(true);
+    commands[QStringLiteral("RightButtonInAnyProgram0")].setChecked(true);
+    MarkerWindow middle(MarkerWindow::middleClassName(), MarkerWindow::middleCaption(), *windows);
+    MarkerWindow right(MarkerWindow::rightClassName(), MarkerWindow::rightCaption(), *windows);
+    DesktopShell shell;
+    ClickHelperOptions options(
+        commands,
+        {binDir + QStringLiteral("/MiddleClickForCorvantis"), binDir + QStringLiteral("/RightClickForCorvantis")},
+        shell, &middle, &right, [] {});
+    options.startTimer().stop();
+    const Spread spread = timeRefreshes(options);
+    std::printf("refresh_both_options_median: %.2f ms (goal < %.0f ms: %s)\n", spread.median, kGoalRefreshMs,
+                verdict(spread.median < kGoalRefreshMs));
+    std::printf("refresh_both_options_min: %.2f ms\n", spread.min);
+    std::printf("refresh_both_options_max: %.2f ms\n", spread.max);
+
+    // The same refresh with helper files that are not there: the markers
+    // and the focus alone, no start.
+    ClickHelperOptions withoutFiles(commands, {binDir + QStringLiteral("/none-m"), binDir + QStringLiteral("/none-r")},
+                                    shell, &middle, &right, [] {});
+    withoutFiles.startTimer().stop();
+    std::printf("refresh_both_options_without_starts_median: %.2f ms\n", timeRefreshes(withoutFiles).median);
+
+    // Peer: the same three starts by posix_spawn (the child reaped after
+    // the clock stopped), in this process.
+    const std::string helpers[] = {(binDir + QStringLiteral("/MiddleClickForCorvantis")).toStdString(),
+                                   (binDir + QStringLiteral("/RightClickForCorvantis")).toStdString(),
+                                   (binDir + QStringLiteral("/RightClickForCorvantis")).toStdString()};
+    std::vector<double> spawns;
+    for (int i = 0; i < 20; ++i) {
+        std::vector<pid_t> children;
+        QElapsedTimer clock;
+        clock.start();
+        for (const std::string& helper : helpers) {
+            char* argv[] = {const_cast<char*>(helper.c_str()), nullptr};
+            pid_t child = -1;
+            if (posix_spawn(&child, argv[0], nullptr, nullptr, argv, environ) == 0)
+                children.push_back(child);
+        }
+        spawns.push_back(double(clock.nsecsElapsed()) / 1e6);
+        for (const pid_t child : children)
+            waitpid(child, nullptr, 0);
+    }
+    const double peer = spreadOf(spawns).median;
+    std::printf("peer_three_posix_spawn_starts_median: %.2f ms (ratio refresh/peer %.1f)\n", peer,
+                spread.median / peer);
+}
+
+} // namespace
+
+int main(int argc, char** argv)
+{
+    qputenv("QT_QPA_PLATFORM", "xcb");
+    QApplication application(argc, argv);
+    const QString binDir =
+        argc > 1 ? QDir(QString::fromLocal8Bit(argv[1])).absolutePath() : QCoreApplication::applicationDirPath();
+    pageDownToReader(binDir);
+    refreshBothOptions(binDir);
+    return 0;
+}
