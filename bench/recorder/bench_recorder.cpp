@@ -18,7 +18,7 @@
 #include "ErrorReporter.h"
 #include "MainWindow.h"
 #include "Program.h"
-#include "saving/QtReplaceConfirmation.h"
+#include "ui/QtReplaceConfirmation.h"
 #include "ui/FileDialogs.h"
 #include "MonitorTap.h"
 #include "ParecordOnset.h"

@@ -20,7 +20,7 @@
 #include "ErrorReporter.h"
 #include "RecorderView.h"
 #include "Shell.h"
-#include "saving/ReplaceConfirmation.h"
+#include "ui/ReplaceConfirmation.h"
 #include "saving/SaveCommands.h"
 #include "settings/WindowSettings.h"
 #include "settings/WindowSettingsApplier.h"

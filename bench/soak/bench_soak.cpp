@@ -26,7 +26,7 @@
 #include "WindowMessageFilter.h"
 #include "X11WindowServices.h"
 #include "common/WindowProtocol.h"
-#include "saving/QtReplaceConfirmation.h"
+#include "ui/QtReplaceConfirmation.h"
 #include "sound/PulseSoundDevice.h"
 #include "ui/FileDialogs.h"
 

@@ -22,7 +22,7 @@
 #include "cooperation/VideoWindowPause.h"
 #include "cooperation/X11KeyPoster.h"
 #include "saving/SaveCommands.h"
-#include "settings/WidgetWindowFrame.h"
+#include "ui/WidgetWindowFrame.h"
 #include "settings/WindowSettingsApplier.h"
 #include "sound/SoundDevice.h"
 #include "translation/ShippedTranslations.h"

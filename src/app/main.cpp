@@ -6,7 +6,7 @@
 #include "Dialogs.h"
 #include "MainWindow.h"
 #include "Program.h"
-#include "saving/QtReplaceConfirmation.h"
+#include "ui/QtReplaceConfirmation.h"
 #include "ui/FileDialogs.h"
 #include "ui/MessageBoxErrorReporter.h"
 #include "RuntimeFolder.h"

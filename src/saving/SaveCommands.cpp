@@ -3,7 +3,7 @@
 #include "saving/FileCopy.h"
 #include "saving/FileError.h"
 #include "saving/NumberedNames.h"
-#include "saving/ReplaceConfirmation.h"
+#include "ui/ReplaceConfirmation.h"
 #include "saving/WavExtension.h"
 #include "platform/SiblingTemporaryFile.h"
 #include "settings/WindowSettings.h"

@@ -11,11 +11,13 @@
 
 #include <QAction>
 #include <QCheckBox>
+#include <QDir>
 #include <QFile>
 #include <QLabel>
 #include <QMenu>
 #include <QMessageBox>
 #include <QProcess>
+#include <QTemporaryDir>
 #include <QPushButton>
 #include <QTest>
 #include <QTimer>
@@ -69,6 +71,9 @@ class MainWindowTest : public QObject {
 
 private:
     std::unique_ptr<TestWindow> w;
+    // A right press on the quick-save button saves into the current
+    // directory; the test's own, not the folder it was started from.
+    QTemporaryDir workingFolder;
 
     template <typename T = QWidget>
     T* control(const char* name)
@@ -85,6 +90,7 @@ private:
 private slots:
     void init()
     {
+        QVERIFY(QDir::setCurrent(workingFolder.path()));
         w = std::make_unique<TestWindow>();
         w->showActive();
     }

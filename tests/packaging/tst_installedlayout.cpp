@@ -6,6 +6,7 @@
 // the link by a user who cannot write its folder, keeps its data in that
 // user's data folder.
 
+#include "RecorderProgram.h"
 #include "XProbe.h"
 #include "common/FileLocations.h"
 
@@ -100,30 +101,10 @@ private:
     QString packageRoot;
     QString packageFile;
 
-    std::vector<xcb_window_t> windowsOfClass(const QByteArray& className)
-    {
-        std::vector<xcb_window_t> found;
-        const xcb_atom_t wmClass = x.atom("WM_CLASS");
-        const auto consider = [&](xcb_window_t window) {
-            const auto value = x.property(window, wmClass);
-            if (value && value->split('\0').value(1) == className)
-                found.push_back(window);
-        };
-        for (xcb_window_t top : x.children(x.root())) {
-            consider(top);
-            for (xcb_window_t child : x.children(top))
-                consider(child);
-        }
-        return found;
-    }
-
     bool recorderShown()
     {
-        const auto windows = windowsOfClass("TFormCorvantis");
-        if (windows.size() != 1)
-            return false;
-        const auto state = x.property32(windows.front(), "WM_STATE");
-        return !state.empty() && state.front() == 1; // NormalState
+        const auto windows = x.windowsOfClass("TFormCorvantis");
+        return windows.size() == 1 && corvantis::test::isShownByWindowManager(x, windows.front());
     }
 
     static void addTrees()
@@ -329,7 +310,7 @@ private slots:
         QFETCH(QString, tree);
         QFETCH(QString, prefix);
         QFETCH(bool, setDataHome);
-        QVERIFY2(windowsOfClass("TFormCorvantis").empty(), "another recorder runs on this desktop");
+        QVERIFY2(x.windowsOfClass("TFormCorvantis").empty(), "another recorder runs on this desktop");
 
         const QString base = rootOf(tree) + prefix + QLatin1Char('/');
         const QString programFolder = base + QStringLiteral("lib/corvantis");
@@ -405,7 +386,7 @@ private slots:
             QCOMPARE((share.permissions() & (QFile::ReadOther | QFile::WriteOther | QFile::ExeOther)).toInt(), 0);
         }
 
-        const auto windows = windowsOfClass("TFormCorvantis");
+        const auto windows = x.windowsOfClass("TFormCorvantis");
         QCOMPARE(windows.size(), std::size_t(1));
         x.sendClientMessage(windows.front(), x.atom("WM_PROTOCOLS"), 32, {x.atom("WM_DELETE_WINDOW"), XCB_CURRENT_TIME, 0});
         QVERIFY(recorder.waitForFinished(30000));

@@ -2,7 +2,7 @@
 // open, and "Save..." with its dialog, on a scripted sound device and
 // dialog, copying a scratch recording that the test writes.
 
-#include "saving/ReplaceConfirmation.h"
+#include "ui/ReplaceConfirmation.h"
 #include "saving/SaveCommands.h"
 #include "settings/WindowSettings.h"
 #include "ui/FileDialogs.h"

@@ -3,7 +3,7 @@
 // again, its frame stands on the same screen pixels; the option ticks come
 // back with it.
 
-#include "RecorderProcess.h"
+#include "RecorderProgram.h"
 #include "TestFiles.h"
 #include "XProbe.h"
 
@@ -107,7 +107,7 @@ private:
 private slots:
     void initTestCase() { QVERIFY2(x.isConnected(), "these tests need an X display"); }
 
-    void init() { QVERIFY2(windowsOfClass(x, "TFormCorvantis").empty(), "another recorder runs on this desktop"); }
+    void init() { QVERIFY2(x.windowsOfClass("TFormCorvantis").empty(), "another recorder runs on this desktop"); }
 
     void frameAndTicksSurviveARestart_data()
     {

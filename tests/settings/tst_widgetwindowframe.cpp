@@ -2,7 +2,7 @@
 // before the window is shown and framed, read back while it is minimised,
 // also once it has closed.
 
-#include "settings/WidgetWindowFrame.h"
+#include "ui/WidgetWindowFrame.h"
 
 #include <QTest>
 #include <QWidget>

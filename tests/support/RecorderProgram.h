@@ -11,6 +11,8 @@
 
 #include <xcb/xcb.h>
 
+#include <cstdint>
+
 #include <sys/stat.h>
 
 namespace corvantis::test {
@@ -32,6 +34,9 @@ public:
     }
 
     QString scratch() const { return runtimeFolder.path() + QStringLiteral("/CorvantisTemp.wav"); }
+    // The data folder beside the copy, and the settings file in it.
+    QString dataFolder() const { return programFolder.path() + QStringLiteral("/corvantis_Files"); }
+    QString settingsFile() const { return dataFolder() + QStringLiteral("/corvantis"); }
     QString besideProgram(const QString& name) const { return programFolder.path() + QLatin1Char('/') + name; }
 
     // Starts the recorder; with a launcher, as its last argument (the
@@ -61,11 +66,18 @@ private:
     }
 };
 
+// The ICCCM state the window manager gives a client: 1 normal, 3
+// minimised, 0 none yet.
+inline std::uint32_t windowState(XProbe& x, xcb_window_t window)
+{
+    const auto state = x.property32(window, "WM_STATE");
+    return state.empty() ? 0 : state.front();
+}
+
 // Whether the window manager shows the client window (ICCCM NormalState).
 inline bool isShownByWindowManager(XProbe& x, xcb_window_t window)
 {
-    const auto state = x.property32(window, "WM_STATE");
-    return !state.empty() && state.front() == 1;
+    return windowState(x, window) == 1;
 }
 
 // The recorder's one main window, once the window manager shows it; none

@@ -3,7 +3,7 @@
 #include "Dialogs.h"
 #include "ErrorReporter.h"
 #include "Shell.h"
-#include "saving/ReplaceConfirmation.h"
+#include "ui/ReplaceConfirmation.h"
 #include "ui/FileDialogs.h"
 
 #include <QDir>

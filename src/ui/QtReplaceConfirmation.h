@@ -1,6 +1,6 @@
 #pragma once
 
-#include "saving/ReplaceConfirmation.h"
+#include "ui/ReplaceConfirmation.h"
 
 class QWidget;
 

@@ -1,4 +1,4 @@
-#include "saving/QtReplaceConfirmation.h"
+#include "ui/QtReplaceConfirmation.h"
 
 #include "ApplicationTitle.h"
 

@@ -1,4 +1,4 @@
-#include "settings/WidgetWindowFrame.h"
+#include "ui/WidgetWindowFrame.h"
 
 #include <QEvent>
 #include <QWidget>
