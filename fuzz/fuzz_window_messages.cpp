@@ -7,7 +7,7 @@
 
 #include "FuzzCheck.h"
 
-#include "WindowMessageFilter.h"
+#include "platform/WindowMessageFilter.h"
 
 #include <QCoreApplication>
 

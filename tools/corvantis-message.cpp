@@ -7,7 +7,7 @@
 // Exit status: 0 posted; 1 no such window, or no X display; 2 bad arguments.
 
 #include "MessageArguments.h"
-#include "X11WindowServices.h"
+#include "platform/X11WindowServices.h"
 
 #include <xcb/xcb.h>
 

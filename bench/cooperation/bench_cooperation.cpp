@@ -20,12 +20,12 @@
 
 #include "BenchDisplay.h"
 
-#include "CommandDefinitions.h"
-#include "CommandTable.h"
-#include "DesktopShell.h"
-#include "X11WindowServices.h"
+#include "app/CommandDefinitions.h"
+#include "command/CommandTable.h"
 #include "cooperation/ClickHelperOptions.h"
 #include "cooperation/MarkerWindow.h"
+#include "platform/DesktopShell.h"
+#include "platform/X11WindowServices.h"
 
 #include <QApplication>
 #include <QDir>

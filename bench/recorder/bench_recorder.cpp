@@ -12,19 +12,19 @@
 //  - end_to_black: from the last sound of a playback heard on
 //    speaker.monitor to the window turning black.
 
-#include "ActivityColour.h"
-#include "ActivityDisplay.h"
-#include "Dialogs.h"
-#include "ErrorReporter.h"
-#include "MainWindow.h"
-#include "Program.h"
-#include "ui/QtReplaceConfirmation.h"
-#include "ui/FileDialogs.h"
 #include "MonitorTap.h"
 #include "ParecordOnset.h"
+#include "app/MainWindow.h"
+#include "app/Program.h"
+#include "command/ErrorReporter.h"
+#include "platform/Shell.h"
+#include "platform/X11WindowServices.h"
+#include "recorder/ActivityColour.h"
+#include "recorder/ActivityDisplay.h"
 #include "sound/PulseSoundDevice.h"
-#include "Shell.h"
-#include "X11WindowServices.h"
+#include "ui/Dialogs.h"
+#include "ui/FileDialogs.h"
+#include "ui/QtReplaceConfirmation.h"
 
 #include <QApplication>
 #include <QDir>

@@ -15,17 +15,17 @@
 // same file system; ours and cp take turns, so that both meet the same
 // state of the disk and its cache.
 
-#include "ActivityDisplay.h"
-#include "CommandTable.h"
-#include "ErrorReporter.h"
-#include "RecorderView.h"
-#include "Shell.h"
-#include "ui/ReplaceConfirmation.h"
+#include "command/CommandTable.h"
+#include "command/ErrorReporter.h"
+#include "platform/Shell.h"
+#include "recorder/ActivityDisplay.h"
+#include "recorder/RecorderView.h"
 #include "saving/SaveCommands.h"
 #include "settings/WindowSettings.h"
 #include "settings/WindowSettingsApplier.h"
 #include "sound/SoundDevice.h"
 #include "ui/FileDialogs.h"
+#include "ui/ReplaceConfirmation.h"
 
 #include <QCoreApplication>
 #include <QDir>

@@ -15,20 +15,20 @@
 // end: cycles done, stuck cycles, resident memory, open descriptors and
 // threads; nothing is asserted.
 
-#include "ActivityColour.h"
-#include "ActivityDisplay.h"
-#include "CommandTable.h"
-#include "Dialogs.h"
-#include "ErrorReporter.h"
-#include "MainWindow.h"
-#include "Program.h"
-#include "Shell.h"
-#include "WindowMessageFilter.h"
-#include "X11WindowServices.h"
+#include "app/MainWindow.h"
+#include "app/Program.h"
+#include "command/CommandTable.h"
+#include "command/ErrorReporter.h"
 #include "common/WindowProtocol.h"
-#include "ui/QtReplaceConfirmation.h"
+#include "platform/Shell.h"
+#include "platform/WindowMessageFilter.h"
+#include "platform/X11WindowServices.h"
+#include "recorder/ActivityColour.h"
+#include "recorder/ActivityDisplay.h"
 #include "sound/PulseSoundDevice.h"
+#include "ui/Dialogs.h"
 #include "ui/FileDialogs.h"
+#include "ui/QtReplaceConfirmation.h"
 
 #include <QApplication>
 #include <QDir>

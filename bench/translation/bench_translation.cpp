@@ -4,10 +4,10 @@
 //   apply_current:  applying a full Current.txt (the shipped German one)
 // Each figure is the median of 100 runs.
 
-#include "CommandDefinitions.h"
-#include "CommandTable.h"
-#include "FileLocations.h"
-#include "Shell.h"
+#include "app/CommandDefinitions.h"
+#include "command/CommandTable.h"
+#include "common/FileLocations.h"
+#include "platform/Shell.h"
 #include "translation/TranslationCommands.h"
 #include "ui/FileDialogs.h"
 

@@ -1,6 +1,6 @@
-#include "CommandDefinitions.h"
+#include "app/CommandDefinitions.h"
 
-#include "CommandTable.h"
+#include "command/CommandTable.h"
 
 #include <QKeySequence>
 

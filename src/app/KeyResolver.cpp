@@ -1,8 +1,8 @@
-#include "KeyResolver.h"
+#include "app/KeyResolver.h"
 
-#include "CommandTable.h"
-#include "ErrorReporter.h"
-#include "PopupMenus.h"
+#include "app/PopupMenus.h"
+#include "command/CommandTable.h"
+#include "command/ErrorReporter.h"
 
 #include <QCoreApplication>
 #include <QKeyEvent>

@@ -1,8 +1,8 @@
-#include "PopupMenus.h"
+#include "app/PopupMenus.h"
 
-#include "CommandBinding.h"
-#include "CommandTable.h"
-#include "ErrorReporter.h"
+#include "command/CommandTable.h"
+#include "command/ErrorReporter.h"
+#include "ui/CommandBinding.h"
 
 #include <QAction>
 #include <QMenu>

@@ -1,20 +1,20 @@
 // The recorder's entry: one instance per desktop, keyed on the class of its
 // main window; a second start brings the running window to the front.
 
-#include "ApplicationTitle.h"
-#include "DesktopShell.h"
-#include "Dialogs.h"
-#include "MainWindow.h"
-#include "Program.h"
-#include "ui/QtReplaceConfirmation.h"
+#include "app/MainWindow.h"
+#include "app/Program.h"
+#include "common/ApplicationTitle.h"
+#include "common/WindowProtocol.h"
+#include "platform/DesktopShell.h"
+#include "platform/RuntimeFolder.h"
+#include "platform/TerminationSignals.h"
+#include "platform/WindowMessageFilter.h"
+#include "platform/X11WindowServices.h"
+#include "sound/PulseSoundDevice.h"
+#include "ui/Dialogs.h"
 #include "ui/FileDialogs.h"
 #include "ui/MessageBoxErrorReporter.h"
-#include "RuntimeFolder.h"
-#include "TerminationSignals.h"
-#include "WindowMessageFilter.h"
-#include "X11WindowServices.h"
-#include "common/WindowProtocol.h"
-#include "sound/PulseSoundDevice.h"
+#include "ui/QtReplaceConfirmation.h"
 
 #include <QApplication>
 #include <QIcon>

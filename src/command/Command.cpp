@@ -1,4 +1,4 @@
-#include "Command.h"
+#include "command/Command.h"
 
 #include <QKeySequence>
 

@@ -1,6 +1,6 @@
 #pragma once
 
-#include "Command.h"
+#include "command/Command.h"
 
 #include <QObject>
 #include <QString>

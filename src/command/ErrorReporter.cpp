@@ -1,4 +1,4 @@
-#include "ErrorReporter.h"
+#include "command/ErrorReporter.h"
 
 namespace corvantis {
 

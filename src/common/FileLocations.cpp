@@ -1,4 +1,4 @@
-#include "FileLocations.h"
+#include "common/FileLocations.h"
 
 #include <QDir>
 #include <QFile>

@@ -1,8 +1,8 @@
 #include "cooperation/ClickHelperOptions.h"
 
-#include "CommandTable.h"
-#include "Shell.h"
+#include "command/CommandTable.h"
 #include "cooperation/MarkerWindow.h"
+#include "platform/Shell.h"
 
 #include <QFileInfo>
 

@@ -1,7 +1,7 @@
 #include "cooperation/MarkerWindow.h"
 
-#include "WindowServices.h"
 #include "common/WindowProtocol.h"
+#include "platform/WindowServices.h"
 
 #include <QGuiApplication>
 #include <QPalette>

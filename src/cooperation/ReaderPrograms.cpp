@@ -1,8 +1,8 @@
 #include "cooperation/ReaderPrograms.h"
 
-#include "CommandTable.h"
-#include "WindowServices.h"
+#include "command/CommandTable.h"
 #include "common/WindowProtocol.h"
+#include "platform/WindowServices.h"
 
 namespace corvantis {
 

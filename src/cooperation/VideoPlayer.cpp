@@ -1,6 +1,6 @@
 #include "cooperation/VideoPlayer.h"
 
-#include "Shell.h"
+#include "platform/Shell.h"
 
 #include <QFileInfo>
 

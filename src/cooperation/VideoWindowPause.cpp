@@ -1,8 +1,8 @@
 #include "cooperation/VideoWindowPause.h"
 
-#include "CommandTable.h"
-#include "WindowServices.h"
+#include "command/CommandTable.h"
 #include "cooperation/X11KeyPoster.h"
+#include "platform/WindowServices.h"
 
 namespace corvantis {
 

@@ -1,6 +1,6 @@
 #include "cooperation/X11KeyPoster.h"
 
-#include "X11WindowServices.h"
+#include "platform/X11WindowServices.h"
 
 #include <cstdlib>
 #include <memory>

@@ -1,4 +1,4 @@
-#include "ExclusiveFile.h"
+#include "platform/ExclusiveFile.h"
 
 #include <QFile>
 

@@ -1,4 +1,4 @@
-#include "SiblingTemporaryFile.h"
+#include "platform/SiblingTemporaryFile.h"
 
 #include <QFile>
 #include <QFileInfo>

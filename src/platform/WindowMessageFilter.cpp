@@ -1,6 +1,6 @@
-#include "WindowMessageFilter.h"
+#include "platform/WindowMessageFilter.h"
 
-#include "X11Atom.h"
+#include "platform/X11Atom.h"
 
 #include <QByteArray>
 #include <QMetaObject>

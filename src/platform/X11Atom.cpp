@@ -1,4 +1,4 @@
-#include "X11Atom.h"
+#include "platform/X11Atom.h"
 
 #include <cstdint>
 #include <cstdlib>

@@ -1,6 +1,6 @@
-#include "X11WindowServices.h"
+#include "platform/X11WindowServices.h"
 
-#include "X11Atom.h"
+#include "platform/X11Atom.h"
 
 #include <QGuiApplication>
 

@@ -1,7 +1,7 @@
-#include "ActivityDisplay.h"
+#include "recorder/ActivityDisplay.h"
 
-#include "ActivityColour.h"
-#include "RecorderView.h"
+#include "recorder/ActivityColour.h"
+#include "recorder/RecorderView.h"
 
 namespace corvantis {
 

@@ -1,10 +1,10 @@
-#include "RecordSayController.h"
+#include "recorder/RecordSayController.h"
 
-#include "ActivityColour.h"
-#include "CommandTable.h"
-#include "ErrorReporter.h"
-#include "RecorderView.h"
-#include "RecordingTemplate.h"
+#include "command/CommandTable.h"
+#include "command/ErrorReporter.h"
+#include "recorder/ActivityColour.h"
+#include "recorder/RecorderView.h"
+#include "recorder/RecordingTemplate.h"
 #include "sound/DeviceSteps.h"
 
 #include <QCoreApplication>

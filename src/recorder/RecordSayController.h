@@ -1,7 +1,7 @@
 #pragma once
 
-#include "ActivityDisplay.h"
-#include "ToolkitTimer.h"
+#include "recorder/ActivityDisplay.h"
+#include "recorder/ToolkitTimer.h"
 #include "sound/SoundDevice.h"
 
 #include <QObject>

@@ -1,6 +1,6 @@
-#include "RecordingTemplate.h"
+#include "recorder/RecordingTemplate.h"
 
-#include "ExclusiveFile.h"
+#include "platform/ExclusiveFile.h"
 
 #include <QFile>
 

@@ -1,4 +1,4 @@
-#include "ToolkitTimer.h"
+#include "recorder/ToolkitTimer.h"
 
 namespace corvantis {
 

@@ -1,8 +1,8 @@
 #include "saving/FileCopy.h"
 
+#include "platform/SiblingTemporaryFile.h"
 #include "saving/FileError.h"
 #include "saving/NumberedNames.h"
-#include "platform/SiblingTemporaryFile.h"
 
 #include <QFile>
 

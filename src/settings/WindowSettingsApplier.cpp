@@ -2,7 +2,7 @@
 
 #include "settings/WindowSettings.h"
 
-#include "Command.h"
+#include "command/Command.h"
 
 #include <QGuiApplication>
 #include <QScreen>

@@ -1,6 +1,6 @@
 #include "translation/ComponentKind.h"
 
-#include "Command.h"
+#include "command/Command.h"
 #include "translation/RadioGroup.h"
 
 #include <QComboBox>

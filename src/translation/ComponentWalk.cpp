@@ -1,6 +1,6 @@
 #include "translation/ComponentWalk.h"
 
-#include "CommandTable.h"
+#include "command/CommandTable.h"
 #include "translation/ProfileFile.h"
 #include "translation/RadioGroup.h"
 

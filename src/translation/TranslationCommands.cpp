@@ -1,8 +1,8 @@
 #include "translation/TranslationCommands.h"
 
-#include "CommandTable.h"
-#include "FileLocations.h"
-#include "Shell.h"
+#include "command/CommandTable.h"
+#include "common/FileLocations.h"
+#include "platform/Shell.h"
 #include "translation/FileBytes.h"
 #include "translation/ProfileFile.h"
 #include "translation/TextLines.h"

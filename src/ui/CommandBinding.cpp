@@ -1,7 +1,7 @@
-#include "CommandBinding.h"
+#include "ui/CommandBinding.h"
 
-#include "Command.h"
-#include "ErrorReporter.h"
+#include "command/Command.h"
+#include "command/ErrorReporter.h"
 
 #include <QAbstractButton>
 #include <QAction>

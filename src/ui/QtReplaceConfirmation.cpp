@@ -1,6 +1,6 @@
 #include "ui/QtReplaceConfirmation.h"
 
-#include "ApplicationTitle.h"
+#include "common/ApplicationTitle.h"
 
 #include <QMessageBox>
 

@@ -1,6 +1,6 @@
 // The paths that the program derives from its own file name.
 
-#include "FileLocations.h"
+#include "common/FileLocations.h"
 
 #include <QDir>
 #include <QFileInfo>

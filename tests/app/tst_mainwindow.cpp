@@ -1,13 +1,13 @@
 // The main window as a user meets it: its layout on resizing, what each key
 // does, the popup menus, the topmost band and the program's own messages.
 
-#include "XProbe.h"
-#include "ActivityColour.h"
-#include "ActivityDisplay.h"
-#include "CommandTable.h"
-#include "Dialogs.h"
-#include "PopupMenus.h"
 #include "TestWindow.h"
+#include "XProbe.h"
+#include "app/PopupMenus.h"
+#include "command/CommandTable.h"
+#include "recorder/ActivityColour.h"
+#include "recorder/ActivityDisplay.h"
+#include "ui/Dialogs.h"
 
 #include <QAction>
 #include <QCheckBox>

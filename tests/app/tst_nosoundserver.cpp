@@ -1,11 +1,11 @@
 // Without any sound server the recorder says why it cannot record, stays
 // usable, and ends cleanly.
 
-#include "ActivityColour.h"
-#include "ActivityDisplay.h"
-#include "CommandTable.h"
-#include "sound/PulseSoundDevice.h"
 #include "TestWindow.h"
+#include "command/CommandTable.h"
+#include "recorder/ActivityColour.h"
+#include "recorder/ActivityDisplay.h"
+#include "sound/PulseSoundDevice.h"
 
 #include <QTemporaryDir>
 #include <QTest>

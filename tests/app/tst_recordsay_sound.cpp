@@ -3,13 +3,13 @@
 // driven by its keys, and what it plays back and saves is compared, by the
 // tones heard in it, with what was played in.
 
-#include "ActivityColour.h"
-#include "ActivityDisplay.h"
-#include "sound/PulseSoundDevice.h"
 #include "SpeakerMonitor.h"
 #include "TestWindow.h"
 #include "ToneSignal.h"
 #include "WavFixture.h"
+#include "recorder/ActivityColour.h"
+#include "recorder/ActivityDisplay.h"
+#include "sound/PulseSoundDevice.h"
 
 #include <QTest>
 

@@ -3,9 +3,9 @@
 // display. Each test runs a copy of the real program in a folder of its own.
 
 #include "RecorderProgram.h"
-#include "XProbe.h"
 #include "TestFiles.h"
-#include "X11WindowServices.h"
+#include "XProbe.h"
+#include "platform/X11WindowServices.h"
 
 #include <QDir>
 #include <QElapsedTimer>

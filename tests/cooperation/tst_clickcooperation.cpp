@@ -2,17 +2,17 @@
 // TFormCorvantis with the real marker windows and click options, the real
 // helper programs started through the options, and xdotool clicks.
 
-#include "CommandDefinitions.h"
-#include "CommandTable.h"
 #include "FixtureWindow.h"
 #include "LoggedProcess.h"
-#include "Shell.h"
-#include "WindowMessageFilter.h"
-#include "X11WindowServices.h"
 #include "XdotoolClick.h"
+#include "app/CommandDefinitions.h"
+#include "command/CommandTable.h"
 #include "common/WindowProtocol.h"
 #include "cooperation/ClickHelperOptions.h"
 #include "cooperation/MarkerWindow.h"
+#include "platform/Shell.h"
+#include "platform/WindowMessageFilter.h"
+#include "platform/X11WindowServices.h"
 
 #include <QApplication>
 #include <QMouseEvent>

@@ -2,14 +2,14 @@
 // see them on the X server, the options offered by the helper files beside
 // the program, and the helper starts at each trigger.
 
-#include "CommandDefinitions.h"
-#include "CommandTable.h"
-#include "DesktopShell.h"
 #include "TestDoubles.h"
-#include "X11WindowServices.h"
 #include "XProbe.h"
+#include "app/CommandDefinitions.h"
+#include "command/CommandTable.h"
 #include "cooperation/ClickHelperOptions.h"
 #include "cooperation/MarkerWindow.h"
+#include "platform/DesktopShell.h"
+#include "platform/X11WindowServices.h"
 
 #include <QApplication>
 #include <QFile>

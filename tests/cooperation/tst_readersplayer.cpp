@@ -2,18 +2,18 @@
 // classes on the real X server), files dropped onto the window and the
 // video player, and the pause key for the player's video window.
 
-#include "CommandDefinitions.h"
-#include "CommandTable.h"
-#include "DesktopShell.h"
 #include "FixtureWindow.h"
 #include "StandIn.h"
 #include "TestDoubles.h"
-#include "X11WindowServices.h"
+#include "app/CommandDefinitions.h"
+#include "command/CommandTable.h"
 #include "cooperation/DroppedFiles.h"
 #include "cooperation/ReaderPrograms.h"
 #include "cooperation/VideoPlayer.h"
 #include "cooperation/VideoWindowPause.h"
 #include "cooperation/X11KeyPoster.h"
+#include "platform/DesktopShell.h"
+#include "platform/X11WindowServices.h"
 
 #include <QApplication>
 #include <QDropEvent>

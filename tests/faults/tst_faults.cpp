@@ -4,13 +4,13 @@
 // name; the settings file or the translation in force is truncated,
 // oversized or noise; the program is told to end (SIGTERM) while recording.
 
-#include "ActivityColour.h"
-#include "ActivityDisplay.h"
-#include "CommandTable.h"
 #include "PrivatePulseServer.h"
 #include "ScopedEnvironment.h"
 #include "TestWindow.h"
 #include "XProbe.h"
+#include "command/CommandTable.h"
+#include "recorder/ActivityColour.h"
+#include "recorder/ActivityDisplay.h"
 #include "sound/PulseSoundDevice.h"
 #include "sound/RecordingFormat.h"
 #include "sound/WavFileReader.h"

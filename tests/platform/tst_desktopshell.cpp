@@ -1,8 +1,8 @@
 // The desktop shell: programs start detached with exactly their arguments,
 // everything else goes to the desktop's document opener.
 
-#include "DesktopShell.h"
 #include "TestFiles.h"
+#include "platform/DesktopShell.h"
 
 #include <QDesktopServices>
 #include <QFile>

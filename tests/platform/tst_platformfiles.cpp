@@ -1,10 +1,10 @@
 // The per-user runtime folder, exclusive file creation and files written
 // beside their target, on the real file system.
 
-#include "ExclusiveFile.h"
-#include "RuntimeFolder.h"
-#include "SiblingTemporaryFile.h"
 #include "TestFiles.h"
+#include "platform/ExclusiveFile.h"
+#include "platform/RuntimeFolder.h"
+#include "platform/SiblingTemporaryFile.h"
 
 #include <QDir>
 #include <QFile>

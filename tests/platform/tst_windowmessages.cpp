@@ -1,9 +1,9 @@
 // Window messages from another program to a window of ours: the
 // corvantis-message tool posts them, WindowMessageFilter receives them.
 
-#include "WindowMessageFilter.h"
-#include "X11WindowServices.h"
 #include "XProbe.h"
+#include "platform/WindowMessageFilter.h"
+#include "platform/X11WindowServices.h"
 
 #include <QCloseEvent>
 #include <QProcess>

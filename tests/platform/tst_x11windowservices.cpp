@@ -1,7 +1,7 @@
 // The X11 window services against the real X server and window manager.
 
-#include "X11WindowServices.h"
 #include "XProbe.h"
+#include "platform/X11WindowServices.h"
 
 #include <QtTest>
 #include <QWidget>

@@ -3,11 +3,11 @@
 // races at the points where handlers let other events run, and the ways a
 // learner drives it (keys, keypad, wheel, clicks, message 1024).
 
-#include "ActivityColour.h"
-#include "CommandTable.h"
-#include "RecordSayController.h"
 #include "TestWindow.h"
-#include "WindowMessageFilter.h"
+#include "command/CommandTable.h"
+#include "platform/WindowMessageFilter.h"
+#include "recorder/ActivityColour.h"
+#include "recorder/RecordSayController.h"
 
 #include <QDir>
 #include <QElapsedTimer>

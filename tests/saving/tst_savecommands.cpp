@@ -2,20 +2,20 @@
 // open, and "Save..." with its dialog, on a scripted sound device and
 // dialog, copying a scratch recording that the test writes.
 
-#include "ui/ReplaceConfirmation.h"
 #include "saving/SaveCommands.h"
 #include "settings/WindowSettings.h"
 #include "ui/FileDialogs.h"
+#include "ui/ReplaceConfirmation.h"
 #include "ui/WidgetRecorderView.h"
 
-#include "ActivityColour.h"
-#include "ActivityDisplay.h"
-#include "CommandTable.h"
-#include "ErrorReporter.h"
 #include "FakeSoundDevice.h"
-#include "TestDoubles.h"
 #include "FileSizeLimit.h"
+#include "TestDoubles.h"
 #include "TestFiles.h"
+#include "command/CommandTable.h"
+#include "command/ErrorReporter.h"
+#include "recorder/ActivityColour.h"
+#include "recorder/ActivityDisplay.h"
 
 #include <QDir>
 #include <QFile>

@@ -6,15 +6,15 @@
 // recording removed behind the program's back) must show one clear error
 // and leave the folder as it was.
 
-#include "ActivityColour.h"
-#include "ActivityDisplay.h"
-#include "ScopedPermissionChecks.h"
 #include "FileSizeLimit.h"
+#include "ScopedPermissionChecks.h"
+#include "SpeakerMonitor.h"
 #include "TestFiles.h"
 #include "TestWindow.h"
 #include "ToneSignal.h"
 #include "WavFixture.h"
-#include "SpeakerMonitor.h"
+#include "recorder/ActivityColour.h"
+#include "recorder/ActivityDisplay.h"
 #include "settings/WindowSettings.h"
 #include "sound/PulseSoundDevice.h"
 

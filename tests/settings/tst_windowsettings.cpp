@@ -5,8 +5,8 @@
 #include "settings/WindowSettingsApplier.h"
 #include "settings/WindowSettingsFile.h"
 
-#include "Command.h"
 #include "TestFiles.h"
+#include "command/Command.h"
 
 #include <QDir>
 #include <QFile>

@@ -1,10 +1,10 @@
 #pragma once
 
-#include "Dialogs.h"
-#include "ErrorReporter.h"
-#include "Shell.h"
-#include "ui/ReplaceConfirmation.h"
+#include "command/ErrorReporter.h"
+#include "platform/Shell.h"
+#include "ui/Dialogs.h"
 #include "ui/FileDialogs.h"
+#include "ui/ReplaceConfirmation.h"
 
 #include <QDir>
 #include <QList>

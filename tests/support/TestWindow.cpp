@@ -1,6 +1,6 @@
 #include "TestWindow.h"
 
-#include "CommandTable.h"
+#include "command/CommandTable.h"
 
 #include <QDir>
 #include <QTest>

@@ -1,10 +1,10 @@
 #pragma once
 
 #include "FakeSoundDevice.h"
-#include "MainWindow.h"
-#include "Program.h"
 #include "TestDoubles.h"
-#include "X11WindowServices.h"
+#include "app/MainWindow.h"
+#include "app/Program.h"
+#include "platform/X11WindowServices.h"
 
 #include <QTemporaryDir>
 

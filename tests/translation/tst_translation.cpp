@@ -2,11 +2,11 @@
 // panels as the program builds them), and on a fixture window that holds
 // every other kind of translatable component.
 
-#include "CommandTable.h"
-#include "ErrorReporter.h"
-#include "FileLocations.h"
-#include "TestWindow.h"
 #include "TestFiles.h"
+#include "TestWindow.h"
+#include "command/CommandTable.h"
+#include "command/ErrorReporter.h"
+#include "common/FileLocations.h"
 #include "translation/ComponentWalk.h"
 #include "translation/ProfileFile.h"
 #include "translation/RadioGroup.h"
