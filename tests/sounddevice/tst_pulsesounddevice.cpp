@@ -4,7 +4,7 @@
 // into the speaker with pacat; what the device plays is heard on
 // speaker.monitor with parecord and recognised by its tones.
 #include "MachineLoad.h"
-#include "PrivatePulseServer.h"
+#include "LosableSoundServer.h"
 #include "ScopedEnvironment.h"
 #include "SpeakerMonitor.h"
 #include "ToneSignal.h"
@@ -882,11 +882,9 @@ void TestPulseSoundDevice::soundServerGoingAway_data()
 void TestPulseSoundDevice::soundServerGoingAway()
 {
     QFETCH(int, when);
-    PrivatePulseServer server;
+    LosableSoundServer server;
     QString error;
     QVERIFY2(server.start(&error), qPrintable(error));
-    ScopedEnvironment environment;
-    environment.set("PULSE_SERVER", QFile::encodeName(server.address()));
 
     PulseSoundDevice device;
     QStringList failures;
@@ -912,10 +910,10 @@ void TestPulseSoundDevice::soundServerGoingAway()
     case ServerLoss::WhileRecording:
         device.record();
         QVERIFY2(device.mode() == PlayerMode::Recording, qPrintable(device.lastError()));
-        QTRY_VERIFY_WITH_TIMEOUT(device.recordingLength() >= samplesIn(200), 5000);
         {
-            const std::int64_t beforeTheLoss = device.recordingLength();
-            server.kill();
+            const std::int64_t beforeTheLoss =
+                server.killOnceRecorded([&device] { return device.recordingLength(); }, samplesIn(200));
+            QVERIFY2(beforeTheLoss >= 0, qPrintable(device.lastError()));
             spinWhile(device, PlayerMode::Recording, 5000);
             // What came before the loss is kept, and the user is told.
             QVERIFY(device.recordingLength() >= beforeTheLoss);
