@@ -25,16 +25,47 @@ QString errorOf(pa_stream* stream)
     return QString::fromUtf8(pa_strerror(pa_context_errno(pa_stream_get_context(stream))));
 }
 
+// A stream given up while the server was still creating it: it cannot be
+// disconnected before the server has answered, so it keeps our reference
+// until then and is disconnected as soon as it is ready. Dropped at once, it
+// would stay on the server for the life of the connection, and a burst of
+// quick records would use up the server's streams ("Too large").
+void onAbandonedState(pa_stream* stream, void*)
+{
+    switch (pa_stream_get_state(stream)) {
+    case PA_STREAM_READY:
+        pa_stream_disconnect(stream); // ends in TERMINATED, below
+        break;
+    case PA_STREAM_FAILED:
+    case PA_STREAM_TERMINATED:
+        pa_stream_set_state_callback(stream, nullptr, nullptr);
+        pa_stream_unref(stream);
+        break;
+    default:
+        break;
+    }
+}
+
 void release(pa_stream*& stream)
 {
     if (!stream)
         return;
     pa_stream_set_read_callback(stream, nullptr, nullptr);
     pa_stream_set_write_callback(stream, nullptr, nullptr);
-    pa_stream_set_state_callback(stream, nullptr, nullptr);
-    if (pa_stream_get_state(stream) == PA_STREAM_READY || pa_stream_get_state(stream) == PA_STREAM_CREATING)
+    switch (pa_stream_get_state(stream)) {
+    case PA_STREAM_CREATING:
+        pa_stream_set_state_callback(stream, &onAbandonedState, nullptr);
+        break;
+    case PA_STREAM_READY:
+        pa_stream_set_state_callback(stream, nullptr, nullptr);
         pa_stream_disconnect(stream);
-    pa_stream_unref(stream);
+        pa_stream_unref(stream);
+        break;
+    default:
+        pa_stream_set_state_callback(stream, nullptr, nullptr);
+        pa_stream_unref(stream);
+        break;
+    }
     stream = nullptr;
 }
 

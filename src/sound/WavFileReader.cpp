@@ -1,6 +1,7 @@
 #include "sound/WavFileReader.h"
 
 #include "sound/RecordingFormat.h"
+#include "sound/RiffLayout.h"
 #include "sound/SoundDevice.h"
 
 #include <QBuffer>
@@ -114,6 +115,9 @@ SampleStore WavFileReader::readDevice(QIODevice& device, const QString& name)
 {
     if (device.size() == 0)
         refuse(name, QStringLiteral("the file is empty, not a WAV file"));
+    // libsndfile is handed only files whose chunks it can walk in bounded time.
+    if (const QString fault = RiffLayout::fault(device); !fault.isEmpty())
+        refuse(name, fault);
 
     SF_VIRTUAL_IO io{deviceLength, deviceSeek, deviceRead, deviceWrite, deviceTell};
     SF_INFO format{};

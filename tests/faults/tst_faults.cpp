@@ -4,13 +4,21 @@
 // name; the settings file or the translation in force is truncated,
 // oversized or noise; the program is told to end (SIGTERM) while recording.
 
-#include "PrivatePulseServer.h"
+#include "FileSizeLimit.h"
+#include "LosableSoundServer.h"
+#include "RecorderProgram.h"
 #include "ScopedEnvironment.h"
 #include "TestWindow.h"
 #include "XProbe.h"
 #include "command/CommandTable.h"
+#include "common/WindowProtocol.h"
+#include "cooperation/DroppedFiles.h"
+#include "cooperation/VideoPlayer.h"
+#include "platform/DesktopShell.h"
+#include "platform/WindowMessageFilter.h"
 #include "recorder/ActivityColour.h"
 #include "recorder/ActivityDisplay.h"
+#include "recorder/RecordSayController.h"
 #include "sound/PulseSoundDevice.h"
 #include "sound/RecordingFormat.h"
 #include "sound/WavFileReader.h"
@@ -23,10 +31,21 @@
 #include <QTemporaryDir>
 #include <QTest>
 
+#include <QAbstractNativeEventFilter>
+#include <QLoggingCategory>
+#include <QMimeData>
+#include <QScopeGuard>
+#include <QWidget>
+
+#include <QDropEvent>
+
+#include <array>
+
 #include <cstdio>
 #include <limits>
 
 #include <sys/stat.h>
+#include <time.h>
 
 using namespace corvantis;
 using namespace corvantis::test;
@@ -139,6 +158,124 @@ public:
     QString program;
 };
 
+// Counts the client messages that reach this process for one window; passes
+// every event on.
+class ClientMessageCounter final : public QAbstractNativeEventFilter {
+public:
+    // Messages of type skipped (the window manager's WM_PROTOCOLS) are not
+    // counted.
+    ClientMessageCounter(xcb_window_t window, xcb_atom_t skipped) : window_(window), skipped_(skipped) {}
+    bool nativeEventFilter(const QByteArray& eventType, void* message, qintptr*) override
+    {
+        const auto* event = static_cast<const xcb_generic_event_t*>(message);
+        if (eventType != "xcb_generic_event_t" || (event->response_type & 0x7f) != XCB_CLIENT_MESSAGE)
+            return false;
+        const auto* client = reinterpret_cast<const xcb_client_message_event_t*>(event);
+        if (client->window == window_ && client->type != skipped_)
+            ++count;
+        return false;
+    }
+    int count = 0;
+
+private:
+    xcb_window_t window_;
+    xcb_atom_t skipped_;
+};
+
+// Presses a key as the keyboard does (XTEST), into the active window.
+void pressKey(const char* key)
+{
+    QProcess xdotool;
+    xdotool.start(QStringLiteral("xdotool"), {QStringLiteral("key"), QString::fromLatin1(key)});
+    QVERIFY(xdotool.waitForFinished(20000));
+    QCOMPARE(xdotool.exitCode(), 0);
+}
+
+enum class Flood { RecordSay, Junk };
+
+// CPU time this process has used, in seconds.
+double processCpuSeconds()
+{
+    timespec used{};
+    ::clock_gettime(CLOCK_PROCESS_CPUTIME_ID, &used);
+    return static_cast<double>(used.tv_sec) + static_cast<double>(used.tv_nsec) / 1e9;
+}
+
+// The private desktop's microphone: a remapped source "mic" of the sound
+// server, which a test may take away and which is put back, as it was and
+// again the default input, when the object goes.
+class Microphone {
+public:
+    Microphone()
+    {
+        for (const QString& line : pactl({QStringLiteral("list"), QStringLiteral("short"), QStringLiteral("modules")})
+                                       .split(u'\n')) {
+            const QStringList fields = line.split(u'\t');
+            if (fields.size() >= 3 && fields[1] == QStringLiteral("module-remap-source")
+                && fields[2].contains(QStringLiteral("source_name=mic"))) {
+                module_ = fields[0];
+                arguments_ = fields[2].split(u' ', Qt::SkipEmptyParts);
+            }
+        }
+    }
+    ~Microphone()
+    {
+        if (removed_) {
+            pactl(QStringList{QStringLiteral("load-module"), QStringLiteral("module-remap-source")} + arguments_);
+            pactl({QStringLiteral("set-default-source"), QStringLiteral("mic")});
+        }
+    }
+    Microphone(const Microphone&) = delete;
+    Microphone& operator=(const Microphone&) = delete;
+
+    bool found() const { return !module_.isEmpty(); }
+    void remove()
+    {
+        pactl({QStringLiteral("unload-module"), module_});
+        removed_ = true;
+    }
+
+private:
+    static QString pactl(const QStringList& arguments)
+    {
+        QProcess process;
+        process.start(QStringLiteral("pactl"), arguments);
+        process.waitForFinished(10000);
+        return QString::fromLocal8Bit(process.readAllStandardOutput());
+    }
+
+    QString module_;
+    QStringList arguments_;
+    bool removed_ = false;
+};
+
+// Sends a drag entering the window and, when it is accepted, the drop.
+bool dropOnto(QWidget& window, const QList<QUrl>& urls)
+{
+    QMimeData data;
+    data.setUrls(urls);
+    QDragEnterEvent enter(QPoint(10, 10), Qt::CopyAction, &data, Qt::LeftButton, Qt::NoModifier);
+    QCoreApplication::sendEvent(&window, &enter);
+    if (!enter.isAccepted())
+        return false;
+    QDropEvent drop(QPointF(10, 10), Qt::CopyAction, &data, Qt::LeftButton, Qt::NoModifier);
+    QCoreApplication::sendEvent(&window, &drop);
+    return drop.isAccepted();
+}
+
+// The argument vector that the stand-in at path logged, as bytes; empty
+// until it has run.
+QList<QByteArray> loggedArguments(const QString& standInPath)
+{
+    QFile log(standInPath + QStringLiteral(".log"));
+    if (!log.open(QIODevice::ReadOnly))
+        return {};
+    const int count = log.readLine().trimmed().toInt();
+    QList<QByteArray> parts = log.readAll().split('\0');
+    parts.removeLast(); // after the last NUL
+    return parts.size() == count ? parts : QList<QByteArray>{"<bad log>"};
+}
+
 } // namespace
 
 class FaultsTest : public QObject {
@@ -156,15 +293,13 @@ private:
     // class TFormCorvantis; none while there is not exactly one.
     xcb_window_t recorderWindow()
     {
-        std::vector<xcb_window_t> found;
-        const xcb_atom_t wmClass = x.atom("WM_CLASS");
-        const auto consider = [&](xcb_window_t window) {
-            const auto value = x.property(window, wmClass);
-            if (value && value->split('\0').value(1) == "TFormCorvantis") {
-                const auto state = x.property32(window, "WM_STATE");
-                if (!state.empty() && state.front() == 1)
-                    found.push_back(window);
-            }
+        std::vector<xcb_window_t> shown;
+        for (xcb_window_t window : x.windowsOfClass("TFormCorvantis")) {
+            if (corvantis::test::isShownByWindowManager(x, window))
+                shown.push_back(window);
+        }
+        return shown.size() == 1 ? shown.front() : xcb_window_t{XCB_WINDOW_NONE};
+    }
         };
         for (xcb_window_t top : x.children(x.root())) {
             consider(top);
@@ -187,16 +322,122 @@ private:
         QCOMPARE(recorder.exitCode(), 0);
     }
 
+    // 10,000 client messages that are not message 1024 in every other way:
+    // wrong format, other message numbers, other types, random words.
+    void sendJunk(xcb_window_t window, int count)
+    {
+        QRandomGenerator random(1024);
+        const xcb_atom_t ours = x.atom("CORVANTIS_WINDOW_MESSAGE");
+        const xcb_atom_t unrelated[] = {x.atom("WM_CLASS"), x.atom("_NET_WM_STATE"), x.atom("UTF8_STRING"),
+                                        XCB_ATOM_STRING, XCB_ATOM_WM_NAME};
+        const auto word = [&random] { return random.generate(); };
+        for (int i = 0; i < count; ++i) {
+            const std::uint8_t format = std::array<std::uint8_t, 3>{8, 16, 32}[random.bounded(3)];
+            switch (i % 4) {
+            case 0: // our type in the wrong format, 1024 in its first word
+                x.sendClientMessage(window, ours, format == 32 ? 8 : format, {1024, word(), word()});
+                break;
+            case 1: { // our type and format, another number
+                const std::uint32_t numbers[] = {0, 1023, 1025, 0x80000400, 0xFFFFFFFF, word()};
+                std::uint32_t number = numbers[random.bounded(6)];
+                if (number == protocol::kRecordSayMessage)
+                    number = 0;
+                x.sendClientMessage(window, ours, 32, {number, word(), word()});
+                break;
+            }
+            case 2: // an atom of something else
+                x.sendClientMessage(window, unrelated[random.bounded(5)], format, {1024, word(), word()});
+                break;
+            default: // a type that names no atom at all, or any word
+                x.sendClientMessage(window, 0x7FFF0000u + random.bounded(0xFFFF), format, {word(), word(), word()});
+                break;
+            }
+        }
+    }
+
 private slots:
     void initTestCase() { QVERIFY2(x.isConnected(), "these tests need an X display"); }
 
+    // Bursts of messages to the window as other programs could send them.
+    // Afterwards the window answers the keyboard; junk changes nothing.
+    void recordSayMessageFlood() { messageFlood(Flood::RecordSay); }
+    void junkMessageFlood() { messageFlood(Flood::Junk); }
+
+private:
+    void messageFlood(Flood flood)
+    {
+        constexpr int kMessages = 10000;
+        PulseSoundDevice device;
+        TestWindow recorder(QStringLiteral("corvantis"), &device);
+        Program& program = recorder.program();
+        const auto window = static_cast<xcb_window_t>(recorder.window().winId());
+        // As main() receives message 1024, and counting the handled ones.
+        int handled = 0;
+        WindowMessageFilter messages(X11WindowServices::applicationConnection(), window);
+        messages.setHandler(protocol::kRecordSayMessage, [&](const WindowMessage&) {
+            program.WMUser();
+            ++handled;
+        });
+        qApp->installNativeEventFilter(&messages);
+        ClientMessageCounter arrived(window, x.atom("WM_PROTOCOLS"));
+        qApp->installNativeEventFilter(&arrived);
+        const auto cleanUp = qScopeGuard([&] {
+            qApp->removeNativeEventFilter(&arrived);
+            qApp->removeNativeEventFilter(&messages);
+        });
+        recorder.showActive();
+        // Right of the "Record" button, where the window shows its state.
+        const auto shown = [&] { return x.pixel(window, 145, 25); };
+        const std::array<int, 3> black{0, 0, 0};
+        const std::array<int, 3> red{255, 0, 0};
+        QTRY_COMPARE(shown(), black);
+
+        auto& controller = program.controller();
+        const auto quiet = [&] {
+            return !controller.TmSay().isRunning() && !controller.TmDelayPlayer().isRunning()
+                   && !controller.TmControlSaying().isRunning();
+        };
+        if (flood == Flood::RecordSay) {
+            for (int i = 0; i < kMessages; ++i)
+                sendRecordSay(window);
+            // Every one handled to its end, and a say it left pending done.
+            QTRY_VERIFY_WITH_TIMEOUT(handled == kMessages && quiet(), 300000);
+            pressKey("End");
+            QTRY_COMPARE_WITH_TIMEOUT(shown(), black, 10000);
+        } else {
+            // Qt warns of each message that it does not know: 10,000 lines.
+            QLoggingCategory::setFilterRules(QStringLiteral("qt.qpa.xcb.warning=false"));
+            const auto warnAgain = qScopeGuard([] { QLoggingCategory::setFilterRules({}); });
+            sendJunk(window, kMessages);
+            QTRY_VERIFY2_WITH_TIMEOUT(arrived.count >= kMessages,
+                                      qPrintable(QStringLiteral("%1 messages arrived").arg(arrived.count)), 120000);
+            QCoreApplication::processEvents();
+            QCOMPARE(handled, 0);
+            QVERIFY(activityIs(recorder, clBlack));
+            QVERIFY(quiet());
+            QCOMPARE(device.mode(), PlayerMode::NotReady);
+            QVERIFY(!recorder.command("Say1").isEnabled());
+        }
+        // Enter records: were the window still busy with the burst, or had
+        // the junk started a recording, it would say instead.
+        pressKey("Return");
+        QTRY_COMPARE_WITH_TIMEOUT(shown(), red, 10000);
+        QTRY_VERIFY2_WITH_TIMEOUT(device.recordingLength() >= samplesIn(100),
+                                  qPrintable(QStringLiteral("mode %1, %2; reported: %3")
+                                                 .arg(int(device.mode()))
+                                                 .arg(device.lastError(), recorder.reporter.errors.join(u'|'))),
+                                  10000);
+        QVERIFY(activityIs(recorder, clRed));
+        program.commands()[QStringLiteral("Stop1")].execute();
+        QCOMPARE(recorder.reporter.errors, QStringList());
+    }
+
+private slots:
     void soundServerKilledWhileRecording()
     {
-        PrivatePulseServer server;
+        LosableSoundServer server;
         QString error;
         QVERIFY2(server.start(&error), qPrintable(error));
-        ScopedEnvironment environment;
-        environment.set("PULSE_SERVER", QFile::encodeName(server.address()));
 
         PulseSoundDevice device;
         TestWindow recorder(QStringLiteral("corvantis"), &device);
@@ -205,8 +446,7 @@ private slots:
 
         program.WMUser();
         QTRY_VERIFY(activityIs(recorder, clRed));
-        QTRY_VERIFY_WITH_TIMEOUT(device.recordingLength() >= samplesIn(300), 10000);
-        server.kill();
+        QVERIFY(server.killOnceRecorded([&device] { return device.recordingLength(); }, samplesIn(300)) >= 0);
 
         // The learner is told, and the say that follows ends: no hang.
         QTRY_VERIFY_WITH_TIMEOUT(!recorder.reporter.errors.isEmpty(), 10000);
@@ -340,6 +580,153 @@ private slots:
         QVERIFY(!QFileInfo::exists(installation.scratch()));
         if (!isSettings)
             QVERIFY(contentOf(planted) == content);
+    }
+
+    void soundServerKilledWhileSaying()
+    {
+        LosableSoundServer server;
+        QString error;
+        QVERIFY2(server.start(&error), qPrintable(error));
+
+        PulseSoundDevice device;
+        TestWindow recorder(QStringLiteral("corvantis"), &device);
+        recorder.showActive();
+        Program& program = recorder.program();
+
+        program.WMUser();
+        QTRY_VERIFY(activityIs(recorder, clRed));
+        QTRY_VERIFY_WITH_TIMEOUT(device.recordingLength() >= samplesIn(2000), 10000);
+        program.WMUser();
+        QTRY_VERIFY_WITH_TIMEOUT(device.mode() == PlayerMode::Playing, 10000);
+        server.kill();
+
+        // The say ends: the window turns black, and nothing spins meanwhile
+        // (a thread looping on the lost connection would use a whole core).
+        QTRY_VERIFY_WITH_TIMEOUT(activityIs(recorder, clBlack), 10000);
+        const double cpuBefore = processCpuSeconds();
+        QTest::qWait(2000);
+        const double cpuUsed = processCpuSeconds() - cpuBefore;
+        QVERIFY2(cpuUsed < 1.0, qPrintable(QStringLiteral("%1 s of CPU in 2 s after the loss").arg(cpuUsed)));
+
+        // The server comes back: record and say work again in this run.
+        QVERIFY2(server.start(&error), qPrintable(error));
+        const qsizetype errorsBefore = recorder.reporter.errors.size();
+        program.WMUser();
+        QTRY_VERIFY(activityIs(recorder, clRed));
+        QTRY_VERIFY_WITH_TIMEOUT(device.recordingLength() >= samplesIn(300), 10000);
+        program.WMUser();
+        QTRY_VERIFY_WITH_TIMEOUT(device.mode() == PlayerMode::Playing, 10000);
+        QTRY_VERIFY_WITH_TIMEOUT(activityIs(recorder, clBlack), 10000);
+        const std::int64_t taken = device.recordingLength();
+        program.commands()[QStringLiteral("Stop1")].execute();
+        QCOMPARE(samplesInFile(recorder.scratchRecording()), taken);
+        QCOMPARE(recorder.reporter.errors.mid(errorsBefore), QStringList());
+    }
+
+    // The desktop's microphone goes away in the middle of a take. The sound
+    // server moves the recording to the input it falls back to (as it does
+    // when a USB microphone is pulled out): nothing hangs, the take goes on
+    // and is saved whole.
+    void microphoneRemovedWhileRecording()
+    {
+        Microphone mic;
+        QVERIFY2(mic.found(), "no source \"mic\": run inside scripts/with-desktop");
+        PulseSoundDevice device;
+        TestWindow recorder(QStringLiteral("corvantis"), &device);
+        recorder.showActive();
+        Program& program = recorder.program();
+
+        program.WMUser();
+        QTRY_VERIFY(activityIs(recorder, clRed));
+        QTRY_VERIFY_WITH_TIMEOUT(device.recordingLength() >= samplesIn(300), 10000);
+        mic.remove();
+        const std::int64_t atTheLoss = device.recordingLength();
+        QTRY_VERIFY2_WITH_TIMEOUT(device.recordingLength() >= atTheLoss + samplesIn(300),
+                                  qPrintable(recorder.reporter.errors.join(u'|')), 10000);
+        QCOMPARE(device.mode(), PlayerMode::Recording);
+
+        program.WMUser();
+        QTRY_VERIFY_WITH_TIMEOUT(activityIs(recorder, clBlack), 10000);
+        const std::int64_t taken = device.recordingLength();
+        program.commands()[QStringLiteral("Stop1")].execute();
+        QCOMPARE(samplesInFile(recorder.scratchRecording()), taken);
+        QCOMPARE(recorder.reporter.errors, QStringList());
+    }
+
+    // The runtime folder has no room for the take when Stop saves it: the
+    // learner is told, the file there stays whole, nothing is left behind,
+    // and the take stays in the recorder until a later Stop can save it.
+    void runtimeFolderFullWhenSaving()
+    {
+        PulseSoundDevice device;
+        TestWindow recorder(QStringLiteral("corvantis"), &device);
+        recorder.showActive();
+        Program& program = recorder.program();
+        const QString scratch = recorder.scratchRecording();
+
+        program.WMUser();
+        QTRY_VERIFY(activityIs(recorder, clRed));
+        QTRY_VERIFY_WITH_TIMEOUT(device.recordingLength() >= samplesIn(500), 10000);
+        std::int64_t taken = 0;
+        {
+            test::ScopedFileSizeLimit full(4096);
+            QVERIFY(full.ok());
+            pressKey("End"); // Stop1
+            QTRY_VERIFY_WITH_TIMEOUT(!recorder.reporter.errors.isEmpty(), 10000);
+            taken = device.recordingLength();
+        }
+        QCOMPARE(recorder.reporter.errors.size(), 1);
+        QVERIFY2(recorder.reporter.errors.first().contains(QDir::toNativeSeparators(scratch)),
+                 qPrintable(recorder.reporter.errors.first()));
+        QCOMPARE(QFileInfo(scratch).size(), qint64(50)); // still the template, not half a take
+        QCOMPARE(QDir(recorder.runtimeFolder()).entryList(QDir::Files | QDir::Hidden),
+                 QStringList{QStringLiteral("CorvantisTemp.wav")});
+        QVERIFY(taken >= samplesIn(500));
+
+        pressKey("End");
+        QTRY_COMPARE_WITH_TIMEOUT(samplesInFile(scratch), taken, 10000);
+        QCOMPARE(recorder.reporter.errors.size(), 1);
+    }
+
+    void droppedNameReachesThePlayerWhole_data()
+    {
+        QTest::addColumn<QByteArray>("name");
+        QTest::newRow("newline") << QByteArray("/media/first line\nsecond line.mkv");
+        QTest::newRow("quotes") << QByteArray("/media/it's \"quoted\" `twice`.mkv");
+        QTest::newRow("spaces") << QByteArray("/media/  spaced   out  .mkv");
+        QTest::newRow("leading dash") << QByteArray("/media/-v --fullscreen.mkv");
+        QTest::newRow("shell signs") << QByteArray("/media/$(touch x); a|b&c>d*.mkv");
+        QTest::newRow("not UTF-8") << QByteArray("/media/caf\xE9 \xFF\xFE.mkv");
+        QTest::newRow("all at once") << QByteArray("/media/-\n'\" $x \xE9\t.mkv");
+    }
+
+    // The first dropped file reaches the player as exactly one argument,
+    // byte for byte, whatever its name holds.
+    void droppedNameReachesThePlayerWhole()
+    {
+        QFETCH(QByteArray, name);
+        QTemporaryDir folder;
+        const QString vlc = folder.filePath(QStringLiteral("vlc"));
+        QVERIFY(QFile::copy(QStringLiteral(CORVANTIS_SOURCE_DIR "/tests/cooperation/fixtures/log-arguments"), vlc));
+        QVERIFY(QFile::setPermissions(vlc, QFile::ReadOwner | QFile::WriteOwner | QFile::ExeOwner));
+        DesktopShell shell;
+        VideoPlayer player(shell, {vlc, folder.filePath(QStringLiteral("mpv"))});
+        QWidget window;
+        DroppedFiles drops(window, player);
+        drops.accept(true);
+
+        // As a file manager sends it: a file URL with the bytes of the name.
+        const QUrl url = QUrl::fromEncoded("file://" + name.toPercentEncoding("/"), QUrl::StrictMode);
+        QVERIFY(url.isValid());
+        QVERIFY(dropOnto(window, {url, QUrl::fromLocalFile(QStringLiteral("/media/second.mkv"))}));
+        QTRY_VERIFY_WITH_TIMEOUT(!loggedArguments(vlc).isEmpty(), 20000);
+        QCOMPARE(loggedArguments(vlc).size(), 1);
+        // Known fault: the name passes through QUrl::toLocalFile and
+        // QProcess as text, so bytes that are not UTF-8 arrive as U+FFFD and
+        // the player is given a file that does not exist.
+        QEXPECT_FAIL("not UTF-8", "non-UTF-8 bytes are replaced on the way to the player", Continue);
+        QEXPECT_FAIL("all at once", "non-UTF-8 bytes are replaced on the way to the player", Continue);
+        QCOMPARE(loggedArguments(vlc), QList<QByteArray>{name});
     }
 
     void terminatedWhileRecording()

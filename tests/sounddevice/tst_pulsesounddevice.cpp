@@ -3,8 +3,8 @@
 // hears everything played into it. Sound for the device to record is played
 // into the speaker with pacat; what the device plays is heard on
 // speaker.monitor with parecord and recognised by its tones.
+#include "LosableSoundServer.h"
 #include "MachineLoad.h"
-#include "PrivatePulseServer.h"
 #include "ScopedEnvironment.h"
 #include "SpeakerMonitor.h"
 #include "ToneSignal.h"
@@ -28,6 +28,7 @@
 #include <cmath>
 #include <csignal>
 #include <functional>
+#include <optional>
 
 using namespace corvantis;
 using namespace corvantis::test;
@@ -78,6 +79,42 @@ QByteArray fileBytes(const QString& path)
 {
     QFile file(path);
     return file.open(QIODevice::ReadOnly) ? file.readAll() : QByteArray();
+}
+
+// RIFF pieces for hand-made WAV files, little-endian.
+QByteArray le32(std::uint32_t value)
+{
+    QByteArray bytes(4, '\0');
+    for (int i = 0; i < 4; ++i)
+        bytes[i] = static_cast<char>((value >> (8 * i)) & 0xFF);
+    return bytes;
+}
+
+QByteArray chunk(const QByteArray& id, const QByteArray& body, std::optional<std::uint32_t> declared = {})
+{
+    QByteArray bytes = id + le32(declared.value_or(static_cast<std::uint32_t>(body.size()))) + body;
+    if (body.size() % 2 != 0 && !declared)
+        bytes += '\0';
+    return bytes;
+}
+
+QByteArray riffWave(const QByteArray& chunks)
+{
+    return "RIFF" + le32(static_cast<std::uint32_t>(chunks.size() + 4)) + "WAVE" + chunks;
+}
+
+// fmt of 16-bit PCM mono 44.1 kHz, and data of count silent samples.
+QByteArray formatChunk()
+{
+    return chunk("fmt ", QByteArray::fromHex("01000100"
+                                             "44ac0000"
+                                             "88580100"
+                                             "02001000"));
+}
+
+QByteArray dataChunk(int count, std::optional<std::uint32_t> declared = {})
+{
+    return chunk("data", QByteArray(2 * count, '\0'), declared);
 }
 
 QString describe(const QList<ToneSegment>& segments)
@@ -165,6 +202,8 @@ private slots:
     void closeDiscardsUnsavedSound();
     void openRefusesBadFiles_data();
     void openRefusesBadFiles();
+    void opensWavWithOtherChunks_data();
+    void opensWavWithOtherChunks();
 
     void playsFromThePosition_data();
     void playsFromThePosition();
@@ -360,6 +399,50 @@ void TestPulseSoundDevice::openRefusesBadFiles_data()
     QTest::newRow("floating point") << FileMaker(writeSound(SF_FORMAT_WAV | SF_FORMAT_FLOAT, 1, kRate))
                                     << "floating-point";
     QTest::newRow("48 kHz") << FileMaker(writeSound(kWav16, 1, 48000)) << "48000 Hz";
+    // Entries of a list that claim about 4 GB: libsndfile would spin over
+    // them for minutes.
+    const QByteArray hugeEntry = QByteArray(4, '\xFF') + le32(0xFFFFFFF7) + QByteArray(8, '\xFF');
+    QTest::newRow("INFO entry past the end") << FileMaker(writeText(riffWave(formatChunk() + chunk("INFO", hugeEntry)
+                                                                             + dataChunk(4))))
+                                             << "more than the file holds";
+    QTest::newRow("LIST entry past the end")
+        << FileMaker(writeText(riffWave(formatChunk() + chunk("LIST", "INFO" + hugeEntry) + dataChunk(4))))
+        << "more than the file holds";
+    QByteArray manyChunks;
+    for (int i = 0; i < 5000; ++i)
+        manyChunks += chunk("junk", {});
+    QTest::newRow("thousands of chunks")
+        << FileMaker(writeText(riffWave(formatChunk() + manyChunks + dataChunk(4)))) << "chunks";
+}
+
+void TestPulseSoundDevice::opensWavWithOtherChunks_data()
+{
+    QTest::addColumn<QByteArray>("bytes");
+    QTest::addColumn<std::int64_t>("samples");
+    const QByteArray info = chunk("LIST", "INFO" + chunk("ISFT", "writer") + chunk("ICMT", "odd"));
+    QTest::newRow("list before the data") << riffWave(formatChunk() + info + dataChunk(5)) << std::int64_t{5};
+    QTest::newRow("list after the data") << riffWave(formatChunk() + dataChunk(5) + info) << std::int64_t{5};
+    QTest::newRow("data cut short") << riffWave(formatChunk() + dataChunk(5, 0xFFFFFFF0)) << std::int64_t{5};
+    QTest::newRow("RIFF size zero") << "RIFF" + le32(0) + "WAVE" + formatChunk() + dataChunk(6) << std::int64_t{6};
+}
+
+// Files as other programs write them: metadata lists, sizes of a stream cut
+// short. They open with the sound they hold.
+void TestPulseSoundDevice::opensWavWithOtherChunks()
+{
+    QFETCH(QByteArray, bytes);
+    QFETCH(std::int64_t, samples);
+    const QString path = m_dir.filePath(QStringLiteral("other-chunks.wav"));
+    QFile file(path);
+    QVERIFY(file.open(QIODevice::WriteOnly | QIODevice::Truncate));
+    QCOMPARE(file.write(bytes), bytes.size());
+    file.close();
+
+    PulseSoundDevice device;
+    device.setFileName(path);
+    device.open();
+    QCOMPARE(device.mode(), PlayerMode::Stopped);
+    QCOMPARE(device.recordingLength(), samples);
 }
 
 void TestPulseSoundDevice::openRefusesBadFiles()
@@ -799,11 +882,9 @@ void TestPulseSoundDevice::soundServerGoingAway_data()
 void TestPulseSoundDevice::soundServerGoingAway()
 {
     QFETCH(int, when);
-    PrivatePulseServer server;
+    LosableSoundServer server;
     QString error;
     QVERIFY2(server.start(&error), qPrintable(error));
-    ScopedEnvironment environment;
-    environment.set("PULSE_SERVER", QFile::encodeName(server.address()));
 
     PulseSoundDevice device;
     QStringList failures;
@@ -829,10 +910,10 @@ void TestPulseSoundDevice::soundServerGoingAway()
     case ServerLoss::WhileRecording:
         device.record();
         QVERIFY2(device.mode() == PlayerMode::Recording, qPrintable(device.lastError()));
-        QTRY_VERIFY_WITH_TIMEOUT(device.recordingLength() >= samplesIn(200), 5000);
         {
-            const std::int64_t beforeTheLoss = device.recordingLength();
-            server.kill();
+            const std::int64_t beforeTheLoss =
+                server.killOnceRecorded([&device] { return device.recordingLength(); }, samplesIn(200));
+            QVERIFY2(beforeTheLoss >= 0, qPrintable(device.lastError()));
             spinWhile(device, PlayerMode::Recording, 5000);
             // What came before the loss is kept, and the user is told.
             QVERIFY(device.recordingLength() >= beforeTheLoss);

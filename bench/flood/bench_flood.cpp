@@ -1,0 +1,260 @@
+// Bursts of window messages to the recorder's window, inside
+// scripts/with-desktop:
+//
+//   scripts/with-desktop build/bin/bench_flood [--messages N]
+//
+// The program is built here as main() builds it, with the real sound device
+// and its window-message filter, and the messages come over an X connection
+// of our own, as from another program. Two bursts of N junk client messages
+// (wrong formats, other message numbers, other types, random words), then
+// one burst of N messages 1024. Prints "name: value unit" lines: resident
+// memory before and after each burst, and the time until the window had
+// taken every message in (and, for 1024, until every handler had ended and
+// the recorder was quiet again). Junk should cost no memory at all.
+
+#include "app/MainWindow.h"
+#include "app/Program.h"
+#include "command/CommandTable.h"
+#include "command/ErrorReporter.h"
+#include "common/WindowProtocol.h"
+#include "platform/Shell.h"
+#include "platform/WindowMessageFilter.h"
+#include "platform/X11Atom.h"
+#include "platform/X11WindowServices.h"
+#include "recorder/RecordSayController.h"
+#include "saving/QtReplaceConfirmation.h"
+#include "sound/PulseSoundDevice.h"
+#include "ui/Dialogs.h"
+#include "ui/FileDialogs.h"
+
+#include <QAbstractNativeEventFilter>
+#include <QApplication>
+#include <QFile>
+#include <QRandomGenerator>
+#include <QTemporaryDir>
+
+#include <xcb/xcb.h>
+
+#include <array>
+#include <chrono>
+#include <cstdio>
+#include <cstring>
+#include <memory>
+
+using namespace corvantis;
+using Clock = std::chrono::steady_clock;
+
+namespace {
+
+class CountingReporter : public ErrorReporter {
+public:
+    void report(const QString& text) override
+    {
+        ++count;
+        std::fprintf(stderr, "error: %s\n", qPrintable(text));
+    }
+    int count = 0;
+};
+class SilentDialogs : public Dialogs {
+public:
+    void showMessage(const QString&, const QString&) override {}
+};
+class NoShell : public Shell {
+public:
+    void open(const QString&) override {}
+    void openDocument(const QString&) override {}
+    void startProgram(const QString&, const QStringList&) override {}
+};
+
+// Counts the client messages for one window that reach this process.
+class ClientMessageCounter final : public QAbstractNativeEventFilter {
+public:
+    explicit ClientMessageCounter(xcb_window_t window) : window_(window) {}
+    bool nativeEventFilter(const QByteArray& eventType, void* message, qintptr*) override
+    {
+        const auto* event = static_cast<const xcb_generic_event_t*>(message);
+        if (eventType == "xcb_generic_event_t" && (event->response_type & 0x7f) == XCB_CLIENT_MESSAGE
+            && reinterpret_cast<const xcb_client_message_event_t*>(event)->window == window_)
+            ++count;
+        return false;
+    }
+    long count = 0;
+
+private:
+    xcb_window_t window_;
+};
+
+xcb_atom_t atom(xcb_connection_t* connection, const char* name)
+{
+    auto* reply = xcb_intern_atom_reply(
+        connection, xcb_intern_atom(connection, 0, static_cast<std::uint16_t>(std::strlen(name)), name), nullptr);
+    const xcb_atom_t value = reply ? reply->atom : xcb_atom_t{XCB_ATOM_NONE};
+    std::free(reply);
+    return value;
+}
+
+void send(xcb_connection_t* connection, xcb_window_t window, xcb_atom_t type, std::uint8_t format,
+          std::array<std::uint32_t, 3> words)
+{
+    xcb_client_message_event_t event{};
+    event.response_type = XCB_CLIENT_MESSAGE;
+    event.format = format;
+    event.window = window;
+    event.type = type;
+    std::memcpy(event.data.data32, words.data(), sizeof(std::uint32_t) * 3);
+    xcb_send_event(connection, 0, window, XCB_EVENT_MASK_NO_EVENT, reinterpret_cast<const char*>(&event));
+}
+
+void sendJunk(xcb_connection_t* connection, xcb_window_t window, int count, quint32 seed)
+{
+    QRandomGenerator random(seed);
+    const xcb_atom_t ours = atom(connection, windowMessageAtomName);
+    const xcb_atom_t unrelated[] = {atom(connection, "WM_CLASS"), atom(connection, "_NET_WM_STATE"),
+                                    atom(connection, "UTF8_STRING"), XCB_ATOM_STRING, XCB_ATOM_WM_NAME};
+    const auto word = [&random] { return random.generate(); };
+    for (int i = 0; i < count; ++i) {
+        const std::uint8_t format = std::array<std::uint8_t, 3>{8, 16, 32}[random.bounded(3)];
+        switch (i % 4) {
+        case 0:
+            send(connection, window, ours, format == 32 ? 8 : format, {protocol::kRecordSayMessage, word(), word()});
+            break;
+        case 1: {
+            std::uint32_t number = word();
+            if (number == protocol::kRecordSayMessage)
+                number = 0;
+            send(connection, window, ours, 32, {number, word(), word()});
+            break;
+        }
+        case 2:
+            send(connection, window, unrelated[random.bounded(5)], format, {protocol::kRecordSayMessage, word(), word()});
+            break;
+        default:
+            send(connection, window, 0x7FFF0000u + random.bounded(0xFFFF), format, {word(), word(), word()});
+            break;
+        }
+    }
+    xcb_flush(connection);
+}
+
+template <typename Done>
+bool spinUntil(Done done, std::chrono::seconds limit)
+{
+    const auto end = Clock::now() + limit;
+    while (!done()) {
+        if (Clock::now() >= end)
+            return false;
+        QCoreApplication::processEvents(QEventLoop::AllEvents, 5);
+    }
+    return true;
+}
+
+long residentKiB()
+{
+    QFile status(QStringLiteral("/proc/self/status"));
+    if (!status.open(QIODevice::ReadOnly))
+        return -1;
+    for (const QByteArray& line : status.readAll().split('\n')) {
+        if (line.startsWith("VmRSS:"))
+            return line.mid(6).trimmed().split(' ').value(0).toLong();
+    }
+    return -1;
+}
+
+double millisecondsSince(Clock::time_point start)
+{
+    return std::chrono::duration<double, std::milli>(Clock::now() - start).count();
+}
+
+} // namespace
+
+int main(int argc, char** argv)
+{
+    QApplication application(argc, argv);
+    int messages = 10000;
+    const QStringList arguments = QCoreApplication::arguments();
+    if (const auto at = arguments.indexOf(QStringLiteral("--messages")); at >= 0 && at + 1 < arguments.size())
+        messages = std::max(1, arguments.at(at + 1).toInt());
+
+    const auto windows = X11WindowServices::forApplication();
+    if (!windows) {
+        std::fprintf(stderr, "bench_flood needs an X display\n");
+        return 1;
+    }
+    int screen = 0;
+    std::unique_ptr<xcb_connection_t, decltype(&xcb_disconnect)> sender(xcb_connect(nullptr, &screen), &xcb_disconnect);
+    if (xcb_connection_has_error(sender.get())) {
+        std::fprintf(stderr, "bench_flood cannot open a second X connection\n");
+        return 1;
+    }
+
+    QTemporaryDir programFolder;
+    QTemporaryDir runtimeFolder;
+    PulseSoundDevice device;
+    CountingReporter reporter;
+    SilentDialogs dialogs;
+    NoShell shell;
+    QtFileDialogs fileDialogs;
+    QtReplaceConfirmation replaceConfirmation;
+    Program program({device, reporter, dialogs, fileDialogs, replaceConfirmation, shell, *windows,
+                     programFolder.path() + QStringLiteral("/corvantis"), runtimeFolder.path(), {}});
+    MainWindow& window = program.window();
+    const auto windowId = static_cast<xcb_window_t>(window.winId());
+    long handled = 0;
+    WindowMessageFilter filter(X11WindowServices::applicationConnection(), windowId);
+    filter.setHandler(protocol::kRecordSayMessage, [&](const WindowMessage&) {
+        program.WMUser();
+        ++handled;
+    });
+    application.installNativeEventFilter(&filter);
+    ClientMessageCounter arrived(windowId);
+    application.installNativeEventFilter(&arrived);
+    window.show();
+    spinUntil([] { return false; }, std::chrono::seconds(1));
+
+    auto& controller = program.controller();
+    const auto quiet = [&] {
+        return !controller.TmSay().isRunning() && !controller.TmDelayPlayer().isRunning()
+               && !controller.TmControlSaying().isRunning();
+    };
+
+    std::printf("messages_per_burst: %d messages\n", messages);
+    std::printf("rss_start: %ld KiB\n", residentKiB());
+    for (int round = 1; round <= 2; ++round) {
+        const long before = residentKiB();
+        const long expected = arrived.count + messages;
+        const auto start = Clock::now();
+        sendJunk(sender.get(), windowId, messages, 1000u + static_cast<quint32>(round));
+        const bool all = spinUntil([&] { return arrived.count >= expected; }, std::chrono::seconds(120));
+        const double took = millisecondsSince(start);
+        QCoreApplication::processEvents();
+        std::printf("junk_burst_%d_time: %.1f ms%s\n", round, took, all ? "" : " (not all arrived)");
+        std::printf("junk_burst_%d_rss_before: %ld KiB\n", round, before);
+        std::printf("junk_burst_%d_rss_after: %ld KiB\n", round, residentKiB());
+        std::printf("junk_burst_%d_rss_growth: %ld KiB\n", round, residentKiB() - before);
+    }
+    std::printf("junk_handled_as_1024: %ld messages\n", handled);
+    std::printf("junk_errors_reported: %d errors\n", reporter.count);
+    std::fflush(stdout);
+
+    {
+        const long before = residentKiB();
+        const auto start = Clock::now();
+        const xcb_atom_t ours = atom(sender.get(), windowMessageAtomName);
+        for (int i = 0; i < messages; ++i)
+            send(sender.get(), windowId, ours, 32, {protocol::kRecordSayMessage, 0, 0});
+        xcb_flush(sender.get());
+        const bool all = spinUntil([&] { return handled >= messages && quiet(); }, std::chrono::seconds(600));
+        const double took = millisecondsSince(start);
+        std::printf("record_say_burst_time: %.1f ms%s\n", took, all ? "" : " (not all handled)");
+        std::printf("record_say_burst_handled: %ld messages\n", handled);
+        std::printf("record_say_burst_rss_before: %ld KiB\n", before);
+        std::printf("record_say_burst_rss_after: %ld KiB\n", residentKiB());
+        program.commands()[QStringLiteral("Stop1")].execute();
+        spinUntil([] { return false; }, std::chrono::seconds(1));
+        std::printf("record_say_burst_rss_after_stop: %ld KiB\n", residentKiB());
+        std::printf("record_say_errors_reported: %d errors\n", reporter.count);
+    }
+    application.removeNativeEventFilter(&arrived);
+    application.removeNativeEventFilter(&filter);
+    return 0;
+}
