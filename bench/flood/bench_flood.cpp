@@ -22,10 +22,10 @@
 #include "platform/X11Atom.h"
 #include "platform/X11WindowServices.h"
 #include "recorder/RecordSayController.h"
-#include "saving/QtReplaceConfirmation.h"
 #include "sound/PulseSoundDevice.h"
 #include "ui/Dialogs.h"
 #include "ui/FileDialogs.h"
+#include "ui/QtReplaceConfirmation.h"
 
 #include <QAbstractNativeEventFilter>
 #include <QApplication>

@@ -300,14 +300,6 @@ private:
         }
         return shown.size() == 1 ? shown.front() : xcb_window_t{XCB_WINDOW_NONE};
     }
-        };
-        for (xcb_window_t top : x.children(x.root())) {
-            consider(top);
-            for (xcb_window_t child : x.children(top))
-                consider(child);
-        }
-        return found.size() == 1 ? found.front() : xcb_window_t{XCB_WINDOW_NONE};
-    }
 
     void sendRecordSay(xcb_window_t window)
     {
