@@ -2,6 +2,7 @@
 // classes on the real X server), files dropped onto the window and the
 // video player, and the pause key for the player's video window.
 
+#include "DropEvents.h"
 #include "FixtureWindow.h"
 #include "StandIn.h"
 #include "TestDoubles.h"
@@ -39,19 +40,6 @@ QList<QUrl> localFiles(const QStringList& paths)
     return urls;
 }
 
-// Sends a drag entering the window and, when it is accepted, the drop.
-bool dropOnto(QWidget& window, const QList<QUrl>& urls)
-{
-    QMimeData data;
-    data.setUrls(urls);
-    QDragEnterEvent enter(QPoint(10, 10), Qt::CopyAction, &data, Qt::LeftButton, Qt::NoModifier);
-    QCoreApplication::sendEvent(&window, &enter);
-    if (!enter.isAccepted())
-        return false;
-    QDropEvent drop(QPointF(10, 10), Qt::CopyAction, &data, Qt::LeftButton, Qt::NoModifier);
-    QCoreApplication::sendEvent(&window, &drop);
-    return drop.isAccepted();
-}
 
 } // namespace
 

@@ -4,6 +4,7 @@
 // name; the settings file or the translation in force is truncated,
 // oversized or noise; the program is told to end (SIGTERM) while recording.
 
+#include "DropEvents.h"
 #include "FileSizeLimit.h"
 #include "LosableSoundServer.h"
 #include "RecorderProgram.h"
@@ -249,19 +250,6 @@ private:
     bool removed_ = false;
 };
 
-// Sends a drag entering the window and, when it is accepted, the drop.
-bool dropOnto(QWidget& window, const QList<QUrl>& urls)
-{
-    QMimeData data;
-    data.setUrls(urls);
-    QDragEnterEvent enter(QPoint(10, 10), Qt::CopyAction, &data, Qt::LeftButton, Qt::NoModifier);
-    QCoreApplication::sendEvent(&window, &enter);
-    if (!enter.isAccepted())
-        return false;
-    QDropEvent drop(QPointF(10, 10), Qt::CopyAction, &data, Qt::LeftButton, Qt::NoModifier);
-    QCoreApplication::sendEvent(&window, &drop);
-    return drop.isAccepted();
-}
 
 // The argument vector that the stand-in at path logged, as bytes; empty
 // until it has run.
