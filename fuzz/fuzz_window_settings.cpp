@@ -6,8 +6,10 @@
 
 #include "settings/WindowSettings.h"
 
+#include <array>
 #include <cstddef>
 #include <cstdint>
+#include <cstring>
 
 extern "C" int LLVMFuzzerTestOneInput(const std::uint8_t* data, std::size_t size)
 {
@@ -23,8 +25,8 @@ extern "C" int LLVMFuzzerTestOneInput(const std::uint8_t* data, std::size_t size
     // The bytes read lie at the start of the record; the rest stays zero.
     const qsizetype placed = qMin(bytes.size(), WindowSettings::kRecordSize);
     FUZZ_CHECK(QByteArrayView(out).first(placed) == bytes.first(placed));
-    for (qsizetype i = placed; i < out.size(); ++i)
-        FUZZ_CHECK(out[i] == 0);
+    static constexpr std::array<char, WindowSettings::kRecordSize> kZeros{};
+    FUZZ_CHECK(std::memcmp(out.constData() + placed, kZeros.data(), static_cast<std::size_t>(out.size() - placed)) == 0);
 
     // Everything the window reads from it.
     (void)record.hasUsableSize();

@@ -1,5 +1,7 @@
 #include "settings/WindowSettings.h"
 
+#include <QtEndian>
+
 #include <algorithm>
 #include <cstring>
 
@@ -51,29 +53,32 @@ void WindowSettings::setButtonTicks(bool middleButtonInAnyProgram, bool rightBut
 
 QString WindowSettings::GetLastSaveFolder() const
 {
+    // The field's code units as they lie, lone surrogates included, then
+    // trimmed: a whole-field conversion rather than one unit at a time.
     QString text(kFolderCodeUnits, Qt::Uninitialized);
-    for (qsizetype i = 0; i < kFolderCodeUnits; ++i) {
-        const auto at = static_cast<std::size_t>(kFolder + 2 * i);
-        text[i] = QChar(static_cast<char16_t>(bytes_[at] | (bytes_[at + 1] << 8)));
-    }
+    qFromLittleEndian<char16_t>(bytes_.data() + kFolder, kFolderCodeUnits, text.data());
+    const char16_t* units = reinterpret_cast<const char16_t*>(text.constData());
     qsizetype first = 0;
-    qsizetype end = text.size();
-    while (first < end && text.at(first).unicode() <= 0x20)
+    qsizetype end = kFolderCodeUnits;
+    while (first < end && units[first] <= 0x20)
         ++first;
-    while (end > first && text.at(end - 1).unicode() <= 0x20)
+    while (end > first && units[end - 1] <= 0x20)
         --end;
-    return text.mid(first, end - first);
+    if (first == 0 && end == kFolderCodeUnits)
+        return text;
+    return text.sliced(first, end - first);
 }
 
 bool WindowSettings::SetLastSaveFolder(const QString& folder)
 {
     if (folder.size() > kFolderCodeUnits)
         return false;
-    for (qsizetype i = 0; i < kFolderCodeUnits; ++i) {
-        const char16_t unit = i < folder.size() ? folder.at(i).unicode() : u' ';
-        const auto at = static_cast<std::size_t>(kFolder + 2 * i);
-        bytes_[at] = static_cast<std::uint8_t>(unit & 0xFFu);
-        bytes_[at + 1] = static_cast<std::uint8_t>(unit >> 8);
+    std::uint8_t* field = bytes_.data() + kFolder;
+    qToLittleEndian<char16_t>(folder.utf16(), folder.size(), field);
+    // The rest of the field is spaces: U+0020 is the bytes 20 00.
+    for (qsizetype at = 2 * folder.size(); at < 2 * kFolderCodeUnits; at += 2) {
+        field[at] = 0x20;
+        field[at + 1] = 0x00;
     }
     return true;
 }

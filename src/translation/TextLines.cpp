@@ -3,6 +3,7 @@
 #include "translation/FileBytes.h"
 
 #include <QStringDecoder>
+#include <QtEndian>
 
 namespace corvantis {
 
@@ -32,17 +33,24 @@ QString TextLines::decode(const QByteArray& bytes)
 
 QStringList TextLines::split(QStringView text)
 {
+    // The next CR and the next LF are each found with Qt's search (which
+    // looks at many code units at once); a line ends at the nearer one.
     QStringList lines;
-    qsizetype start = 0;
     const qsizetype size = text.size();
-    for (qsizetype at = 0; at < size; ++at) {
-        const QChar c = text[at];
-        if (c != u'\r' && c != u'\n')
-            continue;
+    qsizetype start = 0;
+    qsizetype nextCr = text.indexOf(u'\r');
+    qsizetype nextLf = text.indexOf(u'\n');
+    while (nextCr >= 0 || nextLf >= 0) {
+        const bool crFirst = nextLf < 0 || (nextCr >= 0 && nextCr < nextLf);
+        const qsizetype at = crFirst ? nextCr : nextLf;
         lines.append(text.sliced(start, at - start).toString());
-        if (c == u'\r' && at + 1 < size && text[at + 1] == u'\n')
-            ++at;
         start = at + 1;
+        if (crFirst && nextLf == start)
+            ++start; // CR LF is one break
+        if (nextCr >= 0 && nextCr < start)
+            nextCr = text.indexOf(u'\r', start);
+        if (nextLf >= 0 && nextLf < start)
+            nextLf = text.indexOf(u'\n', start);
     }
     if (start < size)
         lines.append(text.sliced(start).toString());
@@ -54,20 +62,20 @@ QByteArray TextLines::toBytes(const QStringList& lines)
     qsizetype units = 1;
     for (const QString& line : lines)
         units += line.size() + 2;
-    QByteArray bytes;
-    bytes.reserve(units * 2);
-    const auto appendUnit = [&bytes](char16_t unit) {
-        bytes.append(static_cast<char>(unit & 0xFF));
-        bytes.append(static_cast<char>(unit >> 8));
+    QByteArray bytes(units * 2, Qt::Uninitialized);
+    char* out = bytes.data();
+    const auto put = [&out](const void* from, qsizetype count) {
+        qToLittleEndian<char16_t>(from, count, out);
+        out += 2 * count;
     };
-    appendUnit(0xFEFF);
+    static constexpr char16_t kMark = 0xFEFF;
+    static constexpr char16_t kLineBreak[] = {u'\r', u'\n'};
+    put(&kMark, 1);
     // The code units go out as they are, so that whatever a line holds (a
     // lone surrogate from a broken file included) reads back unchanged.
     for (const QString& line : lines) {
-        for (const QChar c : line)
-            appendUnit(c.unicode());
-        appendUnit(u'\r');
-        appendUnit(u'\n');
+        put(line.utf16(), line.size());
+        put(kLineBreak, 2);
     }
     return bytes;
 }
