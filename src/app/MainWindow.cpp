@@ -1,5 +1,7 @@
 #include "app/MainWindow.h"
 
+#include "ui/ColourPanel.h"
+
 #include <QCheckBox>
 #include <QCloseEvent>
 #include <QContextMenuEvent>
@@ -26,6 +28,13 @@ constexpr int buttonInset = 5;
 QWidget* panel(const char* name, QWidget* parent)
 {
     auto* widget = new QWidget(parent);
+    widget->setObjectName(QString::fromLatin1(name));
+    return widget;
+}
+
+ColourPanel* colourPanel(const char* name, QWidget* parent)
+{
+    auto* widget = new ColourPanel(parent);
     widget->setObjectName(QString::fromLatin1(name));
     return widget;
 }
@@ -68,7 +77,7 @@ void MainWindow::createControls()
 {
     PnForm_ = panel("PnForm", this);
     PnForm_->setAutoFillBackground(true);
-    PnMain_ = panel("PnMain", PnForm_);
+    PnMain_ = colourPanel("PnMain", PnForm_);
     pnMain2_ = panel("pnMain2", PnMain_);
     PnRecord_ = panel("PnRecord", pnMain2_);
     BtRecord_ = new QPushButton(PnRecord_);
@@ -78,7 +87,7 @@ void MainWindow::createControls()
     BtSay_ = new QPushButton(PnSay_);
     BtSay_->setObjectName(QStringLiteral("BtSay"));
     BtSay_->setFont(buttonFont());
-    pnPause_ = panel("pnPause", PnMain_);
+    pnPause_ = colourPanel("pnPause", PnMain_);
     SpeedButton1_ = new QToolButton(pnPause_);
     SpeedButton1_->setObjectName(QStringLiteral("SpeedButton1"));
     sbS_ = new QToolButton(pnPause_);

@@ -8,6 +8,8 @@ class QToolButton;
 
 namespace corvantis {
 
+class ColourPanel;
+
 // The recorder's one window, as the learner sees it: two large buttons
 // "Record" and "Say", a column with pause, quick save and an option box,
 // and around them the coloured area that shows what the recorder is doing.
@@ -19,8 +21,8 @@ class MainWindow : public QWidget {
 public:
     MainWindow();
 
-    QWidget& PnMain() { return *PnMain_; }
-    QWidget& pnPause() { return *pnPause_; }
+    ColourPanel& PnMain() { return *PnMain_; }
+    ColourPanel& pnPause() { return *pnPause_; }
     QPushButton& BtRecord() { return *BtRecord_; }
     QPushButton& BtSay() { return *BtSay_; }
     QToolButton& SpeedButton1() { return *SpeedButton1_; }
@@ -60,13 +62,13 @@ private:
     void applyMinimumOuterSize();
 
     QWidget* PnForm_ = nullptr;
-    QWidget* PnMain_ = nullptr;
+    ColourPanel* PnMain_ = nullptr;
     QWidget* pnMain2_ = nullptr;
     QWidget* PnRecord_ = nullptr;
     QPushButton* BtRecord_ = nullptr;
     QWidget* PnSay_ = nullptr;
     QPushButton* BtSay_ = nullptr;
-    QWidget* pnPause_ = nullptr;
+    ColourPanel* pnPause_ = nullptr;
     QToolButton* SpeedButton1_ = nullptr;
     QToolButton* sbS_ = nullptr;
     QCheckBox* CheckBox1_ = nullptr;

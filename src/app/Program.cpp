@@ -34,29 +34,15 @@
 #include <QFile>
 #include <QFileInfo>
 #include <QMenu>
-#include <QPixmapCache>
 #include <QPushButton>
 #include <QToolButton>
 
 namespace corvantis {
 
-namespace {
-
-// Qt's pixmap cache for this program, in KiB.
-constexpr int kPixmapCacheKiB = 1024;
-
-} // namespace
-
 Program::Program(ProgramServices services) : services_(std::move(services))
 {
     if (services_.videoPlayers.isEmpty())
         services_.videoPlayers = VideoPlayer::defaultPlaces();
-    // The style keeps its drawings of the buttons in Qt's pixmap cache, keyed
-    // by palette. Each change of the activity colour gives the buttons a new
-    // palette, so the old drawings are never used again and a long lesson
-    // would only fill the cache, up to its 10 MB default. The window's few
-    // small controls need a fraction of 1 MB.
-    QPixmapCache::setCacheLimit(kPixmapCacheKiB);
 
     window_ = std::make_unique<MainWindow>();
     commands_ = new CommandTable(window_.get());

@@ -1,21 +1,8 @@
 #include "ui/WidgetRecorderView.h"
 
-#include <QPalette>
-#include <QWidget>
+#include "ui/ColourPanel.h"
 
 namespace corvantis {
-
-namespace {
-
-void paintBackground(QWidget* panel, const QColor& colour)
-{
-    QPalette palette = panel->palette();
-    palette.setColor(QPalette::Window, colour);
-    panel->setPalette(palette);
-    panel->setAutoFillBackground(true);
-}
-
-} // namespace
 
 void WidgetRecorderView::focusRecordButton()
 {
@@ -34,19 +21,18 @@ bool WidgetRecorderView::sayButtonEnabled() const
 
 void WidgetRecorderView::showMainColour(const QColor& colour)
 {
-    paintBackground(widgets_.mainPanel, colour);
+    widgets_.mainPanel->fillWith(colour);
 }
 
 void WidgetRecorderView::showPauseColour(const QColor& colour)
 {
-    paintBackground(widgets_.pausePanel, colour);
+    widgets_.pausePanel->fillWith(colour);
 }
 
 void WidgetRecorderView::followMainColour()
 {
-    // Without a background of its own the column shows the main panel's.
-    widgets_.pausePanel->setAutoFillBackground(false);
-    widgets_.pausePanel->update();
+    // Without a colour of its own the column shows the main panel's.
+    widgets_.pausePanel->showWhatLiesBeneath();
 }
 
 } // namespace corvantis

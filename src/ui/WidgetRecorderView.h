@@ -6,16 +6,18 @@ class QWidget;
 
 namespace corvantis {
 
+class ColourPanel;
+
 // The window's widgets that the recorder reaches.
 struct RecorderWidgets {
-    QWidget* mainPanel = nullptr;
-    QWidget* pausePanel = nullptr;
+    ColourPanel* mainPanel = nullptr;
+    ColourPanel* pausePanel = nullptr;
     QWidget* btRecord = nullptr;
     QWidget* btSay = nullptr;
 };
 
-// The recorder's view on Qt widgets: focus on the buttons, and the panels'
-// background colours through their palettes.
+// The recorder's view on Qt widgets: focus on the buttons, and the colours
+// of the two panels.
 class WidgetRecorderView : public RecorderView {
 public:
     explicit WidgetRecorderView(RecorderWidgets widgets) : widgets_(widgets) {}

@@ -8,6 +8,7 @@
 #include "platform/WindowMessageFilter.h"
 #include "recorder/ActivityColour.h"
 #include "recorder/RecordSayController.h"
+#include "ui/ColourPanel.h"
 
 #include <QDir>
 #include <QElapsedTimer>
@@ -66,10 +67,10 @@ QColor colourOf(const QString& name)
     return clBlack;
 }
 
-// Notes the background colour of a panel each time it is painted, and when.
+// Notes the colour a panel paints each time it is painted, and when.
 class PaintLog : public QObject {
 public:
-    explicit PaintLog(QWidget* panel)
+    explicit PaintLog(ColourPanel* panel)
         : panel_(panel)
     {
         clock_.start();
@@ -98,12 +99,12 @@ protected:
     bool eventFilter(QObject* watched, QEvent* event) override
     {
         if (watched == panel_ && event->type() == QEvent::Paint)
-            paints_.append({clock_.elapsed(), panel_->palette().color(QPalette::Window)});
+            paints_.append({clock_.elapsed(), panel_->fill().value_or(QColor())});
         return false;
     }
 
 private:
-    QWidget* panel_;
+    ColourPanel* panel_;
     QElapsedTimer clock_;
     QList<std::pair<qint64, QColor>> paints_;
 };
@@ -356,7 +357,7 @@ private slots:
         QFETCH(int, delta);
         enterState(state);
         // What the main panel shows, each time it is painted.
-        PaintLog painted(w->window().findChild<QWidget*>(QStringLiteral("PnMain")));
+        PaintLog painted(w->window().findChild<ColourPanel*>(QStringLiteral("PnMain")));
         QWidget* target = w->window().findChild<QWidget*>(QStringLiteral("PnRecord"));
         const QPointF at(150, 10);
         for (int notch = 0; notch < 3; ++notch) {
@@ -433,7 +434,8 @@ private slots:
         QWidget* column = w->window().findChild<QWidget*>(QStringLiteral("pnPause"));
         enterState(QStringLiteral("recording paused"));
         QTRY_VERIFY_WITH_TIMEOUT(w->program().activityDisplay().pauseIndicatorShown(), 500);
-        QCOMPARE(column->palette().color(QPalette::Window), clBlue);
+        // The column's own corner, clear of its buttons, shows the blue.
+        QCOMPARE(column->grab().toImage().pixelColor(1, 1), clBlue);
         event(QStringLiteral("P"));
         QTRY_VERIFY_WITH_TIMEOUT(!w->program().activityDisplay().pauseIndicatorShown(), 500);
         // Once the pause display runs, Stop is enabled only while something

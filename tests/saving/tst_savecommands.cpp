@@ -4,6 +4,7 @@
 
 #include "saving/SaveCommands.h"
 #include "settings/WindowSettings.h"
+#include "ui/ColourPanel.h"
 #include "ui/FileDialogs.h"
 #include "ui/ReplaceConfirmation.h"
 #include "ui/WidgetRecorderView.h"
@@ -61,8 +62,8 @@ struct Rig {
     QTemporaryDir root;
     CommandTable commands;
     FakeSoundDevice device;
-    QWidget mainPanel;
-    QWidget pausePanel;
+    ColourPanel mainPanel;
+    ColourPanel pausePanel;
     QWidget btRecord;
     QWidget btSay;
     WidgetRecorderView view{{&mainPanel, &pausePanel, &btRecord, &btSay}};
