@@ -12,6 +12,8 @@
 // taken every message in (and, for 1024, until every handler had ended and
 // the recorder was quiet again). Junk should cost no memory at all.
 
+#include "EventLoopWaits.h"
+#include "ProcessFigures.h"
 #include "app/MainWindow.h"
 #include "app/Program.h"
 #include "command/CommandTable.h"
@@ -42,7 +44,8 @@
 #include <memory>
 
 using namespace corvantis;
-using Clock = std::chrono::steady_clock;
+using bench::Clock;
+using bench::spinUntil;
 
 namespace {
 
@@ -136,30 +139,6 @@ void sendJunk(xcb_connection_t* connection, xcb_window_t window, int count, quin
     xcb_flush(connection);
 }
 
-template <typename Done>
-bool spinUntil(Done done, std::chrono::seconds limit)
-{
-    const auto end = Clock::now() + limit;
-    while (!done()) {
-        if (Clock::now() >= end)
-            return false;
-        QCoreApplication::processEvents(QEventLoop::AllEvents, 5);
-    }
-    return true;
-}
-
-long residentKiB()
-{
-    QFile status(QStringLiteral("/proc/self/status"));
-    if (!status.open(QIODevice::ReadOnly))
-        return -1;
-    for (const QByteArray& line : status.readAll().split('\n')) {
-        if (line.startsWith("VmRSS:"))
-            return line.mid(6).trimmed().split(' ').value(0).toLong();
-    }
-    return -1;
-}
-
 double millisecondsSince(Clock::time_point start)
 {
     return std::chrono::duration<double, std::milli>(Clock::now() - start).count();
@@ -218,9 +197,9 @@ int main(int argc, char** argv)
     };
 
     std::printf("messages_per_burst: %d messages\n", messages);
-    std::printf("rss_start: %ld KiB\n", residentKiB());
+    std::printf("rss_start: %ld KiB\n", bench::residentKiB());
     for (int round = 1; round <= 2; ++round) {
-        const long before = residentKiB();
+        const long before = bench::residentKiB();
         const long expected = arrived.count + messages;
         const auto start = Clock::now();
         sendJunk(sender.get(), windowId, messages, 1000u + static_cast<quint32>(round));
@@ -229,15 +208,15 @@ int main(int argc, char** argv)
         QCoreApplication::processEvents();
         std::printf("junk_burst_%d_time: %.1f ms%s\n", round, took, all ? "" : " (not all arrived)");
         std::printf("junk_burst_%d_rss_before: %ld KiB\n", round, before);
-        std::printf("junk_burst_%d_rss_after: %ld KiB\n", round, residentKiB());
-        std::printf("junk_burst_%d_rss_growth: %ld KiB\n", round, residentKiB() - before);
+        std::printf("junk_burst_%d_rss_after: %ld KiB\n", round, bench::residentKiB());
+        std::printf("junk_burst_%d_rss_growth: %ld KiB\n", round, bench::residentKiB() - before);
     }
     std::printf("junk_handled_as_1024: %ld messages\n", handled);
     std::printf("junk_errors_reported: %d errors\n", reporter.count);
     std::fflush(stdout);
 
     {
-        const long before = residentKiB();
+        const long before = bench::residentKiB();
         const auto start = Clock::now();
         const xcb_atom_t ours = atom(sender.get(), windowMessageAtomName);
         for (int i = 0; i < messages; ++i)
@@ -248,10 +227,10 @@ int main(int argc, char** argv)
         std::printf("record_say_burst_time: %.1f ms%s\n", took, all ? "" : " (not all handled)");
         std::printf("record_say_burst_handled: %ld messages\n", handled);
         std::printf("record_say_burst_rss_before: %ld KiB\n", before);
-        std::printf("record_say_burst_rss_after: %ld KiB\n", residentKiB());
+        std::printf("record_say_burst_rss_after: %ld KiB\n", bench::residentKiB());
         program.commands()[QStringLiteral("Stop1")].execute();
         spinUntil([] { return false; }, std::chrono::seconds(1));
-        std::printf("record_say_burst_rss_after_stop: %ld KiB\n", residentKiB());
+        std::printf("record_say_burst_rss_after_stop: %ld KiB\n", bench::residentKiB());
         std::printf("record_say_errors_reported: %d errors\n", reporter.count);
     }
     application.removeNativeEventFilter(&arrived);

@@ -12,6 +12,7 @@
 //  - end_to_black: from the last sound of a playback heard on
 //    speaker.monitor to the window turning black.
 
+#include "EventLoopWaits.h"
 #include "MonitorTap.h"
 #include "ParecordOnset.h"
 #include "app/MainWindow.h"
@@ -39,7 +40,9 @@
 #include <vector>
 
 using namespace corvantis;
-using Clock = std::chrono::steady_clock;
+using bench::Clock;
+using bench::runFor;
+using bench::spinUntil;
 
 namespace {
 
@@ -63,22 +66,6 @@ void printSpread(const char* name, const std::vector<double>& values, const char
     std::printf("%s_p95: %.2f ms\n", name, percentile(values, 0.95));
     if (*goal)
         std::printf("# %s goal: %s\n", name, goal);
-}
-
-void runFor(std::chrono::milliseconds time)
-{
-    const auto end = Clock::now() + time;
-    while (Clock::now() < end)
-        QCoreApplication::processEvents(QEventLoop::AllEvents, 1);
-}
-
-template <typename Done>
-Clock::time_point spinUntil(Done done, std::chrono::seconds limit)
-{
-    const auto end = Clock::now() + limit;
-    while (!done() && Clock::now() < end)
-        QCoreApplication::processEvents(QEventLoop::AllEvents, 1);
-    return Clock::now();
 }
 
 // Passes every call to the real device and notes when the say began and
@@ -201,8 +188,9 @@ int main(int argc, char** argv)
     for (int i = 0; i < cycles; ++i) {
         const auto start = Clock::now();
         pressKey(window, Qt::Key_Return);
-        const auto seen = spinUntil([&] { return real.recordingLength() > 0; }, std::chrono::seconds(3));
-        if (real.recordingLength() > 0)
+        const bool recorded = spinUntil([&] { return real.recordingLength() > 0; }, std::chrono::seconds(3));
+        const auto seen = Clock::now();
+        if (recorded)
             keyToFirstFrame.push_back(ms(seen - start));
         runFor(std::chrono::milliseconds(100));
         pressKey(window, Qt::Key_End);
@@ -232,8 +220,8 @@ int main(int argc, char** argv)
         pressKey(window, Qt::Key_Return);
         spinUntil([&] { return tone.state() == QProcess::NotRunning; }, std::chrono::seconds(5));
         tap.clear();
-        const auto black = spinUntil([&] { return program.activityDisplay().activityColour() == clBlack; },
-                                     std::chrono::seconds(10));
+        spinUntil([&] { return program.activityDisplay().activityColour() == clBlack; }, std::chrono::seconds(10));
+        const auto black = Clock::now();
         runFor(std::chrono::milliseconds(200));
         sayStart.push_back(ms(device.playQueued - device.sayBegan));
         if (const auto last = tap.lastLoud(2000))

@@ -15,6 +15,8 @@
 // end: cycles done, stuck cycles, resident memory, open descriptors and
 // threads; nothing is asserted.
 
+#include "EventLoopWaits.h"
+#include "ProcessFigures.h"
 #include "app/MainWindow.h"
 #include "app/Program.h"
 #include "command/CommandTable.h"
@@ -31,8 +33,6 @@
 #include "ui/QtReplaceConfirmation.h"
 
 #include <QApplication>
-#include <QDir>
-#include <QFile>
 #include <QProcess>
 #include <QTemporaryDir>
 
@@ -43,9 +43,15 @@
 #include <memory>
 
 using namespace corvantis;
-using Clock = std::chrono::steady_clock;
+using bench::Clock;
+using bench::runFor;
+using bench::spinUntil;
 
 namespace {
+
+// The waits look at the colour every 5 ms: often enough for a cycle that
+// lasts more than a second.
+constexpr int kSliceMs = 5;
 
 class CountingReporter : public ErrorReporter {
 public:
@@ -67,44 +73,6 @@ public:
     void startProgram(const QString&, const QStringList&) override {}
 };
 
-void runFor(std::chrono::milliseconds time)
-{
-    const auto end = Clock::now() + time;
-    while (Clock::now() < end)
-        QCoreApplication::processEvents(QEventLoop::AllEvents, 5);
-}
-
-template <typename Done>
-bool spinUntil(Done done, std::chrono::seconds limit)
-{
-    const auto end = Clock::now() + limit;
-    while (!done()) {
-        if (Clock::now() >= end)
-            return false;
-        QCoreApplication::processEvents(QEventLoop::AllEvents, 5);
-    }
-    return true;
-}
-
-// A figure of /proc/self/status ("VmRSS:", "Threads:"), its first number.
-long statusField(const char* name)
-{
-    QFile status(QStringLiteral("/proc/self/status"));
-    if (!status.open(QIODevice::ReadOnly))
-        return -1;
-    const QByteArray wanted(name);
-    for (const QByteArray& line : status.readAll().split('\n')) {
-        if (line.startsWith(wanted))
-            return line.mid(wanted.size()).trimmed().split(' ').value(0).toLong();
-    }
-    return -1;
-}
-
-long openDescriptors()
-{
-    return static_cast<long>(QDir(QStringLiteral("/proc/self/fd")).entryList(QDir::NoDotAndDotDot | QDir::AllEntries).size());
-}
-
 struct Tally {
     int done = 0;
     int stuck = 0;
@@ -116,9 +84,10 @@ void printFigures(const char* when, const Tally& tally, int errors)
     std::printf("cycles_done: %d cycles\n", tally.done);
     std::printf("stuck_cycles: %d cycles\n", tally.stuck);
     std::printf("errors_reported: %d errors\n", errors);
-    std::printf("resident_memory: %.1f MiB\n", static_cast<double>(statusField("VmRSS:")) / 1024.0);
-    std::printf("open_descriptors: %ld descriptors\n", openDescriptors());
-    std::printf("threads: %ld threads\n", statusField("Threads:"));
+    std::printf("resident_memory: %.1f MiB\n", static_cast<double>(bench::residentKiB()) / 1024.0);
+    std::printf("anonymous_resident_memory: %.1f MiB\n", static_cast<double>(bench::anonymousResidentKiB()) / 1024.0);
+    std::printf("open_descriptors: %ld descriptors\n", bench::openDescriptors());
+    std::printf("threads: %ld threads\n", bench::statusField("Threads:"));
     std::fflush(stdout);
 }
 
@@ -197,7 +166,7 @@ int main(int argc, char** argv)
     messages.setHandler(protocol::kRecordSayMessage, [&program](const WindowMessage&) { program.WMUser(); });
     application.installNativeEventFilter(&messages);
     window.show();
-    runFor(std::chrono::milliseconds(500));
+    runFor(std::chrono::milliseconds(500), kSliceMs);
 
     Tone tone;
     // Long enough for the slowest run; it ends with the benchmark.
@@ -217,17 +186,17 @@ int main(int argc, char** argv)
     const auto started = Clock::now();
     for (int cycle = 1; cycle <= cycles; ++cycle) {
         sendToggle();
-        bool ok = spinUntil([&] { return colourIs(clRed); }, std::chrono::seconds(10));
+        bool ok = spinUntil([&] { return colourIs(clRed); }, std::chrono::seconds(10), kSliceMs);
         if (ok) {
-            runFor(std::chrono::milliseconds(recordMs));
+            runFor(std::chrono::milliseconds(recordMs), kSliceMs);
             sendToggle();
-            ok = spinUntil([&] { return colourIs(clGreen); }, std::chrono::seconds(10))
-                 && spinUntil([&] { return colourIs(clBlack); }, std::chrono::seconds(10));
+            ok = spinUntil([&] { return colourIs(clGreen); }, std::chrono::seconds(10), kSliceMs)
+                 && spinUntil([&] { return colourIs(clBlack); }, std::chrono::seconds(10), kSliceMs);
         }
         if (!ok) {
             ++tally.stuck;
             program.commands()[QStringLiteral("Stop1")].execute();
-            spinUntil([&] { return colourIs(clBlack); }, std::chrono::seconds(10));
+            spinUntil([&] { return colourIs(clBlack); }, std::chrono::seconds(10), kSliceMs);
         }
         tally.done = cycle;
         if (cycle % 500 == 0 && cycle != cycles)
