@@ -5,12 +5,17 @@
 //
 // The program is built here as main() builds it, with the real sound device
 // and its window-message filter, and the messages come over an X connection
-// of our own, as from another program. Two bursts of N junk client messages
+// of our own, as from another program. Three bursts of N junk client messages
 // (wrong formats, other message numbers, other types, random words), then
 // one burst of N messages 1024. Prints "name: value unit" lines: resident
 // memory before and after each burst, and the time until the window had
 // taken every message in (and, for 1024, until every handler had ended and
 // the recorder was quiet again). Junk should cost no memory at all.
+//
+// After each burst, Return goes to the window over the same connection, as
+// a key press of the learner's; "key_answer" is the time from the end of the
+// burst until the window turned red for it (behind a junk burst the key
+// waits for every message before it).
 
 #include "EventLoopWaits.h"
 #include "ProcessFigures.h"
@@ -19,10 +24,13 @@
 #include "command/CommandTable.h"
 #include "command/ErrorReporter.h"
 #include "common/WindowProtocol.h"
+#include "cooperation/X11KeyPoster.h"
 #include "platform/Shell.h"
 #include "platform/WindowMessageFilter.h"
 #include "platform/X11Atom.h"
 #include "platform/X11WindowServices.h"
+#include "recorder/ActivityColour.h"
+#include "recorder/ActivityDisplay.h"
 #include "recorder/RecordSayController.h"
 #include "sound/PulseSoundDevice.h"
 #include "ui/Dialogs.h"
@@ -31,7 +39,6 @@
 
 #include <QAbstractNativeEventFilter>
 #include <QApplication>
-#include <QFile>
 #include <QRandomGenerator>
 #include <QTemporaryDir>
 
@@ -196,20 +203,50 @@ int main(int argc, char** argv)
                && !controller.TmControlSaying().isRunning();
     };
 
+    // Return pressed in the window. The answer is the time from start until
+    // the window turned red for it, negative when it never did; the
+    // recording is then stopped again.
+    X11KeyPoster keys(sender.get(), screen);
+    constexpr std::uint32_t kReturnKeysym = 0xff0d;
+    const auto pressReturn = [&] { return keys.postKeyPress(windowId, kReturnKeysym); };
+    const auto answerTo = [&](bool pressed, Clock::time_point start) {
+        const bool answered =
+            pressed
+            && spinUntil([&] { return program.activityDisplay().activityColour() == clRed; }, std::chrono::seconds(120));
+        const double took = answered ? millisecondsSince(start) : -1.0;
+        program.commands()[QStringLiteral("Stop1")].execute();
+        spinUntil([&] { return program.activityDisplay().activityColour() == clBlack && quiet(); },
+                  std::chrono::seconds(10));
+        return took;
+    };
+    const auto keyAnswer = [&] {
+        const auto start = Clock::now();
+        return answerTo(pressReturn(), start);
+    };
+    std::printf("key_answer_before_any_burst: %.1f ms\n", keyAnswer());
+
+    // The first burst leaves the X event queue's buffers at their largest;
+    // the later ones show whether junk costs anything after that.
+    constexpr int kJunkBursts = 3;
     std::printf("messages_per_burst: %d messages\n", messages);
     std::printf("rss_start: %ld KiB\n", bench::residentKiB());
-    for (int round = 1; round <= 2; ++round) {
+    for (int round = 1; round <= kJunkBursts; ++round) {
         const long before = bench::residentKiB();
         const long expected = arrived.count + messages;
         const auto start = Clock::now();
         sendJunk(sender.get(), windowId, messages, 1000u + static_cast<quint32>(round));
+        const auto sent = Clock::now();
+        const bool pressed = pressReturn();
         const bool all = spinUntil([&] { return arrived.count >= expected; }, std::chrono::seconds(120));
         const double took = millisecondsSince(start);
-        QCoreApplication::processEvents();
+        // The memory before the key's recording adds its own.
+        const long after = bench::residentKiB();
+        const double keyTook = answerTo(pressed, sent);
+        std::printf("junk_burst_%d_key_answer: %.1f ms\n", round, keyTook);
         std::printf("junk_burst_%d_time: %.1f ms%s\n", round, took, all ? "" : " (not all arrived)");
         std::printf("junk_burst_%d_rss_before: %ld KiB\n", round, before);
-        std::printf("junk_burst_%d_rss_after: %ld KiB\n", round, bench::residentKiB());
-        std::printf("junk_burst_%d_rss_growth: %ld KiB\n", round, bench::residentKiB() - before);
+        std::printf("junk_burst_%d_rss_after: %ld KiB\n", round, after);
+        std::printf("junk_burst_%d_rss_growth: %ld KiB\n", round, after - before);
     }
     std::printf("junk_handled_as_1024: %ld messages\n", handled);
     std::printf("junk_errors_reported: %d errors\n", reporter.count);
@@ -231,6 +268,7 @@ int main(int argc, char** argv)
         program.commands()[QStringLiteral("Stop1")].execute();
         spinUntil([] { return false; }, std::chrono::seconds(1));
         std::printf("record_say_burst_rss_after_stop: %ld KiB\n", bench::residentKiB());
+        std::printf("record_say_burst_key_answer: %.1f ms\n", keyAnswer());
         std::printf("record_say_errors_reported: %d errors\n", reporter.count);
     }
     application.removeNativeEventFilter(&arrived);
