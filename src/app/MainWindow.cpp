@@ -25,16 +25,10 @@ constexpr int pauseColumnWidth = 34;
 // distance to the left and between the two buttons.
 constexpr int buttonInset = 5;
 
-QWidget* panel(const char* name, QWidget* parent)
+template <typename Panel = QWidget>
+Panel* panel(const char* name, QWidget* parent)
 {
-    auto* widget = new QWidget(parent);
-    widget->setObjectName(QString::fromLatin1(name));
-    return widget;
-}
-
-ColourPanel* colourPanel(const char* name, QWidget* parent)
-{
-    auto* widget = new ColourPanel(parent);
+    auto* widget = new Panel(parent);
     widget->setObjectName(QString::fromLatin1(name));
     return widget;
 }
@@ -77,7 +71,7 @@ void MainWindow::createControls()
 {
     PnForm_ = panel("PnForm", this);
     PnForm_->setAutoFillBackground(true);
-    PnMain_ = colourPanel("PnMain", PnForm_);
+    PnMain_ = panel<ColourPanel>("PnMain", PnForm_);
     pnMain2_ = panel("pnMain2", PnMain_);
     PnRecord_ = panel("PnRecord", pnMain2_);
     BtRecord_ = new QPushButton(PnRecord_);
@@ -87,7 +81,7 @@ void MainWindow::createControls()
     BtSay_ = new QPushButton(PnSay_);
     BtSay_->setObjectName(QStringLiteral("BtSay"));
     BtSay_->setFont(buttonFont());
-    pnPause_ = colourPanel("pnPause", PnMain_);
+    pnPause_ = panel<ColourPanel>("pnPause", PnMain_);
     SpeedButton1_ = new QToolButton(pnPause_);
     SpeedButton1_->setObjectName(QStringLiteral("SpeedButton1"));
     sbS_ = new QToolButton(pnPause_);
