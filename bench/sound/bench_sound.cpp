@@ -223,6 +223,26 @@ void benchIdleCpu(PulseSoundDevice& device, const QString& templatePath)
     device.close();
 }
 
+// Lets a running recording go on for seconds, second by second, so that a
+// stretch where capture stalls shows: the seconds that added less than half
+// a second of sound, each noted on stderr.
+int recordSecondBySecond(PulseSoundDevice& device, int seconds)
+{
+    int stalls = 0;
+    std::int64_t before = 0;
+    for (int second = 1; second <= seconds; ++second) {
+        runFor(std::chrono::seconds(1));
+        const std::int64_t now = device.recordingLength();
+        if (now - before < kRate / 2) {
+            ++stalls;
+            std::fprintf(stderr, "capture stalled in second %d: %.3f s recorded in all\n", second,
+                         static_cast<double>(now) / kRate);
+        }
+        before = now;
+    }
+    return stalls;
+}
+
 // A long recording on a busy machine (busy loops and stress-ng), with
 // parecord recording the same input meanwhile: how much sound each kept of
 // the wall time.
@@ -246,15 +266,7 @@ void benchCaptureUnderLoad(PulseSoundDevice& device, const QString& templatePath
     device.open();
     const auto start = Clock::now();
     device.record();
-    int stalls = 0;
-    std::int64_t before = 0;
-    for (int second = 1; second <= seconds; ++second) {
-        runFor(std::chrono::seconds(1));
-        const std::int64_t now = device.recordingLength();
-        if (now - before < kRate / 2)
-            ++stalls;
-        before = now;
-    }
+    const int stalls = recordSecondBySecond(device, seconds);
     device.stop();
     const double wall = std::chrono::duration<double>(Clock::now() - start).count();
     parecord.terminate();
@@ -278,20 +290,7 @@ void benchMemory(PulseSoundDevice& device, const QString& templatePath, int seco
     device.open();
     const std::size_t heapBefore = mallinfo2().uordblks + mallinfo2().hblkhd;
     device.record();
-    // Second by second, so that a stretch where capture stalls shows.
-    int stalls = 0;
-    std::int64_t before = 0;
-    for (int second = 1; second <= seconds; ++second) {
-        runFor(std::chrono::seconds(1));
-        const std::int64_t now = device.recordingLength();
-        if (now - before < kRate / 2) {
-            ++stalls;
-            std::fprintf(stderr, "capture stalled in second %d: %.3f s recorded in all\n", second,
-                         static_cast<double>(now) / kRate);
-        }
-        before = now;
-    }
-    print("capture_stalled_seconds", stalls, "s");
+    print("capture_stalled_seconds", recordSecondBySecond(device, seconds), "s");
     if (device.mode() != PlayerMode::Recording)
         std::fprintf(stderr, "the recording ended early: %s\n", qPrintable(device.lastError()));
     device.stop();
