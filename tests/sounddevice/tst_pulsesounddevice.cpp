@@ -3,6 +3,7 @@
 // hears everything played into it. Sound for the device to record is played
 // into the speaker with pacat; what the device plays is heard on
 // speaker.monitor with parecord and recognised by its tones.
+#include "FileSizeLimit.h"
 #include "LosableSoundServer.h"
 #include "MachineLoad.h"
 #include "ScopedEnvironment.h"
@@ -23,10 +24,8 @@
 #include <QTimer>
 
 #include <sndfile.h>
-#include <sys/resource.h>
 
 #include <cmath>
-#include <csignal>
 #include <functional>
 #include <optional>
 
@@ -124,33 +123,6 @@ QString describe(const QList<ToneSegment>& segments)
         parts.append(QStringLiteral("%1 Hz %2 ms").arg(s.frequency).arg(s.milliseconds));
     return parts.join(QStringLiteral(", "));
 }
-
-// Lowers the largest file this process may write, as a full disk would stop
-// a save half-way; restores the limit when it goes.
-class FileSizeLimit {
-public:
-    explicit FileSizeLimit(rlim_t bytes)
-    {
-        getrlimit(RLIMIT_FSIZE, &m_old);
-        m_oldHandler = std::signal(SIGXFSZ, SIG_IGN); // a write fails instead of the process dying
-        rlimit lowered = m_old;
-        lowered.rlim_cur = bytes;
-        m_applied = setrlimit(RLIMIT_FSIZE, &lowered) == 0;
-    }
-    ~FileSizeLimit()
-    {
-        setrlimit(RLIMIT_FSIZE, &m_old);
-        std::signal(SIGXFSZ, m_oldHandler);
-    }
-    FileSizeLimit(const FileSizeLimit&) = delete;
-    FileSizeLimit& operator=(const FileSizeLimit&) = delete;
-    bool applied() const { return m_applied; }
-
-private:
-    rlimit m_old{};
-    void (*m_oldHandler)(int) = nullptr;
-    bool m_applied = false;
-};
 
 // Normalised correlation of count samples of a from aFrom and of b from bFrom.
 double correlation(const Samples& a, std::int64_t aFrom, const Samples& b, std::int64_t bFrom, std::int64_t count)
@@ -681,8 +653,9 @@ void TestPulseSoundDevice::failedSaveKeepsTheOldFile()
     QString message;
     try {
         if (SaveFailure(failure) == SaveFailure::FileTooLarge) {
-            FileSizeLimit limit(20000);
-            QVERIFY(limit.applied());
+            // A full disk stops the save half-way.
+            corvantis::test::ScopedFileSizeLimit limit(20000);
+            QVERIFY(limit.ok());
             device.save();
         } else {
             QVERIFY(QDir(folder).removeRecursively());
