@@ -3,6 +3,7 @@
 #include <QtEndian>
 
 #include <algorithm>
+#include <array>
 #include <cstring>
 
 namespace corvantis {
@@ -75,11 +76,13 @@ bool WindowSettings::SetLastSaveFolder(const QString& folder)
         return false;
     std::uint8_t* field = bytes_.data() + kFolder;
     qToLittleEndian<char16_t>(folder.utf16(), folder.size(), field);
-    // The rest of the field is spaces: U+0020 is the bytes 20 00.
-    for (qsizetype at = 2 * folder.size(); at < 2 * kFolderCodeUnits; at += 2) {
-        field[at] = 0x20;
-        field[at + 1] = 0x00;
-    }
+    // The rest of the field is spaces.
+    static constexpr auto kSpaces = [] {
+        std::array<char16_t, kFolderCodeUnits> spaces{};
+        spaces.fill(u' ');
+        return spaces;
+    }();
+    qToLittleEndian<char16_t>(kSpaces.data(), kFolderCodeUnits - folder.size(), field + 2 * folder.size());
     return true;
 }
 
