@@ -18,6 +18,7 @@
 // waits for every message before it).
 
 #include "EventLoopWaits.h"
+#include "ProgramDoubles.h"
 #include "ProcessFigures.h"
 #include "app/MainWindow.h"
 #include "app/Program.h"
@@ -55,26 +56,6 @@ using bench::Clock;
 using bench::spinUntil;
 
 namespace {
-
-class CountingReporter : public ErrorReporter {
-public:
-    void report(const QString& text) override
-    {
-        ++count;
-        std::fprintf(stderr, "error: %s\n", qPrintable(text));
-    }
-    int count = 0;
-};
-class SilentDialogs : public Dialogs {
-public:
-    void showMessage(const QString&, const QString&) override {}
-};
-class NoShell : public Shell {
-public:
-    void open(const QString&) override {}
-    void openDocument(const QString&) override {}
-    void startProgram(const QString&, const QStringList&) override {}
-};
 
 // Counts the client messages for one window that reach this process.
 class ClientMessageCounter final : public QAbstractNativeEventFilter {
@@ -176,9 +157,9 @@ int main(int argc, char** argv)
     QTemporaryDir programFolder;
     QTemporaryDir runtimeFolder;
     PulseSoundDevice device;
-    CountingReporter reporter;
-    SilentDialogs dialogs;
-    NoShell shell;
+    bench::CountingReporter reporter;
+    bench::SilentDialogs dialogs;
+    bench::NoShell shell;
     QtFileDialogs fileDialogs;
     QtReplaceConfirmation replaceConfirmation;
     Program program({device, reporter, dialogs, fileDialogs, replaceConfirmation, shell, *windows,

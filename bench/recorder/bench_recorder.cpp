@@ -13,6 +13,7 @@
 //    speaker.monitor to the window turning black.
 
 #include "EventLoopWaits.h"
+#include "ProgramDoubles.h"
 #include "MonitorTap.h"
 #include "ParecordOnset.h"
 #include "app/MainWindow.h"
@@ -108,21 +109,6 @@ private:
     PulseSoundDevice& real_;
 };
 
-class PrintingReporter : public ErrorReporter {
-public:
-    void report(const QString& text) override { std::fprintf(stderr, "error: %s\n", qPrintable(text)); }
-};
-class SilentDialogs : public Dialogs {
-public:
-    void showMessage(const QString&, const QString&) override {}
-};
-class NoShell : public Shell {
-public:
-    void open(const QString&) override {}
-    void openDocument(const QString&) override {}
-    void startProgram(const QString&, const QStringList&) override {}
-};
-
 void pressKey(QWidget& window, Qt::Key key)
 {
     QWidget* target = QApplication::focusWidget() ? QApplication::focusWidget() : &window;
@@ -161,9 +147,9 @@ int main(int argc, char** argv)
     QTemporaryDir runtimeFolder;
     PulseSoundDevice real;
     TimedDevice device(real);
-    PrintingReporter reporter;
-    SilentDialogs dialogs;
-    NoShell shell;
+    bench::CountingReporter reporter;
+    bench::SilentDialogs dialogs;
+    bench::NoShell shell;
     const auto windows = X11WindowServices::forApplication();
     if (!windows) {
         std::fprintf(stderr, "bench_recorder needs an X display\n");

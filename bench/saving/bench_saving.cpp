@@ -15,6 +15,7 @@
 // same file system; ours and cp take turns, so that both meet the same
 // state of the disk and its cache.
 
+#include "ProgramDoubles.h"
 #include "command/CommandTable.h"
 #include "command/ErrorReporter.h"
 #include "platform/Shell.h"
@@ -93,29 +94,6 @@ public:
     void showMainColour(const QColor&) override {}
     void showPauseColour(const QColor&) override {}
     void followMainColour() override {}
-};
-
-class PrintingReporter : public ErrorReporter {
-public:
-    void report(const QString& text) override
-    {
-        std::fprintf(stderr, "bench_saving: %s\n", qPrintable(text));
-        failed = true;
-    }
-    bool failed = false;
-};
-
-class NoShell : public Shell {
-public:
-    void open(const QString&) override {}
-    void openDocument(const QString&) override {}
-    void startProgram(const QString&, const QStringList&) override {}
-};
-
-class NoDialogs : public FileDialogs {
-public:
-    std::optional<QString> chooseFileToOpen(const FileDialogRequest&) override { return std::nullopt; }
-    std::optional<QString> chooseFileToSave(const FileDialogRequest&) override { return std::nullopt; }
 };
 
 class NeverReplace : public ReplaceConfirmation {
@@ -209,9 +187,9 @@ int main(int argc, char** argv)
     NoView view;
     ActivityDisplay display(view);
     WindowSettings settings;
-    PrintingReporter reporter;
-    NoShell shell;
-    NoDialogs dialogs;
+    bench::CountingReporter reporter;
+    bench::NoShell shell;
+    bench::NoFileDialogs dialogs;
     NeverReplace confirmation;
     commands.add(QStringLiteral("Stop1"));
     commands.add(QStringLiteral("Save0"));
@@ -227,7 +205,7 @@ int main(int argc, char** argv)
         QDir(root.path()).mkdir(QFileInfo(folder).fileName());
         settings.SetLastSaveFolder(folder + QLatin1Char('/'));
         ours.push_back(millisecondsOf([&] { runReportingErrors(reporter, [&] { save0.execute(); }); }));
-        if (reporter.failed || QFileInfo(folder + QStringLiteral("/001.wav")).size() != size) {
+        if (reporter.count > 0 || QFileInfo(folder + QStringLiteral("/001.wav")).size() != size) {
             std::fprintf(stderr, "bench_saving: the quick save did not write the whole file\n");
             return 1;
         }

@@ -16,6 +16,7 @@
 // threads; nothing is asserted.
 
 #include "EventLoopWaits.h"
+#include "ProgramDoubles.h"
 #include "ProcessFigures.h"
 #include "app/MainWindow.h"
 #include "app/Program.h"
@@ -52,26 +53,6 @@ namespace {
 // The waits look at the colour every 5 ms: often enough for a cycle that
 // lasts more than a second.
 constexpr int kSliceMs = 5;
-
-class CountingReporter : public ErrorReporter {
-public:
-    void report(const QString& text) override
-    {
-        ++count;
-        std::fprintf(stderr, "error: %s\n", qPrintable(text));
-    }
-    int count = 0;
-};
-class SilentDialogs : public Dialogs {
-public:
-    void showMessage(const QString&, const QString&) override {}
-};
-class NoShell : public Shell {
-public:
-    void open(const QString&) override {}
-    void openDocument(const QString&) override {}
-    void startProgram(const QString&, const QStringList&) override {}
-};
 
 struct Tally {
     int done = 0;
@@ -154,9 +135,9 @@ int main(int argc, char** argv)
     QTemporaryDir programFolder;
     QTemporaryDir runtimeFolder;
     PulseSoundDevice device;
-    CountingReporter reporter;
-    SilentDialogs dialogs;
-    NoShell shell;
+    bench::CountingReporter reporter;
+    bench::SilentDialogs dialogs;
+    bench::NoShell shell;
     QtFileDialogs fileDialogs;
     QtReplaceConfirmation replaceConfirmation;
     Program program({device, reporter, dialogs, fileDialogs, replaceConfirmation, shell, *windows,

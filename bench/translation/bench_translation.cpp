@@ -4,6 +4,7 @@
 //   apply_current:  applying a full Current.txt (the shipped German one)
 // Each figure is the median of 100 runs.
 
+#include "ProgramDoubles.h"
 #include "app/CommandDefinitions.h"
 #include "command/CommandTable.h"
 #include "common/FileLocations.h"
@@ -25,19 +26,6 @@
 using namespace corvantis;
 
 namespace {
-
-class NoShell : public Shell {
-public:
-    void open(const QString&) override {}
-    void openDocument(const QString&) override {}
-    void startProgram(const QString&, const QStringList&) override {}
-};
-
-class NoDialogs : public FileDialogs {
-public:
-    std::optional<QString> chooseFileToOpen(const FileDialogRequest&) override { return std::nullopt; }
-    std::optional<QString> chooseFileToSave(const FileDialogRequest&) override { return std::nullopt; }
-};
 
 QWidget* panel(const char* name, QWidget* parent)
 {
@@ -75,8 +63,8 @@ int main(int argc, char** argv)
     FileLocations locations;
     computeProgramLocations(locations, program.filePath(QStringLiteral("corvantis")));
     computeDataLocations(locations);
-    NoShell shell;
-    NoDialogs dialogs;
+    bench::NoShell shell;
+    bench::NoFileDialogs dialogs;
     TranslationCommands translation(*commands, window, locations, shell, dialogs);
 
     constexpr int runs = 100;
