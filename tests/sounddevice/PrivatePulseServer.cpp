@@ -29,6 +29,11 @@ bool PrivatePulseServer::start(QString* error)
     environment.insert(QStringLiteral("HOME"), home);
     environment.insert(QStringLiteral("XDG_CONFIG_HOME"), home + QStringLiteral("/.config"));
     environment.insert(QStringLiteral("XDG_RUNTIME_DIR"), m_dir.path());
+    // A sound server claims its name on the session bus; the desktop's own
+    // server holds it already, and a second claimant exits. This one keeps
+    // off the bus (the socket does not exist, so nothing autolaunches one).
+    environment.insert(QStringLiteral("DBUS_SESSION_BUS_ADDRESS"),
+                       QStringLiteral("unix:path=") + m_dir.path() + QStringLiteral("/no-session-bus"));
     m_process.setProcessEnvironment(environment);
     m_process.setProcessChannelMode(QProcess::MergedChannels);
     m_process.start(QStringLiteral("pulseaudio"),
