@@ -195,7 +195,7 @@ int main(int argc, char** argv)
             pressed
             && spinUntil([&] { return program.activityDisplay().activityColour() == clRed; }, std::chrono::seconds(120));
         const double took = answered ? millisecondsSince(start) : -1.0;
-        program.commands()[QStringLiteral("Stop1")].execute();
+        program.commands().stop.execute();
         spinUntil([&] { return program.activityDisplay().activityColour() == clBlack && quiet(); },
                   std::chrono::seconds(10));
         return took;
@@ -246,7 +246,7 @@ int main(int argc, char** argv)
         std::printf("record_say_burst_handled: %ld messages\n", handled);
         std::printf("record_say_burst_rss_before: %ld KiB\n", before);
         std::printf("record_say_burst_rss_after: %ld KiB\n", bench::residentKiB());
-        program.commands()[QStringLiteral("Stop1")].execute();
+        program.commands().stop.execute();
         spinUntil([] { return false; }, std::chrono::seconds(1));
         std::printf("record_say_burst_rss_after_stop: %ld KiB\n", bench::residentKiB());
         std::printf("record_say_burst_key_answer: %.1f ms\n", keyAnswer());

@@ -191,12 +191,18 @@ int main(int argc, char** argv)
     bench::NoShell shell;
     bench::NoFileDialogs dialogs;
     NeverReplace confirmation;
-    commands.add(QStringLiteral("Stop1"));
-    commands.add(QStringLiteral("Save0"));
-    commands.add(QStringLiteral("Save1"));
-    SaveCommands saves(SaveCommandsContext{commands, device, display, {}, settings, reporter, shell, dialogs,
-                                           confirmation, scratch});
-    Command& quickSave = commands[QStringLiteral("Save0")];
+    Command& quickSave = *commands.add(QStringLiteral("Save0"));
+    SaveCommands saves(SaveCommandsContext{.quickSave = quickSave,
+                                           .saveAs = *commands.add(QStringLiteral("Save1")),
+                                           .stop = *commands.add(QStringLiteral("Stop1")),
+                                           .device = device,
+                                           .display = display,
+                                           .settings = settings,
+                                           .reporter = reporter,
+                                           .shell = shell,
+                                           .dialogs = dialogs,
+                                           .confirmation = confirmation,
+                                           .scratchRecording = scratch});
     quickSave.setEnabled(true);
 
     std::vector<double> ours, cp, cpSync;

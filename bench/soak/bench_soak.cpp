@@ -176,7 +176,7 @@ int main(int argc, char** argv)
         }
         if (!ok) {
             ++tally.stuck;
-            program.commands()[QStringLiteral("Stop1")].execute();
+            program.commands().stop.execute();
             spinUntil([&] { return colourIs(clBlack); }, std::chrono::seconds(10), kSliceMs);
         }
         tally.done = cycle;

@@ -45,36 +45,47 @@ Program::Program(ProgramServices services) : services_(std::move(services))
         services_.videoPlayers = VideoPlayer::defaultPlaces();
 
     window_ = std::make_unique<MainWindow>();
-    commands_ = new CommandTable(window_.get());
-    defineCommands(*commands_);
-    CommandTable& commands = *commands_;
+    commandTable_ = new CommandTable(window_.get());
+    commands_.emplace(defineCommands(*commandTable_));
+    const Commands& commands = *commands_;
 
     recorderView_ = std::make_unique<WidgetRecorderView>(
         RecorderWidgets{&window_->mainPanel(), &window_->pausePanel(), &window_->recordButton(), &window_->sayButton()});
     display_ = std::make_unique<ActivityDisplay>(*recorderView_);
     controller_ = std::make_unique<RecordSayController>(commands, services_.device, *display_, *recorderView_,
                                                         services_.reporter);
-    commands[QStringLiteral("Exit1")].setHandler([this] { exitProgram(); });
-    commands[QStringLiteral("More1")].setHandler([] {});
-    commands[QStringLiteral("About1")].setHandler([this] { showAbout(); });
-    commands[QStringLiteral("Microphone1")].setHandler([this] { openMicrophoneSettings(); });
-    commands[QStringLiteral("Help1")].setHandler([this] { showHelp(); });
+    commands.exit.setHandler([this] { exitProgram(); });
+    commands.more.setHandler([] {});
+    commands.about.setHandler([this] { showAbout(); });
+    commands.microphone.setHandler([this] { openMicrophoneSettings(); });
+    commands.help.setHandler([this] { showHelp(); });
 
     translation_ =
-        std::make_unique<TranslationCommands>(commands, *window_, locations_, services_.shell, services_.fileDialogs);
+        std::make_unique<TranslationCommands>(TranslationCommands::boundTo(commands), *window_, locations_,
+                                              services_.shell, services_.fileDialogs);
     saveCommands_ = std::make_unique<SaveCommands>(SaveCommandsContext{
-        commands, services_.device, *display_, [this] { window_->recordButton().setFocus(); }, windowSettings_,
-        services_.reporter, services_.shell, services_.fileDialogs, services_.replaceConfirmation, QString()});
+        .quickSave = commands.quickSave,
+        .saveAs = commands.saveAs,
+        .stop = commands.stop,
+        .device = services_.device,
+        .display = *display_,
+        .focusRecordButton = [this] { window_->recordButton().setFocus(); },
+        .settings = windowSettings_,
+        .reporter = services_.reporter,
+        .shell = services_.shell,
+        .dialogs = services_.fileDialogs,
+        .confirmation = services_.replaceConfirmation,
+    });
     readers_ = std::make_unique<ReaderPrograms>(commands, services_.windows);
     videoPlayer_ = std::make_unique<VideoPlayer>(services_.shell, services_.videoPlayers);
     droppedFiles_ = std::make_unique<DroppedFiles>(*window_, *videoPlayer_);
     keyPoster_ = X11KeyPoster::forApplication();
-    videoPause_ = std::make_unique<VideoWindowPause>(commands, services_.windows, *keyPoster_);
+    videoPause_ = std::make_unique<VideoWindowPause>(*commandTable_, commands.stop, services_.windows, *keyPoster_);
 
     menus_ = std::make_unique<PopupMenus>(window_.get(), commands, services_.reporter);
     bindControls();
     keyResolver_ = std::make_unique<KeyResolver>(
-        window_.get(), *menus_, commands, services_.reporter,
+        window_.get(), *menus_, *commandTable_, services_.reporter,
         [this](const QKeyEvent& event) { return controller_->handleKeyPress(event); },
         [this](int delta) { controller_->handleWheel(delta); });
     qApp->installEventFilter(keyResolver_.get());
@@ -102,15 +113,15 @@ Program::~Program()
 
 void Program::bindControls()
 {
-    CommandTable& commands = *commands_;
+    const Commands& commands = *commands_;
     ErrorReporter& reporter = services_.reporter;
-    bindButton(window_->recordButton(), commands[QStringLiteral("Record1")], reporter, true);
-    bindButton(window_->sayButton(), commands[QStringLiteral("Say1")], reporter, true);
-    bindButton(window_->pauseButton(), commands[QStringLiteral("Pause1")], reporter, true);
-    bindButton(window_->quickSaveButton(), commands[QStringLiteral("Save0")], reporter, true);
-    bindButton(window_->rightButtonCheckBox(), commands[QStringLiteral("RightButtonInAnyProgram0")], reporter, true);
-    bindButton(window_->middleButtonCheckBox(), commands[QStringLiteral("MiddleButtonInAnyProgram0")], reporter,
-               true);
+    constexpr ButtonOptions showingHint{.showsHint = true};
+    bindButton(window_->recordButton(), commands.record, reporter, showingHint);
+    bindButton(window_->sayButton(), commands.say, reporter, showingHint);
+    bindButton(window_->pauseButton(), commands.pause, reporter, showingHint);
+    bindButton(window_->quickSaveButton(), commands.quickSave, reporter, showingHint);
+    bindButton(window_->rightButtonCheckBox(), commands.rightButtonOption, reporter, showingHint);
+    bindButton(window_->middleButtonCheckBox(), commands.middleButtonOption, reporter, showingHint);
 }
 
 void Program::connectWindowEvents()
@@ -200,7 +211,7 @@ void Program::makeEnglishTranslation()
 {
     if (QFileInfo::exists(locations_.englishTranslationFile))
         return;
-    (*commands_)[QStringLiteral("AcMakeTranslationEnglish0")].execute();
+    commands_->makeEnglishTranslation.execute();
     // The translations that come with the program join it, so that
     // "Translate interface..." finds them; a file of the user's stays.
     installShippedTranslations(locations_.translationsFolder, shippedTranslationsFolder(locations_.exeFolder));
@@ -208,7 +219,7 @@ void Program::makeEnglishTranslation()
 
 void Program::applyCurrentTranslation()
 {
-    (*commands_)[QStringLiteral("AcTranslateFromTranslationCurrent0")].execute();
+    commands_->applyCurrentTranslation.execute();
 }
 
 void Program::computeScratchRecording()
@@ -221,10 +232,9 @@ void Program::computeScratchRecording()
 void Program::loadWindowSettings()
 {
     frame_ = std::make_unique<WidgetWindowFrame>(*window_);
-    CommandTable& commands = *commands_;
-    settingsApplier_ = std::make_unique<WindowSettingsApplier>(
-        windowSettings_, locations_.settingsFile, frame_->access(),
-        commands[QStringLiteral("MiddleButtonInAnyProgram0")], commands[QStringLiteral("RightButtonInAnyProgram0")]);
+    settingsApplier_ = std::make_unique<WindowSettingsApplier>(windowSettings_, locations_.settingsFile, frame_->access(),
+                                                               commands_->middleButtonOption,
+                                                               commands_->rightButtonOption);
     settingsApplier_->loadWindowSettings();
 }
 

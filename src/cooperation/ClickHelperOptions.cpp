@@ -1,6 +1,6 @@
 #include "cooperation/ClickHelperOptions.h"
 
-#include "command/CommandTable.h"
+#include "command/Commands.h"
 #include "cooperation/MarkerWindow.h"
 #include "platform/Shell.h"
 
@@ -10,25 +10,24 @@ namespace corvantis {
 
 namespace {
 
-constexpr char middleOption[] = "MiddleButtonInAnyProgram0";
-constexpr char rightOption[] = "RightButtonInAnyProgram0";
 constexpr int startDelayMs = 1000;
 
 } // namespace
 
-ClickHelperOptions::ClickHelperOptions(CommandTable& commands, ClickHelperPaths paths, Shell& shell,
+ClickHelperOptions::ClickHelperOptions(const Commands& commands, ClickHelperPaths paths, Shell& shell,
                                        MarkerWindow* middleMarker, MarkerWindow* rightMarker,
                                        FocusMainWindow focusMainWindow, QObject* parent)
     : QObject(parent),
-      commands_(commands),
+      middleOption_(commands.middleButtonOption),
+      rightOption_(commands.rightButtonOption),
       paths_(std::move(paths)),
       shell_(shell),
       middleMarker_(middleMarker),
       rightMarker_(rightMarker),
       focusMainWindow_(std::move(focusMainWindow))
 {
-    commands_[QLatin1String(middleOption)].setHandler([this] { applyMiddleButtonOption(); });
-    commands_[QLatin1String(rightOption)].setHandler([this] { applyRightButtonOption(); });
+    middleOption_.setHandler([this] { applyMiddleButtonOption(); });
+    rightOption_.setHandler([this] { applyRightButtonOption(); });
 
     startDelay_.setObjectName(QStringLiteral("tmStart"));
     startDelay_.setInterval(startDelayMs);
@@ -42,36 +41,31 @@ void ClickHelperOptions::setMarkerWindows(MarkerWindow* middleMarker, MarkerWind
     rightMarker_ = rightMarker;
 }
 
-void ClickHelperOptions::offerOptions(CommandTable& commands, const ClickHelperPaths& paths)
+void ClickHelperOptions::offerOptions(const Commands& commands, const ClickHelperPaths& paths)
 {
-    commands[QLatin1String(middleOption)].setVisible(QFileInfo(paths.middle).isFile());
-    commands[QLatin1String(rightOption)].setVisible(QFileInfo(paths.right).isFile());
-}
-
-bool ClickHelperOptions::isTicked(const char* option) const
-{
-    return commands_[QLatin1String(option)].isChecked();
+    commands.middleButtonOption.setVisible(QFileInfo(paths.middle).isFile());
+    commands.rightButtonOption.setVisible(QFileInfo(paths.right).isFile());
 }
 
 void ClickHelperOptions::applyMiddleButtonOption()
 {
     if (middleMarker_)
-        middleMarker_->follow(isTicked(middleOption));
+        middleMarker_->follow(middleOption_.isChecked());
     if (focusMainWindow_)
         focusMainWindow_();
-    if (isTicked(middleOption))
+    if (middleOption_.isChecked())
         startHelper(paths_.middle);
-    if (isTicked(rightOption))
+    if (rightOption_.isChecked())
         startHelper(paths_.right);
 }
 
 void ClickHelperOptions::applyRightButtonOption()
 {
     if (rightMarker_)
-        rightMarker_->follow(isTicked(rightOption));
+        rightMarker_->follow(rightOption_.isChecked());
     if (focusMainWindow_)
         focusMainWindow_();
-    if (isTicked(rightOption))
+    if (rightOption_.isChecked())
         startHelper(paths_.right);
 }
 

@@ -1,21 +1,17 @@
 #include "cooperation/ReaderPrograms.h"
 
-#include "command/CommandTable.h"
+#include "command/Commands.h"
 #include "common/WindowProtocol.h"
 #include "platform/WindowServices.h"
 
 namespace corvantis {
 
-namespace {
-
-constexpr char nextSentenceCommand[] = "MirandelOrPastovaneNextSentence0";
-
-} // namespace
-
-ReaderPrograms::ReaderPrograms(CommandTable& commands, WindowServices& windows) : commands_(commands), windows_(windows)
+ReaderPrograms::ReaderPrograms(const Commands& commands, WindowServices& windows)
+    : nextSentence_(commands.nextSentence),
+      windows_(windows)
 {
-    commands_[QLatin1String(nextSentenceCommand)].setHandler([this] { nextSentenceInReader(); });
-    commands_[QStringLiteral("Enables1")].setHandler([this] { updateReaderCommands(); });
+    nextSentence_.setHandler([this] { nextSentenceInReader(); });
+    commands.refreshEntries.setHandler([this] { updateReaderCommands(); });
 }
 
 QByteArray ReaderPrograms::mirandelClass()
@@ -43,7 +39,7 @@ void ReaderPrograms::updateReaderCommands()
 {
     const bool readerRuns = windows_.findTopLevelWindow(mirandelClass()).has_value()
                             || windows_.findTopLevelWindow(pastovaneClass()).has_value();
-    commands_[QLatin1String(nextSentenceCommand)].setVisible(readerRuns);
+    nextSentence_.setVisible(readerRuns);
 }
 
 } // namespace corvantis

@@ -4,7 +4,8 @@
 
 namespace corvantis {
 
-class CommandTable;
+class Command;
+struct Commands;
 class WindowServices;
 
 // The reader programs Mirandel and Pastovane, found by their window
@@ -14,7 +15,7 @@ class WindowServices;
 // Owns the handlers of MirandelOrPastovaneNextSentence0 and Enables1.
 class ReaderPrograms {
 public:
-    ReaderPrograms(CommandTable& commands, WindowServices& windows);
+    ReaderPrograms(const Commands& commands, WindowServices& windows);
 
     static QByteArray mirandelClass();
     static QByteArray pastovaneClass();
@@ -27,7 +28,7 @@ public:
     void updateReaderCommands();
 
 private:
-    CommandTable& commands_;
+    Command& nextSentence_;
     WindowServices& windows_;
 };
 

@@ -12,8 +12,9 @@ constexpr std::uint32_t spaceKeysym = 0x20;
 
 } // namespace
 
-VideoWindowPause::VideoWindowPause(CommandTable& commands, WindowServices& windows, X11KeyPoster& keys)
+VideoWindowPause::VideoWindowPause(CommandTable& commands, Command& stop, WindowServices& windows, X11KeyPoster& keys)
     : commands_(commands),
+      stop_(stop),
       windows_(windows),
       keys_(keys)
 {
@@ -31,7 +32,7 @@ QByteArray VideoWindowPause::videoWindowClass()
 void VideoWindowPause::pauseVideo()
 {
     const auto video = windows_.findTopLevelWindow(videoWindowClass());
-    commands_[QStringLiteral("Stop1")].execute();
+    stop_.execute();
     if (video)
         keys_.postKeyPress(*video, spaceKeysym);
 }

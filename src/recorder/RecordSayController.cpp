@@ -1,6 +1,6 @@
 #include "recorder/RecordSayController.h"
 
-#include "command/CommandTable.h"
+#include "command/Commands.h"
 #include "command/ErrorReporter.h"
 #include "recorder/ActivityColour.h"
 #include "recorder/RecorderView.h"
@@ -29,22 +29,22 @@ public:
 
 } // namespace
 
-RecordSayController::RecordSayController(CommandTable& commands, SoundDevice& device, ActivityDisplay& display,
+RecordSayController::RecordSayController(const Commands& commands, SoundDevice& device, ActivityDisplay& display,
                                          RecorderView& view, ErrorReporter& reporter, QObject* parent)
     : QObject(parent),
       device_(device),
       display_(display),
       view_(view),
       reporter_(reporter),
-      enterCommand_(commands["Enter1"]),
-      recordCommand_(commands["Record1"]),
-      sayCommand_(commands["Say1"]),
-      stopCommand_(commands["Stop1"]),
-      pauseCommand_(commands["Pause1"]),
-      pauseEntryCommand_(commands["Pause000"]),
-      saveAsCommand_(commands["Save1"]),
-      quickSaveCommand_(commands["Save0"]),
-      refreshEntriesCommand_(commands["Enables1"]),
+      enterCommand_(commands.enter),
+      recordCommand_(commands.record),
+      sayCommand_(commands.say),
+      stopCommand_(commands.stop),
+      pauseCommand_(commands.pause),
+      pauseEntryCommand_(commands.pauseEntry),
+      saveAsCommand_(commands.saveAs),
+      quickSaveCommand_(commands.quickSave),
+      refreshEntriesCommand_(commands.refreshEntries),
       sayDelayTimer_(QStringLiteral("TmSay"), 600, this),
       sayEndTimer_(QStringLiteral("TmControlSaying"), 50, this),
       delayedPlayTimer_(QStringLiteral("TmDelayPlayer"), 50, this),

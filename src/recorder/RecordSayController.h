@@ -12,7 +12,7 @@ class QKeyEvent;
 namespace corvantis {
 
 class Command;
-class CommandTable;
+struct Commands;
 class ErrorReporter;
 class RecorderView;
 
@@ -26,7 +26,7 @@ class RecorderView;
 class RecordSayController : public QObject {
     Q_OBJECT
 public:
-    RecordSayController(CommandTable& commands, SoundDevice& device, ActivityDisplay& display, RecorderView& view,
+    RecordSayController(const Commands& commands, SoundDevice& device, ActivityDisplay& display, RecorderView& view,
                         ErrorReporter& reporter, QObject* parent = nullptr);
 
     // The file that each recording is made in; empty until it is known.

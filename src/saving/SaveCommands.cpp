@@ -9,7 +9,7 @@
 #include "ui/FileDialogs.h"
 #include "ui/ReplaceConfirmation.h"
 
-#include "command/CommandTable.h"
+#include "command/Command.h"
 #include "command/ErrorReporter.h"
 #include "platform/Shell.h"
 #include "recorder/ActivityColour.h"
@@ -43,11 +43,11 @@ bool entryExists(const QString& path)
 
 SaveCommands::SaveCommands(SaveCommandsContext context)
     : context_(std::move(context)),
-      quickSaveCommand_(context_.commands[QStringLiteral("Save0")]),
-      stopCommand_(context_.commands[QStringLiteral("Stop1")])
+      quickSaveCommand_(context_.quickSave),
+      stopCommand_(context_.stop)
 {
     quickSaveCommand_.setHandler([this] { quickSave(); });
-    context_.commands[QStringLiteral("Save1")].setHandler([this] { saveAs(); });
+    context_.saveAs.setHandler([this] { saveAs(); });
 }
 
 void SaveCommands::stopRunningRecording()

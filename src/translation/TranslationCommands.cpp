@@ -1,6 +1,6 @@
 #include "translation/TranslationCommands.h"
 
-#include "command/CommandTable.h"
+#include "command/Commands.h"
 #include "common/FileLocations.h"
 #include "platform/Shell.h"
 #include "translation/FileBytes.h"
@@ -42,9 +42,17 @@ void makeFolder(const QString& folder)
 
 } // namespace
 
-TranslationCommands::TranslationCommands(CommandTable& commands, QWidget& window, const FileLocations& locations,
+TranslationCommands::Bound TranslationCommands::boundTo(const Commands& commands)
+{
+    return Bound{.makeEnglish = commands.makeEnglishTranslation,
+                 .applyCurrent = commands.applyCurrentTranslation,
+                 .translateInterface = commands.translateInterface,
+                 .makeNew = commands.makeNewTranslation};
+}
+
+TranslationCommands::TranslationCommands(Bound commands, QWidget& window, const FileLocations& locations,
                                          Shell& shell, FileDialogs& dialogs)
-    : commands_(commands),
+    : applyCurrent_(commands.applyCurrent),
       window_(window),
       locations_(locations),
       shell_(shell),
@@ -53,11 +61,10 @@ TranslationCommands::TranslationCommands(CommandTable& commands, QWidget& window
     translationDialog_.nameFilters = {QStringLiteral("txt, ini (*.txt *.ini)"), QStringLiteral("* (*)")};
     translationDialog_.defaultSuffix = QStringLiteral("txt");
 
-    commands_[QStringLiteral("AcMakeTranslationEnglish0")].setHandler([this] { writeEnglishTranslation(); });
-    commands_[QStringLiteral("AcTranslateFromTranslationCurrent0")].setHandler(
-        [this] { applyCurrentTranslation(); });
-    commands_[QStringLiteral("TranslateInterface0")].setHandler([this] { chooseTranslation(); });
-    commands_[QStringLiteral("AcMakeTranslationNew0")].setHandler([this] { writeNewTranslation(); });
+    commands.makeEnglish.setHandler([this] { writeEnglishTranslation(); });
+    applyCurrent_.setHandler([this] { applyCurrentTranslation(); });
+    commands.translateInterface.setHandler([this] { chooseTranslation(); });
+    commands.makeNew.setHandler([this] { writeNewTranslation(); });
 }
 
 QString TranslationCommands::translationNewFile() const
@@ -143,7 +150,7 @@ void TranslationCommands::chooseTranslation()
     if (!written.ok())
         failCannotCreate(current, written.reason);
 
-    commands_[QStringLiteral("AcTranslateFromTranslationCurrent0")].execute();
+    applyCurrent_.execute();
 }
 
 } // namespace corvantis

@@ -8,7 +8,8 @@ class QWidget;
 
 namespace corvantis {
 
-class CommandTable;
+class Command;
+struct Commands;
 class Shell;
 struct FileLocations;
 
@@ -29,7 +30,17 @@ struct FileLocations;
 // construction (the window computes them while it is created).
 class TranslationCommands {
 public:
-    TranslationCommands(CommandTable& commands, QWidget& window, const FileLocations& locations, Shell& shell,
+    // The commands whose handlers these are.
+    struct Bound {
+        Command& makeEnglish;        // AcMakeTranslationEnglish0
+        Command& applyCurrent;       // AcTranslateFromTranslationCurrent0
+        Command& translateInterface; // TranslateInterface0
+        Command& makeNew;            // AcMakeTranslationNew0
+    };
+    // The four among the window's commands.
+    static Bound boundTo(const Commands& commands);
+
+    TranslationCommands(Bound commands, QWidget& window, const FileLocations& locations, Shell& shell,
                         FileDialogs& dialogs);
 
     QString translationNewFile() const;
@@ -44,7 +55,7 @@ private:
     // keeping the entries it holds that the walk does not write.
     void exportTo(const QString& target);
 
-    CommandTable& commands_;
+    Command& applyCurrent_;
     QWidget& window_;
     const FileLocations& locations_;
     Shell& shell_;

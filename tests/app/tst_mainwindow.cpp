@@ -195,7 +195,7 @@ private slots:
         else
             QVERIFY(w->shell.started.isEmpty());
         // The reader command has its handler: running it leaves it enabled.
-        QVERIFY(w->command("MirandelOrPastovaneNextSentence0").isEnabled());
+        QVERIFY(w->commands().nextSentence.isEnabled());
         if (effect == QLatin1String("help missing"))
             QCOMPARE(w->dialogs.messages,
                      QStringList{"Corvantis 11.2.0|\"" + w->program().locations().helpFile + "\" is not found!"});

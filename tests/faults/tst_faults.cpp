@@ -396,7 +396,7 @@ private:
             QVERIFY(activityIs(recorder, clBlack));
             QVERIFY(quiet());
             QCOMPARE(device.mode(), PlayerMode::NotReady);
-            QVERIFY(!recorder.command("Say1").isEnabled());
+            QVERIFY(!recorder.commands().say.isEnabled());
         }
         // Enter records: were the window still busy with the burst, or had
         // the junk started a recording, it would say instead.
@@ -408,7 +408,7 @@ private:
                                                  .arg(device.lastError(), recorder.reporter.errors.join(u'|'))),
                                   10000);
         QVERIFY(activityIs(recorder, clRed));
-        program.commands()[QStringLiteral("Stop1")].execute();
+        program.commands().stop.execute();
         QCOMPARE(recorder.reporter.errors, QStringList());
     }
 
@@ -438,7 +438,7 @@ private slots:
         // The take up to the loss is kept: Stop saves it to the scratch file.
         const std::int64_t taken = device.recordingLength();
         QVERIFY(taken >= samplesIn(300));
-        program.commands()[QStringLiteral("Stop1")].execute();
+        program.commands().stop.execute();
         QCOMPARE(samplesInFile(recorder.scratchRecording()), taken);
 
         // The server comes back: the next take records and plays without a
@@ -452,7 +452,7 @@ private slots:
         QTRY_VERIFY(activityIs(recorder, clGreen));
         QTRY_VERIFY_WITH_TIMEOUT(activityIs(recorder, clBlack), 10000);
         const std::int64_t second = device.recordingLength();
-        program.commands()[QStringLiteral("Stop1")].execute();
+        program.commands().stop.execute();
         QCOMPARE(samplesInFile(recorder.scratchRecording()), second);
         QCOMPARE(recorder.reporter.errors.mid(errorsBefore), QStringList());
     }
@@ -492,7 +492,7 @@ private slots:
         program.toggleRecordSay();
         QTRY_VERIFY_WITH_TIMEOUT(activityIs(recorder, clBlack), 10000);
         const std::int64_t taken = device.recordingLength();
-        program.commands()[QStringLiteral("Stop1")].execute();
+        program.commands().stop.execute();
 
         // Never followed: the target is as it was, and the take is in a file
         // of our own at the name.
@@ -598,7 +598,7 @@ private slots:
         QTRY_VERIFY_WITH_TIMEOUT(device.mode() == PlayerMode::Playing, 10000);
         QTRY_VERIFY_WITH_TIMEOUT(activityIs(recorder, clBlack), 10000);
         const std::int64_t taken = device.recordingLength();
-        program.commands()[QStringLiteral("Stop1")].execute();
+        program.commands().stop.execute();
         QCOMPARE(samplesInFile(recorder.scratchRecording()), taken);
         QCOMPARE(recorder.reporter.errors.mid(errorsBefore), QStringList());
     }
@@ -628,7 +628,7 @@ private slots:
         program.toggleRecordSay();
         QTRY_VERIFY_WITH_TIMEOUT(activityIs(recorder, clBlack), 10000);
         const std::int64_t taken = device.recordingLength();
-        program.commands()[QStringLiteral("Stop1")].execute();
+        program.commands().stop.execute();
         QCOMPARE(samplesInFile(recorder.scratchRecording()), taken);
         QCOMPARE(recorder.reporter.errors, QStringList());
     }

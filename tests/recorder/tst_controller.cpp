@@ -144,9 +144,9 @@ private:
         if (name == QLatin1String("E"))
             key(Qt::Key_Return);
         else if (name == QLatin1String("R"))
-            w->command("Record1").execute();
+            w->commands().record.execute();
         else if (name == QLatin1String("S"))
-            w->command("Say1").execute();
+            w->commands().say.execute();
         else if (name == QLatin1String("P"))
             key(Qt::Key_Return, Qt::ControlModifier);
         else if (name == QLatin1String("P button"))
@@ -304,7 +304,7 @@ private slots:
         // black, so the say plays at once instead of waiting.
         QThread::msleep(80);
         w->device.log.clear();
-        w->command("Say1").execute();
+        w->commands().say.execute();
         QCOMPARE(colour(), QStringLiteral("green"));
         QCOMPARE(mode(), QStringLiteral("playing"));
         QCOMPARE(runningTimers(), QStringList{"TmControlSaying"});
@@ -442,10 +442,10 @@ private slots:
         // records, plays or is paused: End does nothing when idle.
         event(QStringLiteral("T"));
         QCOMPARE(w->device.saves, 1);
-        QTRY_VERIFY_WITH_TIMEOUT(!w->command("Stop1").isEnabled(), 500);
+        QTRY_VERIFY_WITH_TIMEOUT(!w->commands().stop.isEnabled(), 500);
         event(QStringLiteral("T"));
         QCOMPARE(w->device.saves, 1);
-        QVERIFY(!w->command("Pause000").isEnabled());
+        QVERIFY(!w->commands().pauseEntry.isEnabled());
     }
 
     // The pause display looks at the device soon after a pause command, long
@@ -553,7 +553,7 @@ private slots:
         } else {
             enterState(state);
         }
-        w->command("Record1").execute();
+        w->commands().record.execute();
         QCOMPARE(mode(), QStringLiteral("recording"));
         const QByteArray expected = QByteArray::fromHex(
             "52494646 2A000000 57415645 666D7420 10000000 0100 0100 44AC0000 88580100 0200 1000 "

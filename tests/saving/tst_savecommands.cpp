@@ -61,6 +61,9 @@ QStringList filesBelow(const QString& root)
 struct Rig {
     QTemporaryDir root;
     CommandTable commands;
+    Command& stop = *commands.add(QStringLiteral("Stop1"));
+    Command& quickSave = *commands.add(QStringLiteral("Save0"));
+    Command& saveAs = *commands.add(QStringLiteral("Save1"));
     FakeSoundDevice device;
     ColourPanel mainPanel;
     ColourPanel pausePanel;
@@ -87,7 +90,7 @@ struct Rig {
         QVERIFY(writeFile(scratch(), "recording"));
         QDir::setCurrent(path(QStringLiteral("start")));
 
-        commands.add(QStringLiteral("Stop1"))->setHandler([this] {
+        stop.setHandler([this] {
             ++stopRuns;
             display.setActivityColour(clBlack);
             const bool wasRecording = device.mode() == PlayerMode::Recording;
@@ -100,8 +103,6 @@ struct Rig {
                     file.write(" until stopped");
             }
         });
-        commands.add(QStringLiteral("Save0"));
-        commands.add(QStringLiteral("Save1"));
         device.setFileName(scratch());
         if (recording) {
             device.open();
@@ -113,17 +114,26 @@ struct Rig {
         if (!remembered.isEmpty())
             settings.setLastSaveFolder(path(remembered) + QLatin1Char('/'));
 
-        saves = std::make_unique<SaveCommands>(SaveCommandsContext{commands, device, display, [this] { ++focusGiven; },
-                                                                   settings, reporter, shell, dialogs, confirmation,
-                                                                   scratch()});
+        saves = std::make_unique<SaveCommands>(SaveCommandsContext{.quickSave = quickSave,
+                                                                   .saveAs = saveAs,
+                                                                   .stop = stop,
+                                                                   .device = device,
+                                                                   .display = display,
+                                                                   .focusRecordButton = [this] { ++focusGiven; },
+                                                                   .settings = settings,
+                                                                   .reporter = reporter,
+                                                                   .shell = shell,
+                                                                   .dialogs = dialogs,
+                                                                   .confirmation = confirmation,
+                                                                   .scratchRecording = scratch()});
     }
 
     void run(const QString& action)
     {
         if (action == QLatin1String("left"))
-            runReportingErrors(reporter, [this] { commands[QStringLiteral("Save0")].execute(); });
+            runReportingErrors(reporter, [this] { quickSave.execute(); });
         else if (action == QLatin1String("save as"))
-            runReportingErrors(reporter, [this] { commands[QStringLiteral("Save1")].execute(); });
+            runReportingErrors(reporter, [this] { saveAs.execute(); });
         else if (action == QLatin1String("right"))
             saves->onQuickSaveButtonPressed(Qt::RightButton);
         else if (action == QLatin1String("middle"))
