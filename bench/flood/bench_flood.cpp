@@ -30,7 +30,7 @@
 #include "platform/WindowMessageFilter.h"
 #include "platform/X11Atom.h"
 #include "platform/X11WindowServices.h"
-#include "recorder/ActivityColour.h"
+#include "recorder/Activity.h"
 #include "recorder/ActivityDisplay.h"
 #include "recorder/RecordSayController.h"
 #include "sound/PulseSoundDevice.h"
@@ -193,10 +193,10 @@ int main(int argc, char** argv)
     const auto answerTo = [&](bool pressed, Clock::time_point start) {
         const bool answered =
             pressed
-            && spinUntil([&] { return program.activityDisplay().activityColour() == clRed; }, std::chrono::seconds(120));
+            && spinUntil([&] { return program.activityDisplay().activity() == Activity::Recording; }, std::chrono::seconds(120));
         const double took = answered ? millisecondsSince(start) : -1.0;
         program.commands().stop.execute();
-        spinUntil([&] { return program.activityDisplay().activityColour() == clBlack && quiet(); },
+        spinUntil([&] { return program.activityDisplay().activity() == Activity::Idle && quiet(); },
                   std::chrono::seconds(10));
         return took;
     };

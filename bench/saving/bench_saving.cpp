@@ -91,9 +91,9 @@ public:
     void focusRecordButton() override {}
     void focusSayButton() override {}
     bool sayButtonEnabled() const override { return true; }
-    void showMainColour(const QColor&) override {}
-    void showPauseColour(const QColor&) override {}
-    void followMainColour() override {}
+    void showActivity(Activity) override {}
+    void showPauseIndicator() override {}
+    void hidePauseIndicator() override {}
 };
 
 class NeverReplace : public ReplaceConfirmation {

@@ -2,7 +2,6 @@
 
 #include "command/Commands.h"
 #include "command/ErrorReporter.h"
-#include "recorder/ActivityColour.h"
 #include "recorder/RecorderView.h"
 #include "recorder/RecordingTemplate.h"
 #include "sound/DeviceSteps.h"
@@ -80,9 +79,9 @@ void RecordSayController::handlePendingMessages()
     QCoreApplication::processEvents(QEventLoop::AllEvents);
 }
 
-bool RecordSayController::activityIs(const QColor& colour) const
+bool RecordSayController::activityIs(Activity activity) const
 {
-    return display_.activityColour() == colour;
+    return display_.activity() == activity;
 }
 
 void RecordSayController::startRecording()
@@ -96,7 +95,7 @@ void RecordSayController::startRecording()
 
 void RecordSayController::recordOrSay()
 {
-    if (activityIs(clRed))
+    if (activityIs(Activity::Recording))
         sayCommand_.execute();
     else
         recordCommand_.execute();
@@ -104,22 +103,22 @@ void RecordSayController::recordOrSay()
 
 void RecordSayController::record()
 {
-    display_.followActivityColour();
+    display_.hidePauseIndicator();
     handlePendingMessages();
     sayCommand_.setEnabled(true);
     saveAsCommand_.setEnabled(true);
     pauseCommand_.setEnabled(true);
     pauseEntryCommand_.setEnabled(true);
     quickSaveCommand_.setEnabled(true);
-    display_.setActivityColour(clRed);
+    display_.setActivity(Activity::Recording);
     view_.focusSayButton();
     handlePendingMessages();
     // A gesture handled just now came after this one and wins: a stop
     // leaves the recorder idle; a say lets this recording start and then
     // follows it, as two quick presses of Enter mean.
-    if (activityIs(clBlack))
+    if (activityIs(Activity::Idle))
         return;
-    const bool sayFollows = activityIs(clGreen);
+    const bool sayFollows = activityIs(Activity::Saying);
     ignoringErrors([this] { device_.stop(); });
     ignoringErrors([this] { device_.close(); });
     if (sayFollows)
@@ -136,18 +135,18 @@ void RecordSayController::record()
 
 void RecordSayController::say()
 {
-    display_.followActivityColour();
+    display_.hidePauseIndicator();
     view_.focusRecordButton();
-    display_.setActivityColour(clGreen);
+    display_.setActivity(Activity::Saying);
     handlePendingMessages();
     // A record handled just now came after this say and wins.
-    if (activityIs(clRed))
+    if (activityIs(Activity::Recording))
         return;
     pauseCommand_.setEnabled(true);
     pauseEntryCommand_.setEnabled(true);
     // A handler that ran just now may have turned the window black: the
     // playback that was running has ended, or a stop came in.
-    if (device_.mode() != PlayerMode::Playing && !activityIs(clBlack))
+    if (device_.mode() != PlayerMode::Playing && !activityIs(Activity::Idle))
         sayDelayTimer_.restart();
     else
         onSayDelayElapsed();
@@ -156,17 +155,17 @@ void RecordSayController::say()
 void RecordSayController::onSayDelayElapsed()
 {
     sayDelayTimer_.disable();
-    display_.setActivityColour(clGreen);
+    display_.setActivity(Activity::Saying);
     handlePendingMessages();
     // A record handled just now wins over the say; a stop does not: the say
     // then plays what the stop saved.
-    if (activityIs(clRed))
+    if (activityIs(Activity::Recording))
         return;
     ignoringErrors([this] { device_.stop(); });
     ignoringErrors([this] { device_.seek(0); });
     delayedPlayTimer_.disable();
     try {
-        display_.setActivityColour(clGreen);
+        display_.setActivity(Activity::Saying);
         sayEndTimer_.restart();
         device_.play();
     } catch (const std::exception&) {
@@ -191,21 +190,21 @@ void RecordSayController::onSayEndCheck()
     sayEndTimer_.disable();
     // A recording that has just begun keeps its colour: the say it follows
     // is over all the same.
-    if (!activityIs(clRed))
-        display_.setActivityColour(clBlack);
+    if (!activityIs(Activity::Recording))
+        display_.setActivity(Activity::Idle);
 }
 
 void RecordSayController::stop()
 {
     sayEndTimer_.disable();
-    display_.setActivityColour(clBlack);
-    display_.followActivityColour();
+    display_.setActivity(Activity::Idle);
+    display_.hidePauseIndicator();
     pauseCommand_.setEnabled(false);
     pauseEntryCommand_.setEnabled(false);
     handlePendingMessages();
     // A record or say handled just now came after the stop and wins; it has
     // dealt with the device itself.
-    if (!activityIs(clBlack))
+    if (!activityIs(Activity::Idle))
         return;
     stopSaveAndClose(device_);
 }
@@ -220,19 +219,19 @@ void RecordSayController::togglePause()
         device_.resume();
     else if (device_.mode() == PlayerMode::Recording)
         device_.stop();
-    else if (device_.mode() == PlayerMode::Stopped && activityIs(clRed))
+    else if (device_.mode() == PlayerMode::Stopped && activityIs(Activity::Recording))
         startRecording();
 }
 
 void RecordSayController::onPauseMonitorTick()
 {
     pauseMonitorTimer_.setInterval(100);
-    if (device_.mode() == PlayerMode::Paused || (device_.mode() == PlayerMode::Stopped && activityIs(clRed)))
+    if (device_.mode() == PlayerMode::Paused || (device_.mode() == PlayerMode::Stopped && activityIs(Activity::Recording)))
         display_.showPauseIndicator();
     else
-        display_.followActivityColour();
+        display_.hidePauseIndicator();
     const bool active = device_.mode() == PlayerMode::Playing
-                        || (device_.mode() == PlayerMode::Stopped && activityIs(clRed))
+                        || (device_.mode() == PlayerMode::Stopped && activityIs(Activity::Recording))
                         || device_.mode() == PlayerMode::Paused || device_.mode() == PlayerMode::Recording;
     pauseCommand_.setEnabled(active);
     stopCommand_.setEnabled(pauseCommand_.isEnabled());
@@ -269,9 +268,9 @@ void RecordSayController::handleWheel(int delta)
 void RecordSayController::onWheelRecordDue()
 {
     wheelRecordTimer_.disable();
-    if (activityIs(clRed)) {
+    if (activityIs(Activity::Recording)) {
         // A black flash marks the fresh start.
-        display_.setActivityColour(clBlack);
+        display_.setActivity(Activity::Idle);
         handlePendingMessages();
         QThread::msleep(40);
     }
@@ -281,8 +280,8 @@ void RecordSayController::onWheelRecordDue()
 void RecordSayController::onWheelSayDue()
 {
     wheelSayTimer_.disable();
-    if (activityIs(clGreen)) {
-        display_.setActivityColour(clBlack);
+    if (activityIs(Activity::Saying)) {
+        display_.setActivity(Activity::Idle);
         handlePendingMessages();
         QThread::msleep(40);
     }

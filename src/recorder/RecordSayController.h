@@ -19,7 +19,7 @@ class RecorderView;
 // Turns the learner's gestures (Enter, the buttons, the wheel, the keypad,
 // a click on the coloured area, message 1024) into record, say, pause and
 // stop on the sound device. It keeps no state variable of its own: the state
-// is the activity colour, the device's mode and the running timers.
+// is the display's activity, the device's mode and the running timers.
 //
 // At some fixed points the handlers let pending events run (another key, a
 // timer tick, a window message) and then go on with the state they find.
@@ -63,7 +63,7 @@ private:
     // record(), and the sound system's refusal reported as an error.
     void startRecording();
     void handlePendingMessages();
-    bool activityIs(const QColor& colour) const;
+    bool activityIs(Activity activity) const;
 
     SoundDevice& device_;
     ActivityDisplay& display_;

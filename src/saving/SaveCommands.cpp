@@ -12,7 +12,6 @@
 #include "command/Command.h"
 #include "command/ErrorReporter.h"
 #include "platform/Shell.h"
-#include "recorder/ActivityColour.h"
 #include "recorder/ActivityDisplay.h"
 #include "sound/DeviceSteps.h"
 #include "sound/SoundDevice.h"
@@ -73,7 +72,7 @@ void SaveCommands::bringDeviceToRest()
     // A take that cannot reach the scratch recording stops the save here,
     // before an older file is copied in its name.
     stopSaveAndClose(context_.device);
-    context_.display.setActivityColour(clBlack);
+    context_.display.setActivity(Activity::Idle);
     if (context_.focusRecordButton)
         context_.focusRecordButton();
 }

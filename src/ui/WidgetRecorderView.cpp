@@ -1,5 +1,6 @@
 #include "ui/WidgetRecorderView.h"
 
+#include "ui/ActivityColour.h"
 #include "ui/ColourPanel.h"
 
 namespace corvantis {
@@ -19,17 +20,17 @@ bool WidgetRecorderView::sayButtonEnabled() const
     return widgets_.sayButton->isEnabled();
 }
 
-void WidgetRecorderView::showMainColour(const QColor& colour)
+void WidgetRecorderView::showActivity(Activity activity)
 {
-    widgets_.mainPanel->fillWith(colour);
+    widgets_.mainPanel->fillWith(activityColour(activity));
 }
 
-void WidgetRecorderView::showPauseColour(const QColor& colour)
+void WidgetRecorderView::showPauseIndicator()
 {
-    widgets_.pausePanel->fillWith(colour);
+    widgets_.pausePanel->fillWith(clBlue);
 }
 
-void WidgetRecorderView::followMainColour()
+void WidgetRecorderView::hidePauseIndicator()
 {
     // Without a colour of its own the column shows the main panel's.
     widgets_.pausePanel->showWhatLiesBeneath();

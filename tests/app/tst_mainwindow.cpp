@@ -5,7 +5,7 @@
 #include "XProbe.h"
 #include "app/PopupMenus.h"
 #include "command/CommandTable.h"
-#include "recorder/ActivityColour.h"
+#include "recorder/Activity.h"
 #include "recorder/ActivityDisplay.h"
 #include "ui/Dialogs.h"
 
@@ -189,7 +189,7 @@ private slots:
         QCOMPARE(!spy.keys.isEmpty(), reachesControl);
         QFETCH(QString, effect);
         if (effect == QLatin1String("red") || effect == QLatin1String("black"))
-            QCOMPARE(w->program().activityDisplay().activityColour(), effect == QLatin1String("red") ? clRed : clBlack);
+            QCOMPARE(w->program().activityDisplay().activity(), effect == QLatin1String("red") ? Activity::Recording : Activity::Idle);
         if (effect == QLatin1String("mixer"))
             QCOMPARE(w->shell.started, QStringList{"pavucontrol --tab=4"});
         else

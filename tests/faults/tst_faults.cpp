@@ -17,7 +17,7 @@
 #include "cooperation/VideoPlayer.h"
 #include "platform/DesktopShell.h"
 #include "platform/WindowMessageFilter.h"
-#include "recorder/ActivityColour.h"
+#include "recorder/Activity.h"
 #include "recorder/ActivityDisplay.h"
 #include "recorder/RecordSayController.h"
 #include "sound/PulseSoundDevice.h"
@@ -272,9 +272,9 @@ class FaultsTest : public QObject {
 private:
     XProbe x;
 
-    bool activityIs(TestWindow& recorder, const QColor& colour)
+    bool activityIs(TestWindow& recorder, Activity activity)
     {
-        return recorder.program().activityDisplay().activityColour() == colour;
+        return recorder.program().activityDisplay().activity() == activity;
     }
 
     // The recorder's main window as another program finds it: mapped, of
@@ -393,7 +393,7 @@ private:
                                       qPrintable(QStringLiteral("%1 messages arrived").arg(arrived.count)), 120000);
             QCoreApplication::processEvents();
             QCOMPARE(handled, 0);
-            QVERIFY(activityIs(recorder, clBlack));
+            QVERIFY(activityIs(recorder, Activity::Idle));
             QVERIFY(quiet());
             QCOMPARE(device.mode(), PlayerMode::NotReady);
             QVERIFY(!recorder.commands().say.isEnabled());
@@ -407,7 +407,7 @@ private:
                                                  .arg(int(device.mode()))
                                                  .arg(device.lastError(), recorder.reporter.errors.join(u'|'))),
                                   10000);
-        QVERIFY(activityIs(recorder, clRed));
+        QVERIFY(activityIs(recorder, Activity::Recording));
         program.commands().stop.execute();
         QCOMPARE(recorder.reporter.errors, QStringList());
     }
@@ -425,7 +425,7 @@ private slots:
         Program& program = recorder.program();
 
         program.toggleRecordSay();
-        QTRY_VERIFY(activityIs(recorder, clRed));
+        QTRY_VERIFY(activityIs(recorder, Activity::Recording));
         QVERIFY(server.killOnceRecorded([&device] { return device.recordingLength(); }, samplesIn(300)) >= 0);
 
         // The learner is told, and the say that follows ends: no hang.
@@ -433,7 +433,7 @@ private slots:
         QVERIFY2(recorder.reporter.errors.first().startsWith(QStringLiteral("The sound input was lost while recording")),
                  qPrintable(recorder.reporter.errors.first()));
         program.toggleRecordSay();
-        QTRY_VERIFY_WITH_TIMEOUT(activityIs(recorder, clBlack), 10000);
+        QTRY_VERIFY_WITH_TIMEOUT(activityIs(recorder, Activity::Idle), 10000);
 
         // The take up to the loss is kept: Stop saves it to the scratch file.
         const std::int64_t taken = device.recordingLength();
@@ -446,11 +446,11 @@ private slots:
         QVERIFY2(server.start(&error), qPrintable(error));
         const qsizetype errorsBefore = recorder.reporter.errors.size();
         program.toggleRecordSay();
-        QTRY_VERIFY(activityIs(recorder, clRed));
+        QTRY_VERIFY(activityIs(recorder, Activity::Recording));
         QTRY_VERIFY_WITH_TIMEOUT(device.recordingLength() >= samplesIn(300), 10000);
         program.toggleRecordSay();
-        QTRY_VERIFY(activityIs(recorder, clGreen));
-        QTRY_VERIFY_WITH_TIMEOUT(activityIs(recorder, clBlack), 10000);
+        QTRY_VERIFY(activityIs(recorder, Activity::Saying));
+        QTRY_VERIFY_WITH_TIMEOUT(activityIs(recorder, Activity::Idle), 10000);
         const std::int64_t second = device.recordingLength();
         program.commands().stop.execute();
         QCOMPARE(samplesInFile(recorder.scratchRecording()), second);
@@ -485,12 +485,12 @@ private slots:
         if (!duringRecording)
             QVERIFY(plantLink(victim, scratch));
         program.toggleRecordSay();
-        QTRY_VERIFY(activityIs(recorder, clRed));
+        QTRY_VERIFY(activityIs(recorder, Activity::Recording));
         QTRY_VERIFY_WITH_TIMEOUT(device.recordingLength() >= samplesIn(200), 10000);
         if (duringRecording)
             QVERIFY(plantLink(victim, scratch));
         program.toggleRecordSay();
-        QTRY_VERIFY_WITH_TIMEOUT(activityIs(recorder, clBlack), 10000);
+        QTRY_VERIFY_WITH_TIMEOUT(activityIs(recorder, Activity::Idle), 10000);
         const std::int64_t taken = device.recordingLength();
         program.commands().stop.execute();
 
@@ -574,7 +574,7 @@ private slots:
         Program& program = recorder.program();
 
         program.toggleRecordSay();
-        QTRY_VERIFY(activityIs(recorder, clRed));
+        QTRY_VERIFY(activityIs(recorder, Activity::Recording));
         QTRY_VERIFY_WITH_TIMEOUT(device.recordingLength() >= samplesIn(2000), 10000);
         program.toggleRecordSay();
         QTRY_VERIFY_WITH_TIMEOUT(device.mode() == PlayerMode::Playing, 10000);
@@ -582,7 +582,7 @@ private slots:
 
         // The say ends: the window turns black, and nothing spins meanwhile
         // (a thread looping on the lost connection would use a whole core).
-        QTRY_VERIFY_WITH_TIMEOUT(activityIs(recorder, clBlack), 10000);
+        QTRY_VERIFY_WITH_TIMEOUT(activityIs(recorder, Activity::Idle), 10000);
         const double cpuBefore = processCpuSeconds();
         QTest::qWait(2000);
         const double cpuUsed = processCpuSeconds() - cpuBefore;
@@ -592,11 +592,11 @@ private slots:
         QVERIFY2(server.start(&error), qPrintable(error));
         const qsizetype errorsBefore = recorder.reporter.errors.size();
         program.toggleRecordSay();
-        QTRY_VERIFY(activityIs(recorder, clRed));
+        QTRY_VERIFY(activityIs(recorder, Activity::Recording));
         QTRY_VERIFY_WITH_TIMEOUT(device.recordingLength() >= samplesIn(300), 10000);
         program.toggleRecordSay();
         QTRY_VERIFY_WITH_TIMEOUT(device.mode() == PlayerMode::Playing, 10000);
-        QTRY_VERIFY_WITH_TIMEOUT(activityIs(recorder, clBlack), 10000);
+        QTRY_VERIFY_WITH_TIMEOUT(activityIs(recorder, Activity::Idle), 10000);
         const std::int64_t taken = device.recordingLength();
         program.commands().stop.execute();
         QCOMPARE(samplesInFile(recorder.scratchRecording()), taken);
@@ -617,7 +617,7 @@ private slots:
         Program& program = recorder.program();
 
         program.toggleRecordSay();
-        QTRY_VERIFY(activityIs(recorder, clRed));
+        QTRY_VERIFY(activityIs(recorder, Activity::Recording));
         QTRY_VERIFY_WITH_TIMEOUT(device.recordingLength() >= samplesIn(300), 10000);
         mic.remove();
         const std::int64_t atTheLoss = device.recordingLength();
@@ -626,7 +626,7 @@ private slots:
         QCOMPARE(device.mode(), PlayerMode::Recording);
 
         program.toggleRecordSay();
-        QTRY_VERIFY_WITH_TIMEOUT(activityIs(recorder, clBlack), 10000);
+        QTRY_VERIFY_WITH_TIMEOUT(activityIs(recorder, Activity::Idle), 10000);
         const std::int64_t taken = device.recordingLength();
         program.commands().stop.execute();
         QCOMPARE(samplesInFile(recorder.scratchRecording()), taken);
@@ -645,7 +645,7 @@ private slots:
         const QString scratch = recorder.scratchRecording();
 
         program.toggleRecordSay();
-        QTRY_VERIFY(activityIs(recorder, clRed));
+        QTRY_VERIFY(activityIs(recorder, Activity::Recording));
         QTRY_VERIFY_WITH_TIMEOUT(device.recordingLength() >= samplesIn(500), 10000);
         std::int64_t taken = 0;
         {

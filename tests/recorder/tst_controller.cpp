@@ -6,7 +6,7 @@
 #include "TestWindow.h"
 #include "command/CommandTable.h"
 #include "platform/WindowMessageFilter.h"
-#include "recorder/ActivityColour.h"
+#include "ui/ActivityColour.h"
 #include "recorder/RecordSayController.h"
 #include "ui/ColourPanel.h"
 
@@ -118,7 +118,7 @@ private:
     std::unique_ptr<TestWindow> w;
 
     RecordSayController& controller() { return w->program().controller(); }
-    QString colour() { return colourName(w->program().activityDisplay().activityColour()); }
+    QString colour() { return colourName(activityColour(w->program().activityDisplay().activity())); }
     QString mode() { return modeName(w->device.mode()); }
 
     QStringList runningTimers()

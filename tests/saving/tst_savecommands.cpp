@@ -15,7 +15,7 @@
 #include "TestFiles.h"
 #include "command/CommandTable.h"
 #include "command/ErrorReporter.h"
-#include "recorder/ActivityColour.h"
+#include "recorder/Activity.h"
 #include "recorder/ActivityDisplay.h"
 
 #include <QDir>
@@ -92,7 +92,7 @@ struct Rig {
 
         stop.setHandler([this] {
             ++stopRuns;
-            display.setActivityColour(clBlack);
+            display.setActivity(Activity::Idle);
             const bool wasRecording = device.mode() == PlayerMode::Recording;
             ignoringErrors([this] { device.stop(); });
             ignoringErrors([this] { device.save(); });
@@ -107,9 +107,9 @@ struct Rig {
         if (recording) {
             device.open();
             device.record();
-            display.setActivityColour(clRed);
+            display.setActivity(Activity::Recording);
         } else {
-            display.setActivityColour(clGreen);
+            display.setActivity(Activity::Saying);
         }
         if (!remembered.isEmpty())
             settings.setLastSaveFolder(path(remembered) + QLatin1Char('/'));
@@ -246,12 +246,12 @@ void SaveCommandsTest::quickSave()
         // Nothing ran: the recording goes on.
         QCOMPARE(rig.stopRuns, 0);
         QCOMPARE(rig.device.mode(), PlayerMode::Recording);
-        QCOMPARE(rig.display.activityColour(), clRed);
+        QCOMPARE(rig.display.activity(), Activity::Recording);
         return;
     }
     QCOMPARE(rig.stopRuns, recording ? 1 : 0);
     QVERIFY(!rig.device.isOpen());
-    QCOMPARE(rig.display.activityColour(), clBlack);
+    QCOMPARE(rig.display.activity(), Activity::Idle);
     QCOMPARE(rig.focusGiven, int(actions.size()));
 }
 
@@ -339,7 +339,7 @@ void SaveCommandsTest::saveAs()
     // The recording was ended before the dialog, also when it is cancelled.
     QCOMPARE(rig.stopRuns, 1);
     QVERIFY(!rig.device.isOpen());
-    QCOMPARE(rig.display.activityColour(), clBlack);
+    QCOMPARE(rig.display.activity(), Activity::Idle);
 
     QCOMPARE(rig.dialogs.requests.size(), qsizetype(1));
     const FileDialogRequest& request = rig.dialogs.requests.front();
