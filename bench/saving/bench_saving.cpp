@@ -197,6 +197,7 @@ int main(int argc, char** argv)
                                            .stop = *commands.add(QStringLiteral("Stop1")),
                                            .device = device,
                                            .display = display,
+                                           .focusRecordButton = {},
                                            .settings = settings,
                                            .reporter = reporter,
                                            .shell = shell,
