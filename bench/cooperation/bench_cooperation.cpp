@@ -129,10 +129,10 @@ Spread timeRefreshes(ClickHelperOptions& options)
 void refreshBothOptions(const QString& binDir)
 {
     const auto windows = X11WindowServices::forApplication();
-    CommandTable commands;
-    defineCommands(commands);
-    commands[QStringLiteral("MiddleButtonInAnyProgram0")].setChecked(true);
-    commands[QStringLiteral("RightButtonInAnyProgram0")].setChecked(true);
+    CommandTable table;
+    const Commands commands = defineCommands(table);
+    commands.middleButtonOption.setChecked(true);
+    commands.rightButtonOption.setChecked(true);
     MarkerWindow middle(MarkerWindow::middleClassName(), MarkerWindow::middleCaption(), *windows);
     MarkerWindow right(MarkerWindow::rightClassName(), MarkerWindow::rightCaption(), *windows);
     DesktopShell shell;

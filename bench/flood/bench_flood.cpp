@@ -30,7 +30,7 @@
 #include "platform/WindowMessageFilter.h"
 #include "platform/X11Atom.h"
 #include "platform/X11WindowServices.h"
-#include "recorder/ActivityColour.h"
+#include "recorder/Activity.h"
 #include "recorder/ActivityDisplay.h"
 #include "recorder/RecordSayController.h"
 #include "sound/PulseSoundDevice.h"
@@ -169,7 +169,7 @@ int main(int argc, char** argv)
     long handled = 0;
     WindowMessageFilter filter(X11WindowServices::applicationConnection(), windowId);
     filter.setHandler(protocol::kRecordSayMessage, [&](const WindowMessage&) {
-        program.WMUser();
+        program.toggleRecordSay();
         ++handled;
     });
     application.installNativeEventFilter(&filter);
@@ -180,8 +180,8 @@ int main(int argc, char** argv)
 
     auto& controller = program.controller();
     const auto quiet = [&] {
-        return !controller.TmSay().isRunning() && !controller.TmDelayPlayer().isRunning()
-               && !controller.TmControlSaying().isRunning();
+        return !controller.sayDelayTimer().isRunning() && !controller.delayedPlayTimer().isRunning()
+               && !controller.sayEndTimer().isRunning();
     };
 
     // Return pressed in the window. The answer is the time from start until
@@ -193,10 +193,10 @@ int main(int argc, char** argv)
     const auto answerTo = [&](bool pressed, Clock::time_point start) {
         const bool answered =
             pressed
-            && spinUntil([&] { return program.activityDisplay().activityColour() == clRed; }, std::chrono::seconds(120));
+            && spinUntil([&] { return program.activityDisplay().activity() == Activity::Recording; }, std::chrono::seconds(120));
         const double took = answered ? millisecondsSince(start) : -1.0;
-        program.commands()[QStringLiteral("Stop1")].execute();
-        spinUntil([&] { return program.activityDisplay().activityColour() == clBlack && quiet(); },
+        program.commands().stop.execute();
+        spinUntil([&] { return program.activityDisplay().activity() == Activity::Idle && quiet(); },
                   std::chrono::seconds(10));
         return took;
     };
@@ -246,7 +246,7 @@ int main(int argc, char** argv)
         std::printf("record_say_burst_handled: %ld messages\n", handled);
         std::printf("record_say_burst_rss_before: %ld KiB\n", before);
         std::printf("record_say_burst_rss_after: %ld KiB\n", bench::residentKiB());
-        program.commands()[QStringLiteral("Stop1")].execute();
+        program.commands().stop.execute();
         spinUntil([] { return false; }, std::chrono::seconds(1));
         std::printf("record_say_burst_rss_after_stop: %ld KiB\n", bench::residentKiB());
         std::printf("record_say_burst_key_answer: %.1f ms\n", keyAnswer());

@@ -21,7 +21,7 @@
 #include "command/ErrorReporter.h"
 #include "platform/Shell.h"
 #include "platform/X11WindowServices.h"
-#include "recorder/ActivityColour.h"
+#include "recorder/Activity.h"
 #include "recorder/ActivityDisplay.h"
 #include "sound/PulseSoundDevice.h"
 #include "ui/Dialogs.h"
@@ -206,7 +206,7 @@ int main(int argc, char** argv)
         pressKey(window, Qt::Key_Return);
         spinUntil([&] { return tone.state() == QProcess::NotRunning; }, std::chrono::seconds(5));
         tap.clear();
-        spinUntil([&] { return program.activityDisplay().activityColour() == clBlack; }, std::chrono::seconds(10));
+        spinUntil([&] { return program.activityDisplay().activity() == Activity::Idle; }, std::chrono::seconds(10));
         const auto black = Clock::now();
         runFor(std::chrono::milliseconds(200));
         sayStart.push_back(ms(device.playQueued - device.sayBegan));

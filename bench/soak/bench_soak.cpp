@@ -26,7 +26,7 @@
 #include "platform/Shell.h"
 #include "platform/WindowMessageFilter.h"
 #include "platform/X11WindowServices.h"
-#include "recorder/ActivityColour.h"
+#include "recorder/Activity.h"
 #include "recorder/ActivityDisplay.h"
 #include "sound/PulseSoundDevice.h"
 #include "ui/Dialogs.h"
@@ -144,7 +144,7 @@ int main(int argc, char** argv)
                      programFolder.path() + QStringLiteral("/corvantis"), runtimeFolder.path(), {}});
     MainWindow& window = program.window();
     WindowMessageFilter messages(X11WindowServices::applicationConnection(), static_cast<WindowId>(window.winId()));
-    messages.setHandler(protocol::kRecordSayMessage, [&program](const WindowMessage&) { program.WMUser(); });
+    messages.setHandler(protocol::kRecordSayMessage, [&program](const WindowMessage&) { program.toggleRecordSay(); });
     application.installNativeEventFilter(&messages);
     window.show();
     runFor(std::chrono::milliseconds(500), kSliceMs);
@@ -157,8 +157,8 @@ int main(int argc, char** argv)
     }
 
     const WindowMessage toggle{protocol::kRecordSayMessage, 0, 0};
-    const auto colourIs = [&program](const QColor& colour) {
-        return program.activityDisplay().activityColour() == colour;
+    const auto activityIs = [&program](Activity activity) {
+        return program.activityDisplay().activity() == activity;
     };
     const auto sendToggle = [&] { sender.postMessage(static_cast<WindowId>(window.winId()), toggle); };
 
@@ -167,17 +167,17 @@ int main(int argc, char** argv)
     const auto started = Clock::now();
     for (int cycle = 1; cycle <= cycles; ++cycle) {
         sendToggle();
-        bool ok = spinUntil([&] { return colourIs(clRed); }, std::chrono::seconds(10), kSliceMs);
+        bool ok = spinUntil([&] { return activityIs(Activity::Recording); }, std::chrono::seconds(10), kSliceMs);
         if (ok) {
             runFor(std::chrono::milliseconds(recordMs), kSliceMs);
             sendToggle();
-            ok = spinUntil([&] { return colourIs(clGreen); }, std::chrono::seconds(10), kSliceMs)
-                 && spinUntil([&] { return colourIs(clBlack); }, std::chrono::seconds(10), kSliceMs);
+            ok = spinUntil([&] { return activityIs(Activity::Saying); }, std::chrono::seconds(10), kSliceMs)
+                 && spinUntil([&] { return activityIs(Activity::Idle); }, std::chrono::seconds(10), kSliceMs);
         }
         if (!ok) {
             ++tally.stuck;
-            program.commands()[QStringLiteral("Stop1")].execute();
-            spinUntil([&] { return colourIs(clBlack); }, std::chrono::seconds(10), kSliceMs);
+            program.commands().stop.execute();
+            spinUntil([&] { return activityIs(Activity::Idle); }, std::chrono::seconds(10), kSliceMs);
         }
         tally.done = cycle;
         if (cycle % 500 == 0 && cycle != cycles)

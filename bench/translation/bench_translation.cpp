@@ -56,8 +56,7 @@ int main(int argc, char** argv)
     panel("PnRecord", main2);
     panel("PnSay", main2);
     panel("pnPause", main);
-    auto* commands = new CommandTable(&window);
-    defineCommands(*commands);
+    const Commands commands = defineCommands(*new CommandTable(&window));
 
     QTemporaryDir program;
     FileLocations locations;
@@ -65,7 +64,7 @@ int main(int argc, char** argv)
     computeDataLocations(locations);
     bench::NoShell shell;
     bench::NoFileDialogs dialogs;
-    TranslationCommands translation(*commands, window, locations, shell, dialogs);
+    TranslationCommands translation(TranslationCommands::boundTo(commands), window, locations, shell, dialogs);
 
     constexpr int runs = 100;
     std::vector<double> exportMs;
@@ -73,7 +72,7 @@ int main(int argc, char** argv)
         QDir(locations.dataFolder).removeRecursively();
         QElapsedTimer timer;
         timer.start();
-        (*commands)[QStringLiteral("AcMakeTranslationEnglish0")].execute();
+        commands.makeEnglishTranslation.execute();
         exportMs.push_back(double(timer.nsecsElapsed()) / 1e6);
     }
 
@@ -87,7 +86,7 @@ int main(int argc, char** argv)
     for (int run = 0; run < runs; ++run) {
         QElapsedTimer timer;
         timer.start();
-        (*commands)[QStringLiteral("AcTranslateFromTranslationCurrent0")].execute();
+        commands.applyCurrentTranslation.execute();
         applyMs.push_back(double(timer.nsecsElapsed()) / 1e6);
     }
 

@@ -10,64 +10,89 @@ namespace {
 
 struct CommandDefinition {
     const char* name;
-    const char* caption;
-    const char* hint;
-    QKeyCombination shortcut;
-    const char* secondary; // a shortcut text, or empty
-    bool enabled;
-    bool visible;
-    bool autoCheck;
+    const char* caption = "";
+    const char* hint = "";
+    QKeyCombination shortcut{};
+    const char* secondary = ""; // a shortcut text, or empty
+    bool enabled = true;
+    bool visible = true;
+    bool autoCheck = false;
 };
 
-constexpr QKeyCombination none{};
 constexpr QKeyCombination ctrl(Qt::Key key) { return QKeyCombination(Qt::ControlModifier, key); }
+
+Command& define(CommandTable& table, const CommandDefinition& definition)
+{
+    Command* command = table.add(QString::fromLatin1(definition.name));
+    command->setCaption(QString::fromLatin1(definition.caption));
+    command->setHint(QString::fromLatin1(definition.hint));
+    if (definition.shortcut.key() != Qt::Key_unknown)
+        command->setShortcut(definition.shortcut);
+    if (*definition.secondary) {
+        const QKeySequence secondary =
+            QKeySequence::fromString(QString::fromLatin1(definition.secondary), QKeySequence::PortableText);
+        command->setSecondaryShortcuts({secondary[0]});
+    }
+    command->setEnabled(definition.enabled);
+    command->setVisible(definition.visible);
+    command->setAutoCheck(definition.autoCheck);
+    return *command;
+}
 
 } // namespace
 
-void defineCommands(CommandTable& table)
+Commands defineCommands(CommandTable& table)
 {
-    const CommandDefinition definitions[] = {
-        {"Enter1", "", "", Qt::Key_Return, "", true, true, false},
-        {"Record1", "Record", "Enter", none, "", true, true, false},
-        {"Say1", "Say", "Enter", none, "", false, true, false},
-        {"Stop1", "Stop", "", Qt::Key_End, "", true, true, false},
-        {"Save1", "Save...", "", ctrl(Qt::Key_S), "Alt+S", false, true, false},
-        {"MirandelOrPastovaneNextSentence0", "Mirandel or Pastovane next sentence", "",
-         Qt::Key_PageDown, "Ctrl+V", true, true, false},
-        {"Enables1", "", "", none, "", true, true, false},
-        {"Exit1", "Exit", "", Qt::Key_Escape, "", true, true, false},
-        {"More1", "More", "", none, "", true, true, false},
-        {"Microphone1", "Microphone", "", ctrl(Qt::Key_M), "", true, false, false},
-        {"About1", "About", "", none, "", true, true, false},
-        {"Help1", "Help", "", Qt::Key_F1, "", true, true, false},
-        {"AcMakeTranslationEnglish0", "", "", none, "", true, true, false},
-        {"AcTranslateFromTranslationCurrent0", "", "", none, "", true, true, false},
-        {"TranslateInterface0", "Translate interface...", "", none, "", true, true, false},
-        {"AcMakeTranslationNew0", "", "", QKeyCombination(Qt::ControlModifier | Qt::AltModifier, Qt::Key_T),
-         "", true, true, false},
-        {"Pause1", "P", "Pause", ctrl(Qt::Key_Return), "", false, true, false},
-        {"Pause000", "Pause", "", ctrl(Qt::Key_Return), "", false, true, false},
-        {"MiddleButtonInAnyProgram0", "Middle button in any program", "Middle button in any program",
-         none, "", true, true, true},
-        {"RightButtonInAnyProgram0", "Right button in any program", "Right button in any program",
-         none, "", true, true, true},
-        {"Save0", "S", "Save! Right button - Save and play!", none, "", false, true, false},
+    // The initialisers run in the order written, which is the table order.
+    return Commands{
+        .enter = define(table, {.name = "Enter1", .shortcut = Qt::Key_Return}),
+        .record = define(table, {.name = "Record1", .caption = "Record", .hint = "Enter"}),
+        .say = define(table, {.name = "Say1", .caption = "Say", .hint = "Enter", .enabled = false}),
+        .stop = define(table, {.name = "Stop1", .caption = "Stop", .shortcut = Qt::Key_End}),
+        .saveAs = define(table, {.name = "Save1",
+                                 .caption = "Save...",
+                                 .shortcut = ctrl(Qt::Key_S),
+                                 .secondary = "Alt+S",
+                                 .enabled = false}),
+        .nextSentence = define(table, {.name = "MirandelOrPastovaneNextSentence0",
+                                       .caption = "Mirandel or Pastovane next sentence",
+                                       .shortcut = Qt::Key_PageDown,
+                                       .secondary = "Ctrl+V"}),
+        .refreshEntries = define(table, {.name = "Enables1"}),
+        .exit = define(table, {.name = "Exit1", .caption = "Exit", .shortcut = Qt::Key_Escape}),
+        .more = define(table, {.name = "More1", .caption = "More"}),
+        .microphone = define(table, {.name = "Microphone1",
+                                     .caption = "Microphone",
+                                     .shortcut = ctrl(Qt::Key_M),
+                                     .visible = false}),
+        .about = define(table, {.name = "About1", .caption = "About"}),
+        .help = define(table, {.name = "Help1", .caption = "Help", .shortcut = Qt::Key_F1}),
+        .makeEnglishTranslation = define(table, {.name = "AcMakeTranslationEnglish0"}),
+        .applyCurrentTranslation = define(table, {.name = "AcTranslateFromTranslationCurrent0"}),
+        .translateInterface = define(table, {.name = "TranslateInterface0", .caption = "Translate interface..."}),
+        .makeNewTranslation =
+            define(table, {.name = "AcMakeTranslationNew0",
+                           .shortcut = QKeyCombination(Qt::ControlModifier | Qt::AltModifier, Qt::Key_T)}),
+        .pause = define(table, {.name = "Pause1",
+                                .caption = "P",
+                                .hint = "Pause",
+                                .shortcut = ctrl(Qt::Key_Return),
+                                .enabled = false}),
+        .pauseEntry =
+            define(table, {.name = "Pause000", .caption = "Pause", .shortcut = ctrl(Qt::Key_Return), .enabled = false}),
+        .middleButtonOption = define(table, {.name = "MiddleButtonInAnyProgram0",
+                                             .caption = "Middle button in any program",
+                                             .hint = "Middle button in any program",
+                                             .autoCheck = true}),
+        .rightButtonOption = define(table, {.name = "RightButtonInAnyProgram0",
+                                            .caption = "Right button in any program",
+                                            .hint = "Right button in any program",
+                                            .autoCheck = true}),
+        .quickSave = define(table, {.name = "Save0",
+                                    .caption = "S",
+                                    .hint = "Save! Right button - Save and play!",
+                                    .enabled = false}),
     };
-    for (const CommandDefinition& definition : definitions) {
-        Command* command = table.add(QString::fromLatin1(definition.name));
-        command->setCaption(QString::fromLatin1(definition.caption));
-        command->setHint(QString::fromLatin1(definition.hint));
-        if (definition.shortcut.key() != Qt::Key_unknown)
-            command->setShortcut(definition.shortcut);
-        if (*definition.secondary) {
-            const QKeySequence secondary =
-                QKeySequence::fromString(QString::fromLatin1(definition.secondary), QKeySequence::PortableText);
-            command->setSecondaryShortcuts({secondary[0]});
-        }
-        command->setEnabled(definition.enabled);
-        command->setVisible(definition.visible);
-        command->setAutoCheck(definition.autoCheck);
-    }
 }
 
 } // namespace corvantis

@@ -1,6 +1,6 @@
 #include "app/PopupMenus.h"
 
-#include "command/CommandTable.h"
+#include "command/Commands.h"
 #include "command/ErrorReporter.h"
 #include "ui/CommandBinding.h"
 
@@ -13,13 +13,13 @@ namespace {
 
 struct EntryDefinition {
     const char* name;
-    const char* command; // nullptr for a separator
-    bool checkEntry;
+    Command* command = nullptr; // nullptr for a separator
+    bool checkEntry = false;
 };
 
 } // namespace
 
-PopupMenus::PopupMenus(QWidget* window, CommandTable& commands, ErrorReporter& reporter)
+PopupMenus::PopupMenus(QWidget* window, const Commands& commands, ErrorReporter& reporter)
     : windowMenu_(new QMenu(window)), saveButtonMenu_(new QMenu(window))
 {
     windowMenu_->setObjectName(QStringLiteral("TntPopupMenu1"));
@@ -32,26 +32,25 @@ PopupMenus::PopupMenus(QWidget* window, CommandTable& commands, ErrorReporter& r
             action->setObjectName(QString::fromLatin1(definition.name));
             if (!definition.command)
                 continue;
-            Command& command = commands[QString::fromLatin1(definition.command)];
-            bindMenuEntry(*action, command, reporter, definition.checkEntry);
-            entries_.append({action, &command, inSubmenu});
+            bindMenuEntry(*action, *definition.command, reporter, {.checkEntry = definition.checkEntry});
+            entries_.append({action, definition.command, inSubmenu});
         }
     };
 
     addEntries(windowMenu_,
-               {{"Mirandel2", "MirandelOrPastovaneNextSentence0", false},
-                {"N5", nullptr, false},
-                {"Record2", "Record1", false},
-                {"Say2", "Say1", false},
-                {"Pause2", "Pause000", false},
-                {"N1", nullptr, false},
-                {"Stop2", "Stop1", false},
-                {"Save2", "Save1", false},
-                {"N4", nullptr, false}},
+               {{.name = "Mirandel2", .command = &commands.nextSentence},
+                {.name = "N5"},
+                {.name = "Record2", .command = &commands.record},
+                {.name = "Say2", .command = &commands.say},
+                {.name = "Pause2", .command = &commands.pauseEntry},
+                {.name = "N1"},
+                {.name = "Stop2", .command = &commands.stop},
+                {.name = "Save2", .command = &commands.saveAs},
+                {.name = "N4"}},
                false);
 
     // "More" opens the submenu; choosing it runs More1, which does nothing.
-    more_ = &commands[QStringLiteral("More1")];
+    more_ = &commands.more;
     auto* submenu = new QMenu(windowMenu_);
     QAction* more = windowMenu_->addMenu(submenu);
     more->setObjectName(QStringLiteral("More2"));
@@ -69,21 +68,21 @@ PopupMenus::PopupMenus(QWidget* window, CommandTable& commands, ErrorReporter& r
     entries_.append({more, more_, false});
 
     addEntries(submenu,
-               {{"Middlebuttoninanyprogram1", "MiddleButtonInAnyProgram0", true},
-                {"Rightbuttoninanyprogram1", "RightButtonInAnyProgram0", true},
-                {"Microphone2", "Microphone1", false},
-                {"N6", nullptr, false},
-                {"About2", "About1", false},
-                {"Help2", "Help1", false},
-                {"N7", nullptr, false},
-                {"ranslateinterface1", "TranslateInterface0", false}},
+               {{.name = "Middlebuttoninanyprogram1", .command = &commands.middleButtonOption, .checkEntry = true},
+                {.name = "Rightbuttoninanyprogram1", .command = &commands.rightButtonOption, .checkEntry = true},
+                {.name = "Microphone2", .command = &commands.microphone},
+                {.name = "N6"},
+                {.name = "About2", .command = &commands.about},
+                {.name = "Help2", .command = &commands.help},
+                {.name = "N7"},
+                {.name = "ranslateinterface1", .command = &commands.translateInterface}},
                true);
 
-    addEntries(windowMenu_, {{"N2", nullptr, false}, {"Exit2", "Exit1", false}}, false);
+    addEntries(windowMenu_, {{.name = "N2"}, {.name = "Exit2", .command = &commands.exit}}, false);
 
     // Before the menu opens, the entries that depend on other programs are
     // brought up to date.
-    Command& enables = commands[QStringLiteral("Enables1")];
+    Command& enables = commands.refreshEntries;
     QObject::connect(windowMenu_, &QMenu::aboutToShow, &enables, [&enables, &reporter] {
         runReportingErrors(reporter, [&enables] { enables.execute(); });
     });

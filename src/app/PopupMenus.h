@@ -10,7 +10,7 @@ class QWidget;
 namespace corvantis {
 
 class Command;
-class CommandTable;
+struct Commands;
 class ErrorReporter;
 
 // One entry of the window's popup menu that runs a command.
@@ -24,7 +24,7 @@ struct MenuEntry {
 // one-entry menu PopupMenu1 of the quick-save button.
 class PopupMenus {
 public:
-    PopupMenus(QWidget* window, CommandTable& commands, ErrorReporter& reporter);
+    PopupMenus(QWidget* window, const Commands& commands, ErrorReporter& reporter);
 
     QMenu* windowMenu() const { return windowMenu_; }
     QMenu* saveButtonMenu() const { return saveButtonMenu_; }

@@ -1,5 +1,6 @@
 #pragma once
 
+#include "command/Commands.h"
 #include "common/FileLocations.h"
 #include "settings/WindowSettings.h"
 
@@ -8,6 +9,7 @@
 #include <QStringList>
 
 #include <memory>
+#include <optional>
 
 namespace corvantis {
 
@@ -64,7 +66,8 @@ public:
 
     MainWindow& window() { return *window_; }
     const FileLocations& locations() const { return locations_; }
-    CommandTable& commands() { return *commands_; }
+    CommandTable& commandTable() { return *commandTable_; }
+    const Commands& commands() const { return *commands_; }
     RecordSayController& controller() { return *controller_; }
     ActivityDisplay& activityDisplay() { return *display_; }
     PopupMenus& menus() { return *menus_; }
@@ -73,7 +76,7 @@ public:
     MarkerWindow* rightMarker() { return rightMarker_.get(); }
 
     // Window message 1024 from another program: the record/say toggle.
-    void WMUser();
+    void toggleRecordSay();
 
 private:
     void bindControls();
@@ -81,23 +84,23 @@ private:
     void createMarkerWindows();
 
     // The steps of creation and shutdown.
-    void FormCreate();
-    void FormDestroy();
+    void runCreationSteps();
+    void runShutdownSteps();
     void computeLocations();
     void offerClickOptions();
     void makeEnglishTranslation();
     void applyCurrentTranslation();
     void computeScratchRecording();
-    void LoadWindowSettings();
+    void loadWindowSettings();
     void acceptDroppedFiles(bool accept);
     void deleteScratchRecording();
 
-    void FormActivate();
-    void FormDeactivate();
-    void Exit1Execute();
-    void About1Execute();
-    void Microphone1Execute();
-    void Help1Execute();
+    void onActivated();
+    void onDeactivated();
+    void exitProgram();
+    void showAbout();
+    void openMicrophoneSettings();
+    void showHelp();
 
     ProgramServices services_;
     FileLocations locations_;
@@ -105,7 +108,8 @@ private:
 
     // The window goes last: everything below refers to it.
     std::unique_ptr<MainWindow> window_;
-    CommandTable* commands_ = nullptr; // a child of the window, after its panels, as translations walk it
+    CommandTable* commandTable_ = nullptr; // a child of the window, after its panels, as translations walk it
+    std::optional<Commands> commands_;
     std::unique_ptr<WidgetRecorderView> recorderView_;
     std::unique_ptr<ActivityDisplay> display_;
     std::unique_ptr<RecordSayController> controller_;

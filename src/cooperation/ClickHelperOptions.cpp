@@ -1,6 +1,6 @@
 #include "cooperation/ClickHelperOptions.h"
 
-#include "command/CommandTable.h"
+#include "command/Commands.h"
 #include "cooperation/MarkerWindow.h"
 #include "platform/Shell.h"
 
@@ -10,30 +10,29 @@ namespace corvantis {
 
 namespace {
 
-constexpr char middleOption[] = "MiddleButtonInAnyProgram0";
-constexpr char rightOption[] = "RightButtonInAnyProgram0";
 constexpr int startDelayMs = 1000;
 
 } // namespace
 
-ClickHelperOptions::ClickHelperOptions(CommandTable& commands, ClickHelperPaths paths, Shell& shell,
+ClickHelperOptions::ClickHelperOptions(const Commands& commands, ClickHelperPaths paths, Shell& shell,
                                        MarkerWindow* middleMarker, MarkerWindow* rightMarker,
                                        FocusMainWindow focusMainWindow, QObject* parent)
     : QObject(parent),
-      commands_(commands),
+      middleOption_(commands.middleButtonOption),
+      rightOption_(commands.rightButtonOption),
       paths_(std::move(paths)),
       shell_(shell),
       middleMarker_(middleMarker),
       rightMarker_(rightMarker),
       focusMainWindow_(std::move(focusMainWindow))
 {
-    commands_[QLatin1String(middleOption)].setHandler([this] { MiddleButtonInAnyProgram0Execute(); });
-    commands_[QLatin1String(rightOption)].setHandler([this] { RightButtonInAnyProgram0Execute(); });
+    middleOption_.setHandler([this] { applyMiddleButtonOption(); });
+    rightOption_.setHandler([this] { applyRightButtonOption(); });
 
-    tmStart_.setObjectName(QStringLiteral("tmStart"));
-    tmStart_.setInterval(startDelayMs);
-    connect(&tmStart_, &QTimer::timeout, this, &ClickHelperOptions::tmStartTimer);
-    tmStart_.start();
+    startDelay_.setObjectName(QStringLiteral("tmStart"));
+    startDelay_.setInterval(startDelayMs);
+    connect(&startDelay_, &QTimer::timeout, this, &ClickHelperOptions::onStartDelayElapsed);
+    startDelay_.start();
 }
 
 void ClickHelperOptions::setMarkerWindows(MarkerWindow* middleMarker, MarkerWindow* rightMarker)
@@ -42,36 +41,31 @@ void ClickHelperOptions::setMarkerWindows(MarkerWindow* middleMarker, MarkerWind
     rightMarker_ = rightMarker;
 }
 
-void ClickHelperOptions::offerOptions(CommandTable& commands, const ClickHelperPaths& paths)
+void ClickHelperOptions::offerOptions(const Commands& commands, const ClickHelperPaths& paths)
 {
-    commands[QLatin1String(middleOption)].setVisible(QFileInfo(paths.middle).isFile());
-    commands[QLatin1String(rightOption)].setVisible(QFileInfo(paths.right).isFile());
+    commands.middleButtonOption.setVisible(QFileInfo(paths.middle).isFile());
+    commands.rightButtonOption.setVisible(QFileInfo(paths.right).isFile());
 }
 
-bool ClickHelperOptions::isTicked(const char* option) const
-{
-    return commands_[QLatin1String(option)].isChecked();
-}
-
-void ClickHelperOptions::MiddleButtonInAnyProgram0Execute()
+void ClickHelperOptions::applyMiddleButtonOption()
 {
     if (middleMarker_)
-        middleMarker_->follow(isTicked(middleOption));
+        middleMarker_->follow(middleOption_.isChecked());
     if (focusMainWindow_)
         focusMainWindow_();
-    if (isTicked(middleOption))
+    if (middleOption_.isChecked())
         startHelper(paths_.middle);
-    if (isTicked(rightOption))
+    if (rightOption_.isChecked())
         startHelper(paths_.right);
 }
 
-void ClickHelperOptions::RightButtonInAnyProgram0Execute()
+void ClickHelperOptions::applyRightButtonOption()
 {
     if (rightMarker_)
-        rightMarker_->follow(isTicked(rightOption));
+        rightMarker_->follow(rightOption_.isChecked());
     if (focusMainWindow_)
         focusMainWindow_();
-    if (isTicked(rightOption))
+    if (rightOption_.isChecked())
         startHelper(paths_.right);
 }
 
@@ -86,8 +80,8 @@ void ClickHelperOptions::startHelper(const QString& path)
 
 void ClickHelperOptions::refresh()
 {
-    MiddleButtonInAnyProgram0Execute();
-    RightButtonInAnyProgram0Execute();
+    applyMiddleButtonOption();
+    applyRightButtonOption();
 }
 
 void ClickHelperOptions::applicationStateChanged(Qt::ApplicationState state)
@@ -96,12 +90,12 @@ void ClickHelperOptions::applicationStateChanged(Qt::ApplicationState state)
     if (active == active_)
         return;
     active_ = active;
-    ApplicationEvents1Activate();
+    onApplicationActivated();
 }
 
-void ClickHelperOptions::tmStartTimer()
+void ClickHelperOptions::onStartDelayElapsed()
 {
-    tmStart_.stop();
+    startDelay_.stop();
     refresh();
 }
 

@@ -11,7 +11,8 @@
 
 namespace corvantis {
 
-class CommandTable;
+class Command;
+struct Commands;
 class Shell;
 
 // Where the two click helper programs are: beside the program file.
@@ -36,48 +37,48 @@ public:
 
     // The marker windows may be null while they do not exist yet (they are
     // created after the main window): then the handlers leave them alone.
-    ClickHelperOptions(CommandTable& commands, ClickHelperPaths paths, Shell& shell, MarkerWindow* middleMarker,
+    ClickHelperOptions(const Commands& commands, ClickHelperPaths paths, Shell& shell, MarkerWindow* middleMarker,
                        MarkerWindow* rightMarker, FocusMainWindow focusMainWindow, QObject* parent = nullptr);
 
     void setMarkerWindows(MarkerWindow* middleMarker, MarkerWindow* rightMarker);
 
     // Offers each option only when its helper program file exists; made
     // once, while the main window is created.
-    static void offerOptions(CommandTable& commands, const ClickHelperPaths& paths);
+    static void offerOptions(const Commands& commands, const ClickHelperPaths& paths);
 
     // The option handlers: marker, focus, starts. The middle one also starts
     // the right helper when that option is on. The main window's shown
     // event and the restore from minimised run the middle handler.
-    void MiddleButtonInAnyProgram0Execute();
-    void RightButtonInAnyProgram0Execute();
+    void applyMiddleButtonOption();
+    void applyRightButtonOption();
 
     // Both handlers, middle first: on the main window's activation and
     // deactivation, and when the recorder becomes the foreground program
     // or stops being it.
     void refresh();
-    void ApplicationEvents1Activate() { refresh(); }
+    void onApplicationActivated() { refresh(); }
     // For QGuiApplication::applicationStateChanged: a change to or from the
     // active state refreshes.
     void applicationStateChanged(Qt::ApplicationState state);
 
     // The tick of tmStart: stops it and refreshes.
-    void tmStartTimer();
+    void onStartDelayElapsed();
 
-    QTimer& startTimer() { return tmStart_; }
+    QTimer& startTimer() { return startDelay_; }
 
 private:
-    bool isTicked(const char* option) const;
     // Starts the helper program at path, if its file is still there.
     void startHelper(const QString& path);
 
-    CommandTable& commands_;
+    Command& middleOption_;
+    Command& rightOption_;
     ClickHelperPaths paths_;
     Shell& shell_;
     // Markers that are destroyed before the options are simply left alone.
     QPointer<MarkerWindow> middleMarker_;
     QPointer<MarkerWindow> rightMarker_;
     FocusMainWindow focusMainWindow_;
-    QTimer tmStart_;
+    QTimer startDelay_;
     bool active_ = false;
 };
 

@@ -1,21 +1,17 @@
 #include "cooperation/ReaderPrograms.h"
 
-#include "command/CommandTable.h"
+#include "command/Commands.h"
 #include "common/WindowProtocol.h"
 #include "platform/WindowServices.h"
 
 namespace corvantis {
 
-namespace {
-
-constexpr char nextSentenceCommand[] = "MirandelOrPastovaneNextSentence0";
-
-} // namespace
-
-ReaderPrograms::ReaderPrograms(CommandTable& commands, WindowServices& windows) : commands_(commands), windows_(windows)
+ReaderPrograms::ReaderPrograms(const Commands& commands, WindowServices& windows)
+    : nextSentence_(commands.nextSentence),
+      windows_(windows)
 {
-    commands_[QLatin1String(nextSentenceCommand)].setHandler([this] { MirandelOrPastovaneNextSentence0Execute(); });
-    commands_[QStringLiteral("Enables1")].setHandler([this] { Enables1Execute(); });
+    nextSentence_.setHandler([this] { nextSentenceInReader(); });
+    commands.refreshEntries.setHandler([this] { updateReaderCommands(); });
 }
 
 QByteArray ReaderPrograms::mirandelClass()
@@ -28,7 +24,7 @@ QByteArray ReaderPrograms::pastovaneClass()
     return QByteArrayLiteral("TFormPastovane");
 }
 
-void ReaderPrograms::MirandelOrPastovaneNextSentence0Execute()
+void ReaderPrograms::nextSentenceInReader()
 {
     auto reader = windows_.findTopLevelWindow(mirandelClass());
     if (!reader)
@@ -39,11 +35,11 @@ void ReaderPrograms::MirandelOrPastovaneNextSentence0Execute()
     windows_.postMessage(*reader, WindowMessage{protocol::kNextSentenceMessage, 0, 0});
 }
 
-void ReaderPrograms::Enables1Execute()
+void ReaderPrograms::updateReaderCommands()
 {
     const bool readerRuns = windows_.findTopLevelWindow(mirandelClass()).has_value()
                             || windows_.findTopLevelWindow(pastovaneClass()).has_value();
-    commands_[QLatin1String(nextSentenceCommand)].setVisible(readerRuns);
+    nextSentence_.setVisible(readerRuns);
 }
 
 } // namespace corvantis

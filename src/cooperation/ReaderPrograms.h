@@ -4,7 +4,8 @@
 
 namespace corvantis {
 
-class CommandTable;
+class Command;
+struct Commands;
 class WindowServices;
 
 // The reader programs Mirandel and Pastovane, found by their window
@@ -14,20 +15,20 @@ class WindowServices;
 // Owns the handlers of MirandelOrPastovaneNextSentence0 and Enables1.
 class ReaderPrograms {
 public:
-    ReaderPrograms(CommandTable& commands, WindowServices& windows);
+    ReaderPrograms(const Commands& commands, WindowServices& windows);
 
     static QByteArray mirandelClass();
     static QByteArray pastovaneClass();
 
     // Posts 1025 (wParam 0, lParam 0) to the first window of class "TMirdel",
     // else to the first of class "TFormPastovane", else does nothing.
-    void MirandelOrPastovaneNextSentence0Execute();
+    void nextSentenceInReader();
 
     // Shows the next-sentence command only while one of the two runs.
-    void Enables1Execute();
+    void updateReaderCommands();
 
 private:
-    CommandTable& commands_;
+    Command& nextSentence_;
     WindowServices& windows_;
 };
 

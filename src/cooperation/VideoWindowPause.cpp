@@ -12,15 +12,16 @@ constexpr std::uint32_t spaceKeysym = 0x20;
 
 } // namespace
 
-VideoWindowPause::VideoWindowPause(CommandTable& commands, WindowServices& windows, X11KeyPoster& keys)
+VideoWindowPause::VideoWindowPause(CommandTable& commands, Command& stop, WindowServices& windows, X11KeyPoster& keys)
     : commands_(commands),
+      stop_(stop),
       windows_(windows),
       keys_(keys)
 {
     Command* command = commands_.find(QStringLiteral("DVDPause2"));
     if (!command)
         command = commands_.add(QStringLiteral("DVDPause2"));
-    command->setHandler([this] { DVDPause2Execute(); });
+    command->setHandler([this] { pauseVideo(); });
 }
 
 QByteArray VideoWindowPause::videoWindowClass()
@@ -28,10 +29,10 @@ QByteArray VideoWindowPause::videoWindowClass()
     return QByteArrayLiteral("vlc");
 }
 
-void VideoWindowPause::DVDPause2Execute()
+void VideoWindowPause::pauseVideo()
 {
     const auto video = windows_.findTopLevelWindow(videoWindowClass());
-    commands_[QStringLiteral("Stop1")].execute();
+    stop_.execute();
     if (video)
         keys_.postKeyPress(*video, spaceKeysym);
 }

@@ -4,6 +4,7 @@
 
 namespace corvantis {
 
+class Command;
 class CommandTable;
 class WindowServices;
 class X11KeyPoster;
@@ -14,17 +15,19 @@ class X11KeyPoster;
 // table when the table has none.
 class VideoWindowPause {
 public:
-    VideoWindowPause(CommandTable& commands, WindowServices& windows, X11KeyPoster& keys);
+    // stop is the recorder's Stop1.
+    VideoWindowPause(CommandTable& commands, Command& stop, WindowServices& windows, X11KeyPoster& keys);
 
     // The class of the player's video window: "vlc".
     static QByteArray videoWindowClass();
 
     // Looks for the video window, runs Stop1 whether or not it was found,
     // then posts a Space press and release to it; failures are ignored.
-    void DVDPause2Execute();
+    void pauseVideo();
 
 private:
     CommandTable& commands_;
+    Command& stop_;
     WindowServices& windows_;
     X11KeyPoster& keys_;
 };

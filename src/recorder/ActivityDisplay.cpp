@@ -1,22 +1,21 @@
 #include "recorder/ActivityDisplay.h"
 
-#include "recorder/ActivityColour.h"
 #include "recorder/RecorderView.h"
 
 namespace corvantis {
 
-ActivityDisplay::ActivityDisplay(RecorderView& view) : view_(view), activityColour_(clBlack)
+ActivityDisplay::ActivityDisplay(RecorderView& view) : view_(view)
 {
-    view_.showMainColour(activityColour_);
-    view_.followMainColour();
+    view_.showActivity(activity_);
+    view_.hidePauseIndicator();
 }
 
-void ActivityDisplay::setActivityColour(const QColor& colour)
+void ActivityDisplay::setActivity(Activity activity)
 {
-    if (colour == activityColour_)
+    if (activity == activity_)
         return;
-    activityColour_ = colour;
-    view_.showMainColour(colour);
+    activity_ = activity;
+    view_.showActivity(activity);
 }
 
 void ActivityDisplay::showPauseIndicator()
@@ -24,15 +23,15 @@ void ActivityDisplay::showPauseIndicator()
     if (pauseIndicatorShown_)
         return;
     pauseIndicatorShown_ = true;
-    view_.showPauseColour(clBlue);
+    view_.showPauseIndicator();
 }
 
-void ActivityDisplay::followActivityColour()
+void ActivityDisplay::hidePauseIndicator()
 {
     if (!pauseIndicatorShown_)
         return;
     pauseIndicatorShown_ = false;
-    view_.followMainColour();
+    view_.hidePauseIndicator();
 }
 
 } // namespace corvantis

@@ -1,31 +1,30 @@
 #pragma once
 
-#include <QColor>
+#include "recorder/Activity.h"
 
 namespace corvantis {
 
 class RecorderView;
 
-// The recorder's state display: the background colour of the main panel
-// (the activity colour, which the panels inside it show through) and the
-// pause column, which either shows the activity colour or turns blue. It
-// keeps the state and shows it through the view.
+// The recorder's state display: the activity, which the main panel shows
+// (and the panels inside it show through), and the pause indicator on the
+// pause column. It keeps the state and shows it through the view.
 class ActivityDisplay {
 public:
     explicit ActivityDisplay(RecorderView& view);
 
-    QColor activityColour() const { return activityColour_; }
-    void setActivityColour(const QColor& colour);
+    Activity activity() const { return activity_; }
+    void setActivity(Activity activity);
 
-    // The pause column turns blue.
+    // The pause column shows the pause indicator.
     void showPauseIndicator();
-    // The pause column shows the activity colour again.
-    void followActivityColour();
+    // The pause column shows the activity again.
+    void hidePauseIndicator();
     bool pauseIndicatorShown() const { return pauseIndicatorShown_; }
 
 private:
     RecorderView& view_;
-    QColor activityColour_;
+    Activity activity_ = Activity::Idle;
     bool pauseIndicatorShown_ = false;
 };
 

@@ -10,7 +10,6 @@ namespace corvantis {
 
 class ActivityDisplay;
 class Command;
-class CommandTable;
 class ErrorReporter;
 class FileDialogs;
 class ReplaceConfirmation;
@@ -20,7 +19,9 @@ class WindowSettings;
 
 // What the save commands work with.
 struct SaveCommandsContext {
-    CommandTable& commands;
+    Command& quickSave; // Save0, whose handler is set
+    Command& saveAs;    // Save1, whose handler is set
+    Command& stop;      // Stop1, which ends a running recording
     SoundDevice& device;
     ActivityDisplay& display;
     // Gives the input focus to the Record button.
@@ -31,7 +32,8 @@ struct SaveCommandsContext {
     Shell& shell;
     FileDialogs& dialogs;
     ReplaceConfirmation& confirmation;
-    QString scratchRecording;
+    // Named during window creation, after the commands exist.
+    QString scratchRecording{};
 };
 
 // The three ways of keeping the last recording, each a copy of the scratch
@@ -57,11 +59,11 @@ public:
 
     // A mouse press on the quick-save button: the right button saves and
     // opens the new file; any other button does nothing. Errors are reported.
-    void sbSMouseDown(Qt::MouseButton button);
+    void onQuickSaveButtonPressed(Qt::MouseButton button);
 
 private:
-    void Save0Execute();
-    void Save1Execute();
+    void quickSave();
+    void saveAs();
 
     // The quick save's steps; returns the path of the file written.
     QString saveToNextNumberedName();
@@ -74,8 +76,8 @@ private:
     void bringDeviceToRest();
 
     SaveCommandsContext context_;
-    Command& save0_;
-    Command& stop1_;
+    Command& quickSaveCommand_;
+    Command& stopCommand_;
 };
 
 } // namespace corvantis

@@ -1,6 +1,6 @@
 #include "translation/TranslationCommands.h"
 
-#include "command/CommandTable.h"
+#include "command/Commands.h"
 #include "common/FileLocations.h"
 #include "platform/Shell.h"
 #include "translation/FileBytes.h"
@@ -42,22 +42,29 @@ void makeFolder(const QString& folder)
 
 } // namespace
 
-TranslationCommands::TranslationCommands(CommandTable& commands, QWidget& window, const FileLocations& locations,
+TranslationCommands::Bound TranslationCommands::boundTo(const Commands& commands)
+{
+    return Bound{.makeEnglish = commands.makeEnglishTranslation,
+                 .applyCurrent = commands.applyCurrentTranslation,
+                 .translateInterface = commands.translateInterface,
+                 .makeNew = commands.makeNewTranslation};
+}
+
+TranslationCommands::TranslationCommands(Bound commands, QWidget& window, const FileLocations& locations,
                                          Shell& shell, FileDialogs& dialogs)
-    : commands_(commands),
+    : applyCurrent_(commands.applyCurrent),
       window_(window),
       locations_(locations),
       shell_(shell),
       dialogs_(dialogs)
 {
-    transDialog1_.nameFilters = {QStringLiteral("txt, ini (*.txt *.ini)"), QStringLiteral("* (*)")};
-    transDialog1_.defaultSuffix = QStringLiteral("txt");
+    translationDialog_.nameFilters = {QStringLiteral("txt, ini (*.txt *.ini)"), QStringLiteral("* (*)")};
+    translationDialog_.defaultSuffix = QStringLiteral("txt");
 
-    commands_[QStringLiteral("AcMakeTranslationEnglish0")].setHandler([this] { AcMakeTranslationEnglish0Execute(); });
-    commands_[QStringLiteral("AcTranslateFromTranslationCurrent0")].setHandler(
-        [this] { AcTranslateFromTranslationCurrent0Execute(); });
-    commands_[QStringLiteral("TranslateInterface0")].setHandler([this] { TranslateInterface0Execute(); });
-    commands_[QStringLiteral("AcMakeTranslationNew0")].setHandler([this] { AcMakeTranslationNew0Execute(); });
+    commands.makeEnglish.setHandler([this] { writeEnglishTranslation(); });
+    applyCurrent_.setHandler([this] { applyCurrentTranslation(); });
+    commands.translateInterface.setHandler([this] { chooseTranslation(); });
+    commands.makeNew.setHandler([this] { writeNewTranslation(); });
 }
 
 QString TranslationCommands::translationNewFile() const
@@ -96,19 +103,19 @@ void TranslationCommands::exportTo(const QString& target)
         failUnableToWrite(target);
 }
 
-void TranslationCommands::AcMakeTranslationEnglish0Execute()
+void TranslationCommands::writeEnglishTranslation()
 {
     exportTo(locations_.englishTranslationFile);
 }
 
-void TranslationCommands::AcMakeTranslationNew0Execute()
+void TranslationCommands::writeNewTranslation()
 {
     const QString target = translationNewFile();
     exportTo(target);
     shell_.openDocument(target);
 }
 
-void TranslationCommands::AcTranslateFromTranslationCurrent0Execute()
+void TranslationCommands::applyCurrentTranslation()
 {
     const QString current = locations_.currentTranslationFile;
     if (!QFileInfo::exists(current))
@@ -119,18 +126,18 @@ void TranslationCommands::AcTranslateFromTranslationCurrent0Execute()
         WindowTranslation::applyTexts(window_, *file);
 }
 
-void TranslationCommands::TranslateInterface0Execute()
+void TranslationCommands::chooseTranslation()
 {
     const QString folder = locations_.translationsFolder;
     if (QFileInfo(folder).isDir()) {
-        transDialog1_.fileName.clear();
-        transDialog1_.folder = folder;
+        translationDialog_.fileName.clear();
+        translationDialog_.folder = folder;
         QDir::setCurrent(folder);
     }
-    const std::optional<QString> chosen = dialogs_.chooseFileToOpen(transDialog1_);
+    const std::optional<QString> chosen = dialogs_.chooseFileToOpen(translationDialog_);
     if (!chosen)
         return;
-    transDialog1_.fileName = *chosen;
+    translationDialog_.fileName = *chosen;
 
     const TextLines::LoadResult loaded = TextLines::load(*chosen);
     if (!loaded.ok)
@@ -143,7 +150,7 @@ void TranslationCommands::TranslateInterface0Execute()
     if (!written.ok())
         failCannotCreate(current, written.reason);
 
-    commands_[QStringLiteral("AcTranslateFromTranslationCurrent0")].execute();
+    applyCurrent_.execute();
 }
 
 } // namespace corvantis

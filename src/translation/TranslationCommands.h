@@ -8,7 +8,8 @@ class QWidget;
 
 namespace corvantis {
 
-class CommandTable;
+class Command;
+struct Commands;
 class Shell;
 struct FileLocations;
 
@@ -29,28 +30,38 @@ struct FileLocations;
 // construction (the window computes them while it is created).
 class TranslationCommands {
 public:
-    TranslationCommands(CommandTable& commands, QWidget& window, const FileLocations& locations, Shell& shell,
+    // The commands whose handlers these are.
+    struct Bound {
+        Command& makeEnglish;        // AcMakeTranslationEnglish0
+        Command& applyCurrent;       // AcTranslateFromTranslationCurrent0
+        Command& translateInterface; // TranslateInterface0
+        Command& makeNew;            // AcMakeTranslationNew0
+    };
+    // The four among the window's commands.
+    static Bound boundTo(const Commands& commands);
+
+    TranslationCommands(Bound commands, QWidget& window, const FileLocations& locations, Shell& shell,
                         FileDialogs& dialogs);
 
     QString translationNewFile() const;
 
-    void AcMakeTranslationEnglish0Execute();
-    void AcMakeTranslationNew0Execute();
-    void AcTranslateFromTranslationCurrent0Execute();
-    void TranslateInterface0Execute();
+    void writeEnglishTranslation();
+    void writeNewTranslation();
+    void applyCurrentTranslation();
+    void chooseTranslation();
 
 private:
     // Writes the window's texts into target inside TranslationsFolder,
     // keeping the entries it holds that the walk does not write.
     void exportTo(const QString& target);
 
-    CommandTable& commands_;
+    Command& applyCurrent_;
     QWidget& window_;
     const FileLocations& locations_;
     Shell& shell_;
     FileDialogs& dialogs_;
     // The translation dialog keeps its file name and folder between runs.
-    FileDialogRequest transDialog1_;
+    FileDialogRequest translationDialog_;
 };
 
 } // namespace corvantis

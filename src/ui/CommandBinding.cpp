@@ -8,8 +8,9 @@
 
 namespace corvantis {
 
-void bindButton(QAbstractButton& button, Command& command, ErrorReporter& reporter, bool showsHint)
+void bindButton(QAbstractButton& button, Command& command, ErrorReporter& reporter, ButtonOptions options)
 {
+    const bool showsHint = options.showsHint;
     const auto follow = [&button, &command, showsHint] {
         button.setText(command.caption());
         if (showsHint)
@@ -30,8 +31,9 @@ void bindButton(QAbstractButton& button, Command& command, ErrorReporter& report
     });
 }
 
-void bindMenuEntry(QAction& entry, Command& command, ErrorReporter& reporter, bool checkEntry)
+void bindMenuEntry(QAction& entry, Command& command, ErrorReporter& reporter, MenuEntryOptions options)
 {
+    const bool checkEntry = options.checkEntry;
     entry.setCheckable(checkEntry);
     const auto follow = [&entry, &command, checkEntry] {
         const QString shortcut = shortcutText(command.shortcut());

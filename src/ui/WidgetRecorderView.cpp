@@ -1,35 +1,36 @@
 #include "ui/WidgetRecorderView.h"
 
+#include "ui/ActivityColour.h"
 #include "ui/ColourPanel.h"
 
 namespace corvantis {
 
 void WidgetRecorderView::focusRecordButton()
 {
-    widgets_.btRecord->setFocus();
+    widgets_.recordButton->setFocus();
 }
 
 void WidgetRecorderView::focusSayButton()
 {
-    widgets_.btSay->setFocus();
+    widgets_.sayButton->setFocus();
 }
 
 bool WidgetRecorderView::sayButtonEnabled() const
 {
-    return widgets_.btSay->isEnabled();
+    return widgets_.sayButton->isEnabled();
 }
 
-void WidgetRecorderView::showMainColour(const QColor& colour)
+void WidgetRecorderView::showActivity(Activity activity)
 {
-    widgets_.mainPanel->fillWith(colour);
+    widgets_.mainPanel->fillWith(activityColour(activity));
 }
 
-void WidgetRecorderView::showPauseColour(const QColor& colour)
+void WidgetRecorderView::showPauseIndicator()
 {
-    widgets_.pausePanel->fillWith(colour);
+    widgets_.pausePanel->fillWith(clBlue);
 }
 
-void WidgetRecorderView::followMainColour()
+void WidgetRecorderView::hidePauseIndicator()
 {
     // Without a colour of its own the column shows the main panel's.
     widgets_.pausePanel->showWhatLiesBeneath();

@@ -12,12 +12,12 @@ class ColourPanel;
 struct RecorderWidgets {
     ColourPanel* mainPanel = nullptr;
     ColourPanel* pausePanel = nullptr;
-    QWidget* btRecord = nullptr;
-    QWidget* btSay = nullptr;
+    QWidget* recordButton = nullptr;
+    QWidget* sayButton = nullptr;
 };
 
 // The recorder's view on Qt widgets: focus on the buttons, and the colours
-// of the two panels.
+// of the two panels (ui/ActivityColour.h).
 class WidgetRecorderView : public RecorderView {
 public:
     explicit WidgetRecorderView(RecorderWidgets widgets) : widgets_(widgets) {}
@@ -26,9 +26,9 @@ public:
     void focusSayButton() override;
     bool sayButtonEnabled() const override;
 
-    void showMainColour(const QColor& colour) override;
-    void showPauseColour(const QColor& colour) override;
-    void followMainColour() override;
+    void showActivity(Activity activity) override;
+    void showPauseIndicator() override;
+    void hidePauseIndicator() override;
 
 private:
     RecorderWidgets widgets_;

@@ -5,7 +5,7 @@
 #include "XProbe.h"
 #include "app/PopupMenus.h"
 #include "command/CommandTable.h"
-#include "recorder/ActivityColour.h"
+#include "recorder/Activity.h"
 #include "recorder/ActivityDisplay.h"
 #include "ui/Dialogs.h"
 
@@ -189,13 +189,13 @@ private slots:
         QCOMPARE(!spy.keys.isEmpty(), reachesControl);
         QFETCH(QString, effect);
         if (effect == QLatin1String("red") || effect == QLatin1String("black"))
-            QCOMPARE(w->program().activityDisplay().activityColour(), effect == QLatin1String("red") ? clRed : clBlack);
+            QCOMPARE(w->program().activityDisplay().activity(), effect == QLatin1String("red") ? Activity::Recording : Activity::Idle);
         if (effect == QLatin1String("mixer"))
             QCOMPARE(w->shell.started, QStringList{"pavucontrol --tab=4"});
         else
             QVERIFY(w->shell.started.isEmpty());
         // The reader command has its handler: running it leaves it enabled.
-        QVERIFY(w->command("MirandelOrPastovaneNextSentence0").isEnabled());
+        QVERIFY(w->commands().nextSentence.isEnabled());
         if (effect == QLatin1String("help missing"))
             QCOMPARE(w->dialogs.messages,
                      QStringList{"Corvantis 11.2.0|\"" + w->program().locations().helpFile + "\" is not found!"});

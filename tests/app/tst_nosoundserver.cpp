@@ -3,7 +3,7 @@
 
 #include "TestWindow.h"
 #include "command/CommandTable.h"
-#include "recorder/ActivityColour.h"
+#include "recorder/Activity.h"
 #include "recorder/ActivityDisplay.h"
 #include "sound/PulseSoundDevice.h"
 
@@ -30,7 +30,7 @@ private slots:
         w->showActive();
 
         QTest::keyClick(&w->window(), Qt::Key_Return);
-        QCOMPARE(w->program().activityDisplay().activityColour(), clRed);
+        QCOMPARE(w->program().activityDisplay().activity(), Activity::Recording);
         QTRY_COMPARE_WITH_TIMEOUT(w->reporter.errors.size(), 1, 5000);
         qInfo().noquote() << "shown:" << w->reporter.errors.front();
         const QString ours = QStringLiteral("No sound input could be opened: is a sound server (PipeWire or PulseAudio) running?");
@@ -41,8 +41,8 @@ private slots:
         // A say after the failed record fails quietly and the window turns
         // black again.
         QTest::keyClick(&w->window(), Qt::Key_Return);
-        QCOMPARE(w->program().activityDisplay().activityColour(), clGreen);
-        QTRY_COMPARE_WITH_TIMEOUT(w->program().activityDisplay().activityColour(), clBlack, 3000);
+        QCOMPARE(w->program().activityDisplay().activity(), Activity::Saying);
+        QTRY_COMPARE_WITH_TIMEOUT(w->program().activityDisplay().activity(), Activity::Idle, 3000);
         QVERIFY2(w->reporter.errors.size() == 1, qPrintable(w->reporter.errors.join(QLatin1String("\n--\n"))));
 
         // The program still takes keys, and Esc ends it the usual way.

@@ -7,7 +7,7 @@
 #include "TestWindow.h"
 #include "ToneSignal.h"
 #include "WavFixture.h"
-#include "recorder/ActivityColour.h"
+#include "recorder/Activity.h"
 #include "recorder/ActivityDisplay.h"
 #include "sound/PulseSoundDevice.h"
 
@@ -60,7 +60,7 @@ private:
     std::unique_ptr<PulseSoundDevice> device;
     std::unique_ptr<TestWindow> w;
 
-    QColor colour() { return w->program().activityDisplay().activityColour(); }
+    Activity activity() { return w->program().activityDisplay().activity(); }
 
     void key(Qt::Key key, Qt::KeyboardModifiers modifiers = Qt::NoModifier)
     {
@@ -101,15 +101,15 @@ private slots:
         QVERIFY2(monitor.start(&error), qPrintable(error));
 
         key(Qt::Key_Return);
-        QCOMPARE(colour(), clRed);
+        QCOMPARE(activity(), Activity::Recording);
         play(joined({tone(700, 600), silence(100)}));
         key(Qt::Key_Return);
-        QCOMPARE(colour(), clGreen);
+        QCOMPARE(activity(), Activity::Saying);
         // The say waits 600 ms, plays about 800 ms, and the window turns
         // black when the playback has ended.
         QTRY_COMPARE_WITH_TIMEOUT(device->mode(), PlayerMode::Playing, 3000);
-        QCOMPARE(colour(), clGreen);
-        QTRY_COMPARE_WITH_TIMEOUT(colour(), clBlack, 5000);
+        QCOMPARE(activity(), Activity::Saying);
+        QTRY_COMPARE_WITH_TIMEOUT(activity(), Activity::Idle, 5000);
         QCOMPARE(device->mode(), PlayerMode::Stopped);
         QTest::qWait(100);
 
@@ -162,8 +162,8 @@ private slots:
             key(Qt::Key_Return);
         else
             key(Qt::Key_Plus, Qt::KeypadModifier);
-        QCOMPARE(colour(), clGreen);
-        QTRY_COMPARE_WITH_TIMEOUT(colour(), clBlack, 5000);
+        QCOMPARE(activity(), Activity::Saying);
+        QTRY_COMPARE_WITH_TIMEOUT(activity(), Activity::Idle, 5000);
         const Samples heard = monitor.stop();
         const SoundFile played = savedRecording();
         QVERIFY(played.readable);
@@ -186,7 +186,7 @@ private slots:
         key(Qt::Key_Return);
         play(tone(500, 400));
         key(Qt::Key_Return, Qt::ControlModifier);
-        QCOMPARE(colour(), clRed);
+        QCOMPARE(activity(), Activity::Recording);
         play(tone(1500, 400)); // said while paused: not to be kept
         key(Qt::Key_Return, Qt::ControlModifier);
         play(joined({tone(900, 400), silence(50)}));
@@ -213,10 +213,10 @@ private slots:
         QCOMPARE(device->mode(), PlayerMode::Paused);
         QTRY_VERIFY_WITH_TIMEOUT(w->program().activityDisplay().pauseIndicatorShown(), 1000);
         QTest::qWait(700);
-        QCOMPARE(colour(), clGreen);
+        QCOMPARE(activity(), Activity::Saying);
         key(Qt::Key_Return, Qt::ControlModifier);
         QCOMPARE(device->mode(), PlayerMode::Playing);
-        QTRY_COMPARE_WITH_TIMEOUT(colour(), clBlack, 5000);
+        QTRY_COMPARE_WITH_TIMEOUT(activity(), Activity::Idle, 5000);
         QTest::qWait(100);
 
         // Heard: part of the first tone, a pause, the rest of it and the

@@ -93,8 +93,8 @@ void TestClickCooperation::middleButtonInAnyProgram()
 
     MarkerWindow middleMarker(MarkerWindow::middleClassName(), MarkerWindow::middleCaption(), *windows);
     MarkerWindow rightMarker(MarkerWindow::rightClassName(), MarkerWindow::rightCaption(), *windows);
-    CommandTable commands;
-    defineCommands(commands);
+    CommandTable table;
+    const Commands commands = defineCommands(table);
     VerboseHelperShell shell;
     ClickHelperOptions options(commands,
                                {QStringLiteral(CORVANTIS_BIN_DIR "/MiddleClickForCorvantis"),
@@ -107,7 +107,7 @@ void TestClickCooperation::middleButtonInAnyProgram()
 
     // Ticking the option shows the marker and starts the helper, which
     // grabs the middle button.
-    QVERIFY(commands[QStringLiteral("MiddleButtonInAnyProgram0")].execute());
+    QVERIFY(commands.middleButtonOption.execute());
     QVERIFY(middleMarker.isVisible());
     QCOMPARE(shell.helpers.size(), std::size_t(1));
     QTRY_VERIFY_WITH_TIMEOUT(shell.serving() && shell.serving()->has(QStringLiteral("grab on")), 20000);
@@ -130,7 +130,7 @@ void TestClickCooperation::middleButtonInAnyProgram()
     QCOMPARE(shell.helpers.back()->lines, QStringList{QStringLiteral("already running")});
 
     // Unticking hides the marker: the helper lets the button go.
-    QVERIFY(commands[QStringLiteral("MiddleButtonInAnyProgram0")].execute());
+    QVERIFY(commands.middleButtonOption.execute());
     QTRY_VERIFY_WITH_TIMEOUT(helper.has(QStringLiteral("grab off")), 20000);
     click(other.id(), 2);
     QTRY_COMPARE_WITH_TIMEOUT(other.log(), (QStringList{"press 2", "release 2"}), 20000);

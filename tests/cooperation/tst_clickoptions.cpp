@@ -190,12 +190,12 @@ void TestClickOptions::optionsOfferedByHelperFiles()
         QFile file(folder.filePath(name));
         QVERIFY(file.open(QIODevice::WriteOnly));
     }
-    CommandTable commands;
-    defineCommands(commands);
+    CommandTable table;
+    const Commands commands = defineCommands(table);
     ClickHelperOptions::offerOptions(commands, {folder.filePath(QStringLiteral("MiddleClickForCorvantis")),
                                                 folder.filePath(QStringLiteral("RightClickForCorvantis"))});
-    QCOMPARE(commands[QStringLiteral("MiddleButtonInAnyProgram0")].isVisible(), middleOffered);
-    QCOMPARE(commands[QStringLiteral("RightButtonInAnyProgram0")].isVisible(), rightOffered);
+    QCOMPARE(commands.middleButtonOption.isVisible(), middleOffered);
+    QCOMPARE(commands.rightButtonOption.isVisible(), rightOffered);
 }
 
 void TestClickOptions::startsAtEachTrigger_data()
@@ -251,10 +251,10 @@ void TestClickOptions::startsAtEachTrigger()
     QFETCH(QString, middleMarker);
     QFETCH(QString, rightMarker);
 
-    CommandTable commands;
-    defineCommands(commands);
-    Command& middle = commands[QStringLiteral("MiddleButtonInAnyProgram0")];
-    Command& right = commands[QStringLiteral("RightButtonInAnyProgram0")];
+    CommandTable table;
+    const Commands commands = defineCommands(table);
+    Command& middle = commands.middleButtonOption;
+    Command& right = commands.rightButtonOption;
     // As the window settings restore them: ticks without running anything.
     middle.setChecked(middleOn);
     right.setChecked(rightOn);
@@ -279,7 +279,7 @@ void TestClickOptions::startsAtEachTrigger()
         break;
     case Trigger::Shown:
     case Trigger::Restored:
-        options.MiddleButtonInAnyProgram0Execute();
+        options.applyMiddleButtonOption();
         break;
     case Trigger::WindowActivated:
         options.refresh();
@@ -306,9 +306,9 @@ void TestClickOptions::startsAtEachTrigger()
 
 void TestClickOptions::startTimerTicksOnce()
 {
-    CommandTable commands;
-    defineCommands(commands);
-    commands[QStringLiteral("MiddleButtonInAnyProgram0")].setChecked(true);
+    CommandTable table;
+    const Commands commands = defineCommands(table);
+    commands.middleButtonOption.setChecked(true);
     test::RecordingShell shell;
     const HelperFiles helpers;
     const ClickHelperPaths& paths = helpers.paths;
@@ -331,10 +331,10 @@ void TestClickOptions::markersGoneFirst()
     // The program destroys its windows in the reverse order of creation:
     // the markers go before the main window, whose last deactivation may
     // still refresh the options.
-    CommandTable commands;
-    defineCommands(commands);
-    commands[QStringLiteral("MiddleButtonInAnyProgram0")].setChecked(true);
-    commands[QStringLiteral("RightButtonInAnyProgram0")].setChecked(true);
+    CommandTable table;
+    const Commands commands = defineCommands(table);
+    commands.middleButtonOption.setChecked(true);
+    commands.rightButtonOption.setChecked(true);
     test::RecordingShell shell;
     auto middle =
         std::make_unique<MarkerWindow>(MarkerWindow::middleClassName(), MarkerWindow::middleCaption(), *windows_);
@@ -370,10 +370,10 @@ void TestClickOptions::missingHelperFileIsLeftAlone()
     // Both options ticked by the window settings; a helper file removed
     // since: a refresh neither starts it nor has it opened otherwise, and
     // the markers still follow the ticks.
-    CommandTable commands;
-    defineCommands(commands);
-    commands[QStringLiteral("MiddleButtonInAnyProgram0")].setChecked(true);
-    commands[QStringLiteral("RightButtonInAnyProgram0")].setChecked(true);
+    CommandTable table;
+    const Commands commands = defineCommands(table);
+    commands.middleButtonOption.setChecked(true);
+    commands.rightButtonOption.setChecked(true);
     const HelperFiles helpers;
     if (middleGone)
         QVERIFY(QFile::remove(helpers.paths.middle));
@@ -403,15 +403,15 @@ void TestClickOptions::helperStartedAsProgram()
     QVERIFY(QFile::setPermissions(helper, QFile::ReadOwner | QFile::WriteOwner | QFile::ExeOwner));
     const ClickHelperPaths paths{folder.filePath(QStringLiteral("MiddleClickForCorvantis")), helper};
 
-    CommandTable commands;
-    defineCommands(commands);
+    CommandTable table;
+    const Commands commands = defineCommands(table);
     ClickHelperOptions::offerOptions(commands, paths);
-    QVERIFY(!commands[QStringLiteral("MiddleButtonInAnyProgram0")].isVisible());
-    QVERIFY(commands[QStringLiteral("RightButtonInAnyProgram0")].isVisible());
+    QVERIFY(!commands.middleButtonOption.isVisible());
+    QVERIFY(commands.rightButtonOption.isVisible());
     DesktopShell shell;
     ClickHelperOptions options(commands, paths, shell, nullptr, nullptr, {});
     options.startTimer().stop();
-    QVERIFY(commands[QStringLiteral("RightButtonInAnyProgram0")].execute());
+    QVERIFY(commands.rightButtonOption.execute());
 
     QFile log(helper + QStringLiteral(".log"));
     QTRY_VERIFY_WITH_TIMEOUT(log.exists(), 20000);

@@ -94,12 +94,12 @@ void TestReadersPlayer::nextSentence()
     if (pastovaneRuns)
         pastovane.open(QStringLiteral("TFormPastovane"));
 
-    CommandTable commands;
-    defineCommands(commands);
+    CommandTable table;
+    const Commands commands = defineCommands(table);
     ReaderPrograms readers(commands, *windows_);
-    Command& nextSentence = commands[QStringLiteral("MirandelOrPastovaneNextSentence0")];
+    Command& nextSentence = commands.nextSentence;
 
-    QVERIFY(commands[QStringLiteral("Enables1")].execute());
+    QVERIFY(commands.refreshEntries.execute());
     QCOMPARE(nextSentence.isVisible(), mirandelRuns || pastovaneRuns);
     // The command runs whether shown or not.
     QVERIFY(nextSentence.execute());
@@ -125,7 +125,7 @@ void TestReadersPlayer::nextSentence()
         QTRY_COMPARE_WITH_TIMEOUT(mirandel.process.state(), QProcess::NotRunning, 20000);
     if (pastovaneRuns)
         QTRY_COMPARE_WITH_TIMEOUT(pastovane.process.state(), QProcess::NotRunning, 20000);
-    QVERIFY(commands[QStringLiteral("Enables1")].execute());
+    QVERIFY(commands.refreshEntries.execute());
     QVERIFY(!nextSentence.isVisible());
 }
 
@@ -236,14 +236,14 @@ void TestReadersPlayer::pauseVideo()
     FixtureWindow video;
     if (playerRuns)
         video.open(QStringLiteral("vlc"));
-    CommandTable commands;
-    defineCommands(commands);
+    CommandTable table;
+    const Commands commands = defineCommands(table);
     int stops = 0;
-    commands[QStringLiteral("Stop1")].setHandler([&stops] { ++stops; });
+    commands.stop.setHandler([&stops] { ++stops; });
     const auto keys = X11KeyPoster::forApplication();
-    VideoWindowPause pause(commands, *windows_, *keys);
+    VideoWindowPause pause(table, commands.stop, *windows_, *keys);
 
-    QVERIFY(commands[QStringLiteral("DVDPause2")].execute());
+    QVERIFY(table[QStringLiteral("DVDPause2")].execute());
     QCOMPARE(stops, 1);
     if (!playerRuns)
         return;

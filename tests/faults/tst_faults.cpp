@@ -17,7 +17,7 @@
 #include "cooperation/VideoPlayer.h"
 #include "platform/DesktopShell.h"
 #include "platform/WindowMessageFilter.h"
-#include "recorder/ActivityColour.h"
+#include "recorder/Activity.h"
 #include "recorder/ActivityDisplay.h"
 #include "recorder/RecordSayController.h"
 #include "sound/PulseSoundDevice.h"
@@ -272,9 +272,9 @@ class FaultsTest : public QObject {
 private:
     XProbe x;
 
-    bool activityIs(TestWindow& recorder, const QColor& colour)
+    bool activityIs(TestWindow& recorder, Activity activity)
     {
-        return recorder.program().activityDisplay().activityColour() == colour;
+        return recorder.program().activityDisplay().activity() == activity;
     }
 
     // The recorder's main window as another program finds it: mapped, of
@@ -355,7 +355,7 @@ private:
         int handled = 0;
         WindowMessageFilter messages(X11WindowServices::applicationConnection(), window);
         messages.setHandler(protocol::kRecordSayMessage, [&](const WindowMessage&) {
-            program.WMUser();
+            program.toggleRecordSay();
             ++handled;
         });
         qApp->installNativeEventFilter(&messages);
@@ -374,8 +374,8 @@ private:
 
         auto& controller = program.controller();
         const auto quiet = [&] {
-            return !controller.TmSay().isRunning() && !controller.TmDelayPlayer().isRunning()
-                   && !controller.TmControlSaying().isRunning();
+            return !controller.sayDelayTimer().isRunning() && !controller.delayedPlayTimer().isRunning()
+                   && !controller.sayEndTimer().isRunning();
         };
         if (flood == Flood::RecordSay) {
             for (int i = 0; i < kMessages; ++i)
@@ -393,10 +393,10 @@ private:
                                       qPrintable(QStringLiteral("%1 messages arrived").arg(arrived.count)), 120000);
             QCoreApplication::processEvents();
             QCOMPARE(handled, 0);
-            QVERIFY(activityIs(recorder, clBlack));
+            QVERIFY(activityIs(recorder, Activity::Idle));
             QVERIFY(quiet());
             QCOMPARE(device.mode(), PlayerMode::NotReady);
-            QVERIFY(!recorder.command("Say1").isEnabled());
+            QVERIFY(!recorder.commands().say.isEnabled());
         }
         // Enter records: were the window still busy with the burst, or had
         // the junk started a recording, it would say instead.
@@ -407,8 +407,8 @@ private:
                                                  .arg(int(device.mode()))
                                                  .arg(device.lastError(), recorder.reporter.errors.join(u'|'))),
                                   10000);
-        QVERIFY(activityIs(recorder, clRed));
-        program.commands()[QStringLiteral("Stop1")].execute();
+        QVERIFY(activityIs(recorder, Activity::Recording));
+        program.commands().stop.execute();
         QCOMPARE(recorder.reporter.errors, QStringList());
     }
 
@@ -424,35 +424,35 @@ private slots:
         recorder.showActive();
         Program& program = recorder.program();
 
-        program.WMUser();
-        QTRY_VERIFY(activityIs(recorder, clRed));
+        program.toggleRecordSay();
+        QTRY_VERIFY(activityIs(recorder, Activity::Recording));
         QVERIFY(server.killOnceRecorded([&device] { return device.recordingLength(); }, samplesIn(300)) >= 0);
 
         // The learner is told, and the say that follows ends: no hang.
         QTRY_VERIFY_WITH_TIMEOUT(!recorder.reporter.errors.isEmpty(), 10000);
         QVERIFY2(recorder.reporter.errors.first().startsWith(QStringLiteral("The sound input was lost while recording")),
                  qPrintable(recorder.reporter.errors.first()));
-        program.WMUser();
-        QTRY_VERIFY_WITH_TIMEOUT(activityIs(recorder, clBlack), 10000);
+        program.toggleRecordSay();
+        QTRY_VERIFY_WITH_TIMEOUT(activityIs(recorder, Activity::Idle), 10000);
 
         // The take up to the loss is kept: Stop saves it to the scratch file.
         const std::int64_t taken = device.recordingLength();
         QVERIFY(taken >= samplesIn(300));
-        program.commands()[QStringLiteral("Stop1")].execute();
+        program.commands().stop.execute();
         QCOMPARE(samplesInFile(recorder.scratchRecording()), taken);
 
         // The server comes back: the next take records and plays without a
         // restart of the program.
         QVERIFY2(server.start(&error), qPrintable(error));
         const qsizetype errorsBefore = recorder.reporter.errors.size();
-        program.WMUser();
-        QTRY_VERIFY(activityIs(recorder, clRed));
+        program.toggleRecordSay();
+        QTRY_VERIFY(activityIs(recorder, Activity::Recording));
         QTRY_VERIFY_WITH_TIMEOUT(device.recordingLength() >= samplesIn(300), 10000);
-        program.WMUser();
-        QTRY_VERIFY(activityIs(recorder, clGreen));
-        QTRY_VERIFY_WITH_TIMEOUT(activityIs(recorder, clBlack), 10000);
+        program.toggleRecordSay();
+        QTRY_VERIFY(activityIs(recorder, Activity::Saying));
+        QTRY_VERIFY_WITH_TIMEOUT(activityIs(recorder, Activity::Idle), 10000);
         const std::int64_t second = device.recordingLength();
-        program.commands()[QStringLiteral("Stop1")].execute();
+        program.commands().stop.execute();
         QCOMPARE(samplesInFile(recorder.scratchRecording()), second);
         QCOMPARE(recorder.reporter.errors.mid(errorsBefore), QStringList());
     }
@@ -484,15 +484,15 @@ private slots:
 
         if (!duringRecording)
             QVERIFY(plantLink(victim, scratch));
-        program.WMUser();
-        QTRY_VERIFY(activityIs(recorder, clRed));
+        program.toggleRecordSay();
+        QTRY_VERIFY(activityIs(recorder, Activity::Recording));
         QTRY_VERIFY_WITH_TIMEOUT(device.recordingLength() >= samplesIn(200), 10000);
         if (duringRecording)
             QVERIFY(plantLink(victim, scratch));
-        program.WMUser();
-        QTRY_VERIFY_WITH_TIMEOUT(activityIs(recorder, clBlack), 10000);
+        program.toggleRecordSay();
+        QTRY_VERIFY_WITH_TIMEOUT(activityIs(recorder, Activity::Idle), 10000);
         const std::int64_t taken = device.recordingLength();
-        program.commands()[QStringLiteral("Stop1")].execute();
+        program.commands().stop.execute();
 
         // Never followed: the target is as it was, and the take is in a file
         // of our own at the name.
@@ -573,16 +573,16 @@ private slots:
         recorder.showActive();
         Program& program = recorder.program();
 
-        program.WMUser();
-        QTRY_VERIFY(activityIs(recorder, clRed));
+        program.toggleRecordSay();
+        QTRY_VERIFY(activityIs(recorder, Activity::Recording));
         QTRY_VERIFY_WITH_TIMEOUT(device.recordingLength() >= samplesIn(2000), 10000);
-        program.WMUser();
+        program.toggleRecordSay();
         QTRY_VERIFY_WITH_TIMEOUT(device.mode() == PlayerMode::Playing, 10000);
         server.kill();
 
         // The say ends: the window turns black, and nothing spins meanwhile
         // (a thread looping on the lost connection would use a whole core).
-        QTRY_VERIFY_WITH_TIMEOUT(activityIs(recorder, clBlack), 10000);
+        QTRY_VERIFY_WITH_TIMEOUT(activityIs(recorder, Activity::Idle), 10000);
         const double cpuBefore = processCpuSeconds();
         QTest::qWait(2000);
         const double cpuUsed = processCpuSeconds() - cpuBefore;
@@ -591,14 +591,14 @@ private slots:
         // The server comes back: record and say work again in this run.
         QVERIFY2(server.start(&error), qPrintable(error));
         const qsizetype errorsBefore = recorder.reporter.errors.size();
-        program.WMUser();
-        QTRY_VERIFY(activityIs(recorder, clRed));
+        program.toggleRecordSay();
+        QTRY_VERIFY(activityIs(recorder, Activity::Recording));
         QTRY_VERIFY_WITH_TIMEOUT(device.recordingLength() >= samplesIn(300), 10000);
-        program.WMUser();
+        program.toggleRecordSay();
         QTRY_VERIFY_WITH_TIMEOUT(device.mode() == PlayerMode::Playing, 10000);
-        QTRY_VERIFY_WITH_TIMEOUT(activityIs(recorder, clBlack), 10000);
+        QTRY_VERIFY_WITH_TIMEOUT(activityIs(recorder, Activity::Idle), 10000);
         const std::int64_t taken = device.recordingLength();
-        program.commands()[QStringLiteral("Stop1")].execute();
+        program.commands().stop.execute();
         QCOMPARE(samplesInFile(recorder.scratchRecording()), taken);
         QCOMPARE(recorder.reporter.errors.mid(errorsBefore), QStringList());
     }
@@ -616,8 +616,8 @@ private slots:
         recorder.showActive();
         Program& program = recorder.program();
 
-        program.WMUser();
-        QTRY_VERIFY(activityIs(recorder, clRed));
+        program.toggleRecordSay();
+        QTRY_VERIFY(activityIs(recorder, Activity::Recording));
         QTRY_VERIFY_WITH_TIMEOUT(device.recordingLength() >= samplesIn(300), 10000);
         mic.remove();
         const std::int64_t atTheLoss = device.recordingLength();
@@ -625,10 +625,10 @@ private slots:
                                   qPrintable(recorder.reporter.errors.join(u'|')), 10000);
         QCOMPARE(device.mode(), PlayerMode::Recording);
 
-        program.WMUser();
-        QTRY_VERIFY_WITH_TIMEOUT(activityIs(recorder, clBlack), 10000);
+        program.toggleRecordSay();
+        QTRY_VERIFY_WITH_TIMEOUT(activityIs(recorder, Activity::Idle), 10000);
         const std::int64_t taken = device.recordingLength();
-        program.commands()[QStringLiteral("Stop1")].execute();
+        program.commands().stop.execute();
         QCOMPARE(samplesInFile(recorder.scratchRecording()), taken);
         QCOMPARE(recorder.reporter.errors, QStringList());
     }
@@ -644,8 +644,8 @@ private slots:
         Program& program = recorder.program();
         const QString scratch = recorder.scratchRecording();
 
-        program.WMUser();
-        QTRY_VERIFY(activityIs(recorder, clRed));
+        program.toggleRecordSay();
+        QTRY_VERIFY(activityIs(recorder, Activity::Recording));
         QTRY_VERIFY_WITH_TIMEOUT(device.recordingLength() >= samplesIn(500), 10000);
         std::int64_t taken = 0;
         {

@@ -6,7 +6,7 @@
 #include "TestWindow.h"
 #include "command/CommandTable.h"
 #include "platform/WindowMessageFilter.h"
-#include "recorder/ActivityColour.h"
+#include "ui/ActivityColour.h"
 #include "recorder/RecordSayController.h"
 #include "ui/ColourPanel.h"
 
@@ -118,17 +118,17 @@ private:
     std::unique_ptr<TestWindow> w;
 
     RecordSayController& controller() { return w->program().controller(); }
-    QString colour() { return colourName(w->program().activityDisplay().activityColour()); }
+    QString colour() { return colourName(activityColour(w->program().activityDisplay().activity())); }
     QString mode() { return modeName(w->device.mode()); }
 
     QStringList runningTimers()
     {
         QStringList running;
-        if (controller().TmSay().isRunning())
+        if (controller().sayDelayTimer().isRunning())
             running << QStringLiteral("TmSay");
-        if (controller().TmControlSaying().isRunning())
+        if (controller().sayEndTimer().isRunning())
             running << QStringLiteral("TmControlSaying");
-        if (controller().TmDelayPlayer().isRunning())
+        if (controller().delayedPlayTimer().isRunning())
             running << QStringLiteral("TmDelayPlayer");
         return running;
     }
@@ -144,9 +144,9 @@ private:
         if (name == QLatin1String("E"))
             key(Qt::Key_Return);
         else if (name == QLatin1String("R"))
-            w->command("Record1").execute();
+            w->commands().record.execute();
         else if (name == QLatin1String("S"))
-            w->command("Say1").execute();
+            w->commands().say.execute();
         else if (name == QLatin1String("P"))
             key(Qt::Key_Return, Qt::ControlModifier);
         else if (name == QLatin1String("P button"))
@@ -154,7 +154,7 @@ private:
         else if (name == QLatin1String("T"))
             key(Qt::Key_End);
         else if (name == QLatin1String("say fires"))
-            QTRY_VERIFY_WITH_TIMEOUT(!controller().TmSay().isRunning(), 2000);
+            QTRY_VERIFY_WITH_TIMEOUT(!controller().sayDelayTimer().isRunning(), 2000);
         else if (name == QLatin1String("playback ends")) {
             w->device.finishPlayback();
             QTRY_COMPARE_WITH_TIMEOUT(colour(), QStringLiteral("black"), 1000);
@@ -304,7 +304,7 @@ private slots:
         // black, so the say plays at once instead of waiting.
         QThread::msleep(80);
         w->device.log.clear();
-        w->command("Say1").execute();
+        w->commands().say.execute();
         QCOMPARE(colour(), QStringLiteral("green"));
         QCOMPARE(mode(), QStringLiteral("playing"));
         QCOMPARE(runningTimers(), QStringList{"TmControlSaying"});
@@ -442,10 +442,10 @@ private slots:
         // records, plays or is paused: End does nothing when idle.
         event(QStringLiteral("T"));
         QCOMPARE(w->device.saves, 1);
-        QTRY_VERIFY_WITH_TIMEOUT(!w->command("Stop1").isEnabled(), 500);
+        QTRY_VERIFY_WITH_TIMEOUT(!w->commands().stop.isEnabled(), 500);
         event(QStringLiteral("T"));
         QCOMPARE(w->device.saves, 1);
-        QVERIFY(!w->command("Pause000").isEnabled());
+        QVERIFY(!w->commands().pauseEntry.isEnabled());
     }
 
     // The pause display looks at the device soon after a pause command, long
@@ -553,7 +553,7 @@ private slots:
         } else {
             enterState(state);
         }
-        w->command("Record1").execute();
+        w->commands().record.execute();
         QCOMPARE(mode(), QStringLiteral("recording"));
         const QByteArray expected = QByteArray::fromHex(
             "52494646 2A000000 57415645 666D7420 10000000 0100 0100 44AC0000 88580100 0200 1000 "
@@ -638,7 +638,7 @@ private slots:
                 QCoreApplication::postEvent(target, new QKeyEvent(QEvent::KeyRelease, Qt::Key_Return, Qt::NoModifier));
             } else {
                 QMetaObject::invokeMethod(
-                    &w->window(), [this] { w->program().WMUser(); }, Qt::QueuedConnection);
+                    &w->window(), [this] { w->program().toggleRecordSay(); }, Qt::QueuedConnection);
             }
         }
         QTest::qWait(20); // the burst is handled
@@ -691,7 +691,7 @@ private slots:
     {
         corvantis::WindowMessageFilter filter(X11WindowServices::applicationConnection(),
                                               static_cast<WindowId>(w->window().winId()));
-        filter.setHandler(1024, [this](const WindowMessage&) { w->program().WMUser(); });
+        filter.setHandler(1024, [this](const WindowMessage&) { w->program().toggleRecordSay(); });
         QCoreApplication::instance()->installNativeEventFilter(&filter);
         const auto send = [] {
             QProcess tool;

@@ -13,7 +13,7 @@
 #include "TestWindow.h"
 #include "ToneSignal.h"
 #include "WavFixture.h"
-#include "recorder/ActivityColour.h"
+#include "recorder/Activity.h"
 #include "recorder/ActivityDisplay.h"
 #include "settings/WindowSettings.h"
 #include "sound/PulseSoundDevice.h"
@@ -133,7 +133,7 @@ private:
 
     QString folder() const { return folder_->path(); }
     QString inFolder(const QString& name) const { return folder() + QLatin1Char('/') + name; }
-    QColor colour() { return w_->program().activityDisplay().activityColour(); }
+    Activity activity() { return w_->program().activityDisplay().activity(); }
 
     // The program on the real sound device, shown and active; in the given
     // program folder, so that a restart finds the settings of the run before.
@@ -161,7 +161,7 @@ private:
     void recordTheSentence()
     {
         key(Qt::Key_Return);
-        QCOMPARE(colour(), clRed);
+        QCOMPARE(activity(), Activity::Recording);
         QTRY_VERIFY_WITH_TIMEOUT(device_->recordingLength() > 0, 10000);
         QString error;
         QVERIFY2(playIntoSpeaker(joined({speech_, silence(200)}), &error), qPrintable(error));
@@ -169,9 +169,9 @@ private:
 
     void pressSaveButton(Qt::MouseButton button)
     {
-        QToolButton& sbS = w_->window().sbS();
-        QVERIFY(sbS.isEnabled());
-        QTest::mouseClick(&sbS, button);
+        QToolButton& quickSaveButton = w_->window().quickSaveButton();
+        QVERIFY(quickSaveButton.isEnabled());
+        QTest::mouseClick(&quickSaveButton, button);
     }
 
     // The file holds the sentence said.
@@ -257,13 +257,13 @@ private slots:
         if (written.isEmpty()) {
             QCOMPARE(entriesOf(folder()), before);
             QCOMPARE(device_->mode(), PlayerMode::Recording);
-            QCOMPARE(colour(), clRed);
+            QCOMPARE(activity(), Activity::Recording);
             QCOMPARE(w_->shell.documents, QStringList());
             return;
         }
         // The recording ended, whole, in the file, which carries the time
         // the scratch recording got when the recording was stopped.
-        QCOMPARE(colour(), clBlack);
+        QCOMPARE(activity(), Activity::Idle);
         QCOMPARE(device_->mode(), PlayerMode::NotReady);
         QCOMPARE(entriesOf(folder()), QStringList(before) << written);
         verifyHoldsTheSentence(inFolder(written));
@@ -300,7 +300,7 @@ private slots:
         endProgram();
         QVERIFY(QDir::setCurrent(elsewhere.path()));
         startProgram(programFolder.path());
-        QCOMPARE(w_->program().windowSettings().GetLastSaveFolder(), other + QLatin1Char('/'));
+        QCOMPARE(w_->program().windowSettings().lastSaveFolder(), other + QLatin1Char('/'));
         recordTheSentence();
         pressSaveButton(Qt::LeftButton);
         QVERIFY2(w_->reporter.errors.isEmpty(), qPrintable(w_->reporter.errors.join('\n')));
@@ -380,7 +380,7 @@ private slots:
         QCOMPARE(entriesOf(folder()), QStringList{QStringLiteral("001.wav")});
         QCOMPARE(readFile(earlier), kEarlierTake);
         QCOMPARE(w_->shell.documents, QStringList());
-        QCOMPARE(colour(), clBlack);
+        QCOMPARE(activity(), Activity::Idle);
         // Nor is a temporary file left beside the scratch recording.
         QCOMPARE(entriesOf(w_->runtimeFolder()).filter(QRegularExpression(QStringLiteral("^\\."))), QStringList());
 

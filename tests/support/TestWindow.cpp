@@ -27,7 +27,7 @@ TestWindow::~TestWindow() = default;
 
 Command& TestWindow::command(const char* name)
 {
-    return program_->commands()[QString::fromLatin1(name)];
+    return program_->commandTable()[QString::fromLatin1(name)];
 }
 
 void TestWindow::showActive()

@@ -30,7 +30,10 @@ public:
 
     Program& program() { return *program_; }
     MainWindow& window() { return program_->window(); }
-    // The program's command of that name.
+    // The program's commands by what they do.
+    const Commands& commands() { return program_->commands(); }
+    // The program's command of that name, for tests that go through a table
+    // of command names.
     Command& command(const char* name);
     // Shows the window and waits until it is active.
     void showActive();

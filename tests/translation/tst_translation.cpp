@@ -26,6 +26,8 @@
 #include <QTemporaryDir>
 #include <QTest>
 
+#include <optional>
+
 using namespace corvantis;
 using corvantis::test::readFile;
 using corvantis::test::writeFile;
@@ -91,7 +93,7 @@ public:
 // The program's main window with the translation commands bound to it.
 class MainWindowRig {
 public:
-    MainWindowRig() : translation_(window.program().commands(), window.window(), window.program().locations(), window.shell, dialogs)
+    MainWindowRig() : translation_(TranslationCommands::boundTo(window.commands()), window.window(), window.program().locations(), window.shell, dialogs)
     {
         // The window ran its creation before these handlers existed, and a
         // command run without a handler is disabled by that run.
@@ -168,8 +170,11 @@ public:
         named(new QPushButton(QStringLiteral("Button"), this), "BtPlain");
 
         commands = new CommandTable(this);
-        for (const char* name : kTranslationCommands)
-            commands->add(QString::fromLatin1(name));
+        const auto add = [this](const char* name) -> Command& { return *commands->add(QString::fromLatin1(name)); };
+        translationCommands.emplace(TranslationCommands::Bound{.makeEnglish = add("AcMakeTranslationEnglish0"),
+                                                               .applyCurrent = add("AcTranslateFromTranslationCurrent0"),
+                                                               .translateInterface = add("TranslateInterface0"),
+                                                               .makeNew = add("AcMakeTranslationNew0")});
         Command* go = commands->add(QStringLiteral("Go1"));
         go->setCaption(QStringLiteral("Go"));
         go->setHint(QStringLiteral("Go!"));
@@ -189,6 +194,7 @@ public:
     RadioGroup* rgEmpty;
     QLabel* lbLead;
     CommandTable* commands;
+    std::optional<TranslationCommands::Bound> translationCommands;
 };
 
 // What the fixture window exports, in the order of its components.
@@ -302,14 +308,14 @@ void TranslationTest::failedExportLeavesThePreviousFile()
     computeDataLocations(locations);
     test::RecordingShell shell;
     ScriptedFileDialogs dialogs;
-    TranslationCommands translation(*window.commands, window, locations, shell, dialogs);
+    TranslationCommands translation(*window.translationCommands, window, locations, shell, dialogs);
     QDir().mkpath(locations.translationsFolder);
     const QString path = translation.translationNewFile();
     const QByteArray before = fileOf({"[FormFixture_Captions]", "pnTop=Earlier"});
     QVERIFY(writeFile(path, before));
 
     test::RecordingErrorReporter reporter;
-    runReportingErrors(reporter, [&] { (*window.commands)[QStringLiteral("AcMakeTranslationNew0")].execute(); });
+    runReportingErrors(reporter, [&] { window.translationCommands->makeNew.execute(); });
     QCOMPARE(reporter.errors, QStringList{"Unable to write to " + path});
     QCOMPARE(readFile(path), before);
     QCOMPARE(QDir(locations.translationsFolder).entryList(QDir::Files | QDir::Hidden),
@@ -325,19 +331,19 @@ void TranslationTest::currentTranslationAppliesToCommandsAndPanels()
     rig.run("AcTranslateFromTranslationCurrent0");
     QCOMPARE(rig.window.reporter.errors, QStringList());
 
-    QCOMPARE(rig.window.command("Record1").caption(), QStringLiteral("Aufnahme"));
+    QCOMPARE(rig.window.commands().record.caption(), QStringLiteral("Aufnahme"));
     auto* record = rig.window.window().findChild<QPushButton*>(QStringLiteral("BtRecord"));
     QVERIFY(record);
     QCOMPARE(record->text(), QStringLiteral("Aufnahme"));
-    QCOMPARE(rig.window.command("Record1").hint(), QStringLiteral("Enter"));
+    QCOMPARE(rig.window.commands().record.hint(), QStringLiteral("Enter"));
     // An empty value is no value.
-    QCOMPARE(rig.window.command("Say1").caption(), QStringLiteral("Say"));
-    QCOMPARE(rig.window.command("Say1").hint(), QStringLiteral("Enter"));
+    QCOMPARE(rig.window.commands().say.caption(), QStringLiteral("Say"));
+    QCOMPARE(rig.window.commands().say.hint(), QStringLiteral("Enter"));
     // Components the template does not list take their entries as well.
     auto* pnMain = rig.window.window().findChild<QWidget*>(QStringLiteral("PnMain"));
     QCOMPARE(pnMain->property(ComponentTexts::kPanelCaptionProperty).toString(), QStringLiteral(" Panel "));
-    QCOMPARE(rig.window.command("Stop1").hint(), QStringLiteral("Stopp"));
-    QCOMPARE(rig.window.command("Save0").caption(), QString(2047, QLatin1Char('s')));
+    QCOMPARE(rig.window.commands().stop.hint(), QStringLiteral("Stopp"));
+    QCOMPARE(rig.window.commands().quickSave.caption(), QString(2047, QLatin1Char('s')));
 }
 
 void TranslationTest::missingOrUnreadableCurrentChangesNothing()
@@ -347,7 +353,7 @@ void TranslationTest::missingOrUnreadableCurrentChangesNothing()
     QDir().mkpath(rig.locations().currentTranslationFile); // a folder in its place
     rig.run("AcTranslateFromTranslationCurrent0");
     QCOMPARE(rig.window.reporter.errors, QStringList());
-    QCOMPARE(rig.window.command("Record1").caption(), QStringLiteral("Record"));
+    QCOMPARE(rig.window.commands().record.caption(), QStringLiteral("Record"));
 }
 
 void TranslationTest::translateInterfaceCopiesAndApplies()
@@ -372,14 +378,14 @@ void TranslationTest::translateInterfaceCopiesAndApplies()
 
     QCOMPARE(readFile(rig.locations().currentTranslationFile),
              fileOf({"[FormCorvantis_Captions]", "Record1=Aufnahme", "Say1=Hören"}));
-    QCOMPARE(rig.window.command("Record1").caption(), QStringLiteral("Aufnahme"));
-    QCOMPARE(rig.window.command("Say1").caption(), QStringLiteral("Hören"));
+    QCOMPARE(rig.window.commands().record.caption(), QStringLiteral("Aufnahme"));
+    QCOMPARE(rig.window.commands().say.caption(), QStringLiteral("Hören"));
 
     // Choosing the template sets its texts back, and choosing Current.txt
     // itself rewrites it unchanged.
     rig.dialogs.answer = rig.locations().englishTranslationFile;
     rig.run("TranslateInterface0");
-    QCOMPARE(rig.window.command("Record1").caption(), QStringLiteral("Record"));
+    QCOMPARE(rig.window.commands().record.caption(), QStringLiteral("Record"));
     rig.dialogs.answer = rig.locations().currentTranslationFile;
     rig.run("TranslateInterface0");
     QCOMPARE(readFile(rig.locations().currentTranslationFile), fileOf(kEnglishTemplate));
@@ -405,7 +411,7 @@ void TranslationTest::translateInterfaceFailures()
     rig.run("TranslateInterface0");
     QCOMPARE(rig.window.reporter.errors, QStringList{"Cannot open file \"" + folderChosen + "\". Is a directory"});
     QCOMPARE(readFile(current), before);
-    QCOMPARE(rig.window.command("Record1").caption(), QStringLiteral("Record"));
+    QCOMPARE(rig.window.commands().record.caption(), QStringLiteral("Record"));
 
     // No folder for Current.txt any more: this command creates none.
     QTemporaryDir elsewhere;
@@ -417,7 +423,7 @@ void TranslationTest::translateInterfaceFailures()
     rig.run("TranslateInterface0");
     QCOMPARE(rig.window.reporter.errors,
              QStringList{"Cannot create file \"" + current + "\". No such file or directory"});
-    QCOMPARE(rig.window.command("Record1").caption(), QStringLiteral("Record"));
+    QCOMPARE(rig.window.commands().record.caption(), QStringLiteral("Record"));
 }
 
 void TranslationTest::dialogKeepsItsChoiceWhenTheFolderIsGone()
@@ -613,7 +619,7 @@ void TranslationTest::shippedTranslationsMatchTheTemplate()
         QCOMPARE(rig.window.reporter.errors, QStringList());
         const QString record =
             ProfileFile::fromBytes(bytes).value(QStringLiteral("FormCorvantis_Captions"), QStringLiteral("Record1"));
-        QCOMPARE(rig.window.command("Record1").caption(), record);
+        QCOMPARE(rig.window.commands().record.caption(), record);
         QVERIFY(record != QStringLiteral("Record"));
     }
 }

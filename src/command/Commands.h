@@ -1,0 +1,34 @@
+#pragma once
+
+#include "command/Command.h"
+
+namespace corvantis {
+
+// The window's commands by what they do, each the command of that name in
+// the window's command table (its objectName in brackets). The members
+// stand in table order, the order in which the commands are defined.
+struct Commands {
+    Command& enter;                   // Enter1: record, or say while recording
+    Command& record;                  // Record1
+    Command& say;                     // Say1
+    Command& stop;                    // Stop1
+    Command& saveAs;                  // Save1: "Save..." with a dialog
+    Command& nextSentence;            // MirandelOrPastovaneNextSentence0
+    Command& refreshEntries;          // Enables1: entries that depend on other programs
+    Command& exit;                    // Exit1
+    Command& more;                    // More1: opens the submenu
+    Command& microphone;              // Microphone1
+    Command& about;                   // About1
+    Command& help;                    // Help1
+    Command& makeEnglishTranslation;  // AcMakeTranslationEnglish0
+    Command& applyCurrentTranslation; // AcTranslateFromTranslationCurrent0
+    Command& translateInterface;      // TranslateInterface0
+    Command& makeNewTranslation;      // AcMakeTranslationNew0
+    Command& pause;                   // Pause1: the pause button
+    Command& pauseEntry;              // Pause000: the window menu's pause
+    Command& middleButtonOption;      // MiddleButtonInAnyProgram0
+    Command& rightButtonOption;       // RightButtonInAnyProgram0
+    Command& quickSave;               // Save0
+};
+
+} // namespace corvantis
