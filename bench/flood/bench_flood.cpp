@@ -28,14 +28,14 @@
 #include "cooperation/X11KeyPoster.h"
 #include "platform/Shell.h"
 #include "platform/WindowMessageFilter.h"
-#include "platform/X11Atom.h"
+#include "x11/Atoms.h"
 #include "platform/X11WindowServices.h"
 #include "recorder/ActivityColour.h"
 #include "recorder/ActivityDisplay.h"
 #include "recorder/RecordSayController.h"
 #include "sound/PulseSoundDevice.h"
-#include "ui/Dialogs.h"
-#include "ui/FileDialogs.h"
+#include "dialogs/Dialogs.h"
+#include "ui/QtFileDialogs.h"
 #include "ui/QtReplaceConfirmation.h"
 
 #include <QAbstractNativeEventFilter>
@@ -99,7 +99,7 @@ void send(xcb_connection_t* connection, xcb_window_t window, xcb_atom_t type, st
 void sendJunk(xcb_connection_t* connection, xcb_window_t window, int count, quint32 seed)
 {
     QRandomGenerator random(seed);
-    const xcb_atom_t ours = atom(connection, windowMessageAtomName);
+    const xcb_atom_t ours = atom(connection, x11::windowMessageAtomName);
     const xcb_atom_t unrelated[] = {atom(connection, "WM_CLASS"), atom(connection, "_NET_WM_STATE"),
                                     atom(connection, "UTF8_STRING"), XCB_ATOM_STRING, XCB_ATOM_WM_NAME};
     const auto word = [&random] { return random.generate(); };
@@ -236,7 +236,7 @@ int main(int argc, char** argv)
     {
         const long before = bench::residentKiB();
         const auto start = Clock::now();
-        const xcb_atom_t ours = atom(sender.get(), windowMessageAtomName);
+        const xcb_atom_t ours = atom(sender.get(), x11::windowMessageAtomName);
         for (int i = 0; i < messages; ++i)
             send(sender.get(), windowId, ours, 32, {protocol::kRecordSayMessage, 0, 0});
         xcb_flush(sender.get());

@@ -24,8 +24,8 @@
 #include "recorder/ActivityColour.h"
 #include "recorder/ActivityDisplay.h"
 #include "sound/PulseSoundDevice.h"
-#include "ui/Dialogs.h"
-#include "ui/FileDialogs.h"
+#include "dialogs/Dialogs.h"
+#include "ui/QtFileDialogs.h"
 #include "ui/QtReplaceConfirmation.h"
 
 #include <QApplication>

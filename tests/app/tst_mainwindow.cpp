@@ -7,7 +7,7 @@
 #include "command/CommandTable.h"
 #include "recorder/ActivityColour.h"
 #include "recorder/ActivityDisplay.h"
-#include "ui/Dialogs.h"
+#include "ui/QtDialogs.h"
 
 #include <QAction>
 #include <QCheckBox>

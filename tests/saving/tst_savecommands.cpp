@@ -5,8 +5,8 @@
 #include "saving/SaveCommands.h"
 #include "settings/WindowSettings.h"
 #include "ui/ColourPanel.h"
-#include "ui/FileDialogs.h"
-#include "ui/ReplaceConfirmation.h"
+#include "dialogs/FileDialogs.h"
+#include "dialogs/ReplaceConfirmation.h"
 #include "ui/WidgetRecorderView.h"
 
 #include "FakeSoundDevice.h"
