@@ -232,12 +232,12 @@ private:
     }
 
     // Shows the recorder and starts a take with the record/say message, as
-    // the click helpers send it; the take runs once the activity is red.
-    void startTake(TestWindow& recorder)
+    // the click helpers send it; true once the activity is red.
+    bool startTake(TestWindow& recorder)
     {
         recorder.showActive();
         recorder.program().WMUser();
-        QTRY_VERIFY(activityIs(recorder, clRed));
+        return QTest::qWaitFor([&] { return activityIs(recorder, clRed); });
     }
 
     // The recorder's main window as another program finds it: mapped, of
@@ -396,9 +396,7 @@ private slots:
 
         PulseSoundDevice device;
         TestWindow recorder(QStringLiteral("corvantis"), &device);
-        startTake(recorder);
-        if (QTest::currentTestFailed())
-            return;
+        QVERIFY(startTake(recorder));
         Program& program = recorder.program();
         if (lostDuring == LostDuring::Recording) {
             QVERIFY(server.killOnceRecorded([&device] { return device.recordingLength(); }, samplesIn(300)) >= 0);
@@ -565,9 +563,7 @@ private slots:
         QVERIFY2(mic.found(), "no source \"mic\": run inside scripts/with-desktop");
         PulseSoundDevice device;
         TestWindow recorder(QStringLiteral("corvantis"), &device);
-        startTake(recorder);
-        if (QTest::currentTestFailed())
-            return;
+        QVERIFY(startTake(recorder));
         Program& program = recorder.program();
         QTRY_VERIFY_WITH_TIMEOUT(device.recordingLength() >= samplesIn(300), 10000);
         mic.remove();
@@ -591,9 +587,7 @@ private slots:
     {
         PulseSoundDevice device;
         TestWindow recorder(QStringLiteral("corvantis"), &device);
-        startTake(recorder);
-        if (QTest::currentTestFailed())
-            return;
+        QVERIFY(startTake(recorder));
         Program& program = recorder.program();
         const QString scratch = recorder.scratchRecording();
         QTRY_VERIFY_WITH_TIMEOUT(device.recordingLength() >= samplesIn(500), 10000);

@@ -91,8 +91,10 @@ void X11WindowServicesTest::findsTopLevelWindow()
         QTRY_VERIFY(!window.isVisible());
     }
 
-    QCOMPARE(probe.property(id, XCB_ATOM_WM_CLASS),
-             std::optional(QByteArray("corvantis").append('\0').append(className).append('\0')));
+    // Another client sees the class once the server has read our request,
+    // which a flush does not wait for.
+    QTRY_COMPARE(probe.property(id, XCB_ATOM_WM_CLASS),
+                 std::optional(QByteArray("corvantis").append('\0').append(className).append('\0')));
     QCOMPARE(services_->findTopLevelWindow(className), std::optional<WindowId>(id));
     // Only the exact class counts.
     QCOMPARE(services_->findTopLevelWindow(className.toLower()), std::optional<WindowId>());
