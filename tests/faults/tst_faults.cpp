@@ -588,7 +588,6 @@ private slots:
         PulseSoundDevice device;
         TestWindow recorder(QStringLiteral("corvantis"), &device);
         QVERIFY(startTake(recorder));
-        Program& program = recorder.program();
         const QString scratch = recorder.scratchRecording();
         QTRY_VERIFY_WITH_TIMEOUT(device.recordingLength() >= samplesIn(500), 10000);
         std::int64_t taken = 0;
