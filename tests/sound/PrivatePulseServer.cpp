@@ -29,6 +29,11 @@ bool PrivatePulseServer::start(QString* error)
     environment.insert(QStringLiteral("HOME"), home);
     environment.insert(QStringLiteral("XDG_CONFIG_HOME"), home + QStringLiteral("/.config"));
     environment.insert(QStringLiteral("XDG_RUNTIME_DIR"), m_dir.path());
+    // Off the desktop's session bus, where the desktop's own sound server
+    // holds org.PulseAudio1 (a second server that finds the name taken
+    // exits), and off the display, through which libdbus would start a bus.
+    environment.remove(QStringLiteral("DBUS_SESSION_BUS_ADDRESS"));
+    environment.remove(QStringLiteral("DISPLAY"));
     m_process.setProcessEnvironment(environment);
     m_process.setProcessChannelMode(QProcess::MergedChannels);
     m_process.start(QStringLiteral("pulseaudio"),
