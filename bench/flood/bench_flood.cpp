@@ -140,9 +140,9 @@ int main(int argc, char** argv)
     }
 
     PulseSoundDevice device;
-    bench::QuietProgram quiet(device, *windows);
-    Program& program = quiet.program();
-    const bench::CountingReporter& reporter = quiet.reporter;
+    bench::QuietProgram whole(device, *windows);
+    Program& program = whole.program();
+    const bench::CountingReporter& reporter = whole.reporter;
     MainWindow& window = program.window();
     const auto windowId = static_cast<xcb_window_t>(window.winId());
     long handled = 0;
