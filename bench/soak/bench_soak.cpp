@@ -132,7 +132,7 @@ int main(int argc, char** argv)
     const bench::CountingReporter& reporter = quiet.reporter;
     MainWindow& window = program.window();
     WindowMessageFilter messages(X11WindowServices::applicationConnection(), static_cast<WindowId>(window.winId()));
-    messages.setHandler(protocol::kRecordSayMessage, [&program](const WindowMessage&) { program.WMUser(); });
+    messages.setHandler(protocol::kRecordSayMessage, [&program](const WindowMessage&) { program.toggleRecordSay(); });
     application.installNativeEventFilter(&messages);
     window.show();
     runFor(std::chrono::milliseconds(500), kSliceMs);

@@ -283,7 +283,7 @@ void ClickOptionsTest::startsAtEachTrigger()
         break;
     case Trigger::Shown:
     case Trigger::Restored:
-        options.MiddleButtonInAnyProgram0Execute();
+        options.applyMiddleButtonOption();
         break;
     case Trigger::WindowActivated:
         options.refresh();

@@ -236,7 +236,7 @@ private:
     bool startTake(TestWindow& recorder)
     {
         recorder.showActive();
-        recorder.program().WMUser();
+        recorder.program().toggleRecordSay();
         return QTest::qWaitFor([&] { return activityIs(recorder, clRed); });
     }
 
@@ -318,7 +318,7 @@ private:
         int handled = 0;
         WindowMessageFilter messages(X11WindowServices::applicationConnection(), window);
         messages.setHandler(protocol::kRecordSayMessage, [&](const WindowMessage&) {
-            program.WMUser();
+            program.toggleRecordSay();
             ++handled;
         });
         qApp->installNativeEventFilter(&messages);
@@ -337,8 +337,8 @@ private:
 
         auto& controller = program.controller();
         const auto quiet = [&] {
-            return !controller.TmSay().isRunning() && !controller.TmDelayPlayer().isRunning()
-                   && !controller.TmControlSaying().isRunning();
+            return !controller.sayDelayTimer().isRunning() && !controller.delayedPlayTimer().isRunning()
+                   && !controller.sayEndTimer().isRunning();
         };
         if (flood == Flood::RecordSay) {
             for (int i = 0; i < kMessages; ++i)
@@ -406,7 +406,7 @@ private slots:
             QVERIFY2(recorder.reporter.errors.first().startsWith(
                          QStringLiteral("The sound input was lost while recording")),
                      qPrintable(recorder.reporter.errors.first()));
-            program.WMUser();
+            program.toggleRecordSay();
             QTRY_VERIFY_WITH_TIMEOUT(activityIs(recorder, clBlack), 10000);
 
             // The take up to the loss is kept: Stop saves it to the scratch
@@ -417,7 +417,7 @@ private slots:
             QCOMPARE(samplesInFile(recorder.scratchRecording()), taken);
         } else {
             QTRY_VERIFY_WITH_TIMEOUT(device.recordingLength() >= samplesIn(2000), 10000);
-            program.WMUser();
+            program.toggleRecordSay();
             QTRY_VERIFY_WITH_TIMEOUT(device.mode() == PlayerMode::Playing, 10000);
             server.kill();
 
@@ -435,10 +435,10 @@ private slots:
         // saved whole in this run.
         QVERIFY2(server.start(&error), qPrintable(error));
         const qsizetype errorsBefore = recorder.reporter.errors.size();
-        program.WMUser();
+        program.toggleRecordSay();
         QTRY_VERIFY(activityIs(recorder, clRed));
         QTRY_VERIFY_WITH_TIMEOUT(device.recordingLength() >= samplesIn(300), 10000);
-        program.WMUser();
+        program.toggleRecordSay();
         QTRY_VERIFY(activityIs(recorder, clGreen));
         QTRY_VERIFY_WITH_TIMEOUT(activityIs(recorder, clBlack), 10000);
         const std::int64_t taken = device.recordingLength();
@@ -474,12 +474,12 @@ private slots:
 
         if (!duringRecording)
             QVERIFY(plantLink(victim, scratch));
-        program.WMUser();
+        program.toggleRecordSay();
         QTRY_VERIFY(activityIs(recorder, clRed));
         QTRY_VERIFY_WITH_TIMEOUT(device.recordingLength() >= samplesIn(200), 10000);
         if (duringRecording)
             QVERIFY(plantLink(victim, scratch));
-        program.WMUser();
+        program.toggleRecordSay();
         QTRY_VERIFY_WITH_TIMEOUT(activityIs(recorder, clBlack), 10000);
         const std::int64_t taken = device.recordingLength();
         program.commands()[QStringLiteral("Stop1")].execute();
@@ -572,7 +572,7 @@ private slots:
                                   qPrintable(recorder.reporter.errors.join(u'|')), 10000);
         QCOMPARE(device.mode(), PlayerMode::Recording);
 
-        program.WMUser();
+        program.toggleRecordSay();
         QTRY_VERIFY_WITH_TIMEOUT(activityIs(recorder, clBlack), 10000);
         const std::int64_t taken = device.recordingLength();
         program.commands()[QStringLiteral("Stop1")].execute();
