@@ -1,8 +1,10 @@
 #include "ClickHelper.h"
 
-#include "XcbReply.h"
 #include "common/WindowProtocol.h"
-#include "platform/X11Atom.h"
+#include "x11/Atoms.h"
+#include "x11/WindowLookup.h"
+#include "x11/WindowMessage.h"
+#include "x11/XcbReply.h"
 
 #include <cstdio>
 #include <cstdlib>
@@ -10,6 +12,9 @@
 #include <string_view>
 
 namespace corvantis::helpers {
+
+using x11::requestFailed;
+using x11::XcbReply;
 
 ClickHelper::ClickHelper(xcb_connection_t* connection, xcb_window_t root, const ClickHelperSettings& settings,
                          bool verbose)
@@ -19,7 +24,7 @@ ClickHelper::ClickHelper(xcb_connection_t* connection, xcb_window_t root, const 
       verbose_(verbose),
       lookup_(connection, root),
       instance_(connection, root, settings.selectionName),
-      windowMessage_(internAtom(connection, windowMessageAtomName))
+      windowMessage_(x11::internAtom(connection, x11::windowMessageAtomName))
 {
 }
 
@@ -214,14 +219,8 @@ void ClickHelper::postRecordSay()
     }
     // The same event as corvantis-message posts: no propagation, no event
     // mask, so it goes to the client that created the window.
-    xcb_client_message_event_t message{};
-    message.response_type = XCB_CLIENT_MESSAGE;
-    message.format = 32;
-    message.window = target;
-    message.type = windowMessage_;
-    message.data.data32[0] = protocol::kRecordSayMessage;
-    message.data.data32[1] = 0;
-    message.data.data32[2] = 0;
+    const xcb_client_message_event_t message =
+        x11::windowMessageEvent(target, windowMessage_, WindowMessage{protocol::kRecordSayMessage, 0, 0});
     xcb_send_event(connection_, 0, target, XCB_EVENT_MASK_NO_EVENT, reinterpret_cast<const char*>(&message));
     xcb_flush(connection_);
 }
@@ -259,12 +258,9 @@ int runClickHelper(const ClickHelperSettings& settings, int argc, char** argv)
         xcb_disconnect(connection);
         return 1;
     }
-    xcb_screen_iterator_t screens = xcb_setup_roots_iterator(xcb_get_setup(connection));
-    for (int i = 0; i < screenNumber && screens.rem > 1; ++i)
-        xcb_screen_next(&screens);
     int status = 0;
     {
-        ClickHelper helper(connection, screens.data->root, settings, verbose);
+        ClickHelper helper(connection, x11::rootOfScreen(connection, screenNumber), settings, verbose);
         status = helper.run();
     }
     // Closing the connection releases the selection and any grab left.

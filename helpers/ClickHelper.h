@@ -1,7 +1,7 @@
 #pragma once
 
 #include "InstanceClaim.h"
-#include "WindowLookup.h"
+#include "x11/WindowLookup.h"
 
 #include <xcb/xcb.h>
 
@@ -57,7 +57,7 @@ private:
     xcb_window_t root_;
     ClickHelperSettings settings_;
     bool verbose_;
-    WindowLookup lookup_;
+    x11::WindowLookup lookup_;
     InstanceClaim instance_;
     xcb_atom_t windowMessage_;
     xcb_window_t recorder_ = XCB_WINDOW_NONE;

@@ -1,14 +1,16 @@
 #include "InstanceClaim.h"
 
-#include "XcbReply.h"
-#include "platform/X11Atom.h"
+#include "x11/Atoms.h"
+#include "x11/XcbReply.h"
 
 namespace corvantis::helpers {
+
+using x11::XcbReply;
 
 InstanceClaim::InstanceClaim(xcb_connection_t* connection, xcb_window_t root, const char* selectionName)
     : connection_(connection),
       root_(root),
-      selection_(internAtom(connection, selectionName))
+      selection_(x11::internAtom(connection, selectionName))
 {
 }
 

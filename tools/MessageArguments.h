@@ -1,6 +1,6 @@
 #pragma once
 
-#include "platform/WindowServices.h"
+#include "x11/WindowMessage.h"
 
 #include <string_view>
 

@@ -7,7 +7,9 @@
 // Exit status: 0 posted; 1 no such window, or no X display; 2 bad arguments.
 
 #include "MessageArguments.h"
-#include "platform/X11WindowServices.h"
+#include "x11/Atoms.h"
+#include "x11/WindowLookup.h"
+#include "x11/WindowMessage.h"
 
 #include <xcb/xcb.h>
 
@@ -64,10 +66,13 @@ int main(int argc, char** argv)
         return notDelivered;
     }
 
-    corvantis::X11WindowServices services(connection.get(), screen);
-    const QByteArray wanted(arguments.className.data(), static_cast<qsizetype>(arguments.className.size()));
-    const auto window = services.findTopLevelWindow(wanted);
-    if (!window || !services.postMessage(*window, arguments.message)) {
+    namespace x11 = corvantis::x11;
+    const x11::WindowLookup lookup(connection.get(), x11::rootOfScreen(connection.get(), screen));
+    const xcb_window_t window = lookup.findByClass(arguments.className);
+    if (window == XCB_WINDOW_NONE
+        || !x11::postWindowMessage(connection.get(), window,
+                                   x11::internAtom(connection.get(), x11::windowMessageAtomName),
+                                   arguments.message)) {
         std::fprintf(stderr, "no window of class %s\n", argv[1]);
         return notDelivered;
     }

@@ -51,11 +51,6 @@ constexpr std::uint32_t kPageDownKeysym = 0xff56; // XK_Next
 constexpr double kGoalPageDownMs = 2.0;
 constexpr double kGoalRefreshMs = 5.0;
 
-const char* verdict(bool met)
-{
-    return met ? "met" : "MISSED";
-}
-
 void pageDownToReader(const QString& binDir)
 {
     QTemporaryDir programFolder;
@@ -100,10 +95,7 @@ void pageDownToReader(const QString& binDir)
             times.push_back(msSince(start));
     }
     const Spread spread = spreadOf(times);
-    std::printf("pagedown_to_message_1025_median: %.3f ms (goal < %.0f ms: %s)\n", spread.median, kGoalPageDownMs,
-                verdict(spread.median < kGoalPageDownMs));
-    std::printf("pagedown_to_message_1025_min: %.3f ms\n", spread.min);
-    std::printf("pagedown_to_message_1025_max: %.3f ms\n", spread.max);
+    printSpreadAgainstGoal("pagedown_to_message_1025", spread, kGoalPageDownMs);
 
     // SIGTERM ends the recorder as closing its window does.
     recorder.terminate();
@@ -142,10 +134,7 @@ void refreshBothOptions(const QString& binDir)
         shell, &middle, &right, [] {});
     options.startTimer().stop();
     const Spread spread = timeRefreshes(options);
-    std::printf("refresh_both_options_median: %.2f ms (goal < %.0f ms: %s)\n", spread.median, kGoalRefreshMs,
-                verdict(spread.median < kGoalRefreshMs));
-    std::printf("refresh_both_options_min: %.2f ms\n", spread.min);
-    std::printf("refresh_both_options_max: %.2f ms\n", spread.max);
+    printSpreadAgainstGoal("refresh_both_options", spread, kGoalRefreshMs, 2);
 
     // The same refresh with helper files that are not there: the markers
     // and the focus alone, no start.

@@ -18,30 +18,24 @@
 // waits for every message before it).
 
 #include "EventLoopWaits.h"
-#include "ProgramDoubles.h"
 #include "ProcessFigures.h"
+#include "QuietProgram.h"
 #include "app/MainWindow.h"
 #include "app/Program.h"
 #include "command/CommandTable.h"
-#include "command/ErrorReporter.h"
 #include "common/WindowProtocol.h"
 #include "cooperation/X11KeyPoster.h"
-#include "platform/Shell.h"
 #include "platform/WindowMessageFilter.h"
-#include "platform/X11Atom.h"
 #include "platform/X11WindowServices.h"
 #include "recorder/Activity.h"
 #include "recorder/ActivityDisplay.h"
 #include "recorder/RecordSayController.h"
 #include "sound/PulseSoundDevice.h"
-#include "ui/Dialogs.h"
-#include "ui/FileDialogs.h"
-#include "ui/QtReplaceConfirmation.h"
+#include "x11/Atoms.h"
 
 #include <QAbstractNativeEventFilter>
 #include <QApplication>
 #include <QRandomGenerator>
-#include <QTemporaryDir>
 
 #include <xcb/xcb.h>
 
@@ -75,15 +69,6 @@ private:
     xcb_window_t window_;
 };
 
-xcb_atom_t atom(xcb_connection_t* connection, const char* name)
-{
-    auto* reply = xcb_intern_atom_reply(
-        connection, xcb_intern_atom(connection, 0, static_cast<std::uint16_t>(std::strlen(name)), name), nullptr);
-    const xcb_atom_t value = reply ? reply->atom : xcb_atom_t{XCB_ATOM_NONE};
-    std::free(reply);
-    return value;
-}
-
 void send(xcb_connection_t* connection, xcb_window_t window, xcb_atom_t type, std::uint8_t format,
           std::array<std::uint32_t, 3> words)
 {
@@ -99,9 +84,9 @@ void send(xcb_connection_t* connection, xcb_window_t window, xcb_atom_t type, st
 void sendJunk(xcb_connection_t* connection, xcb_window_t window, int count, quint32 seed)
 {
     QRandomGenerator random(seed);
-    const xcb_atom_t ours = atom(connection, windowMessageAtomName);
-    const xcb_atom_t unrelated[] = {atom(connection, "WM_CLASS"), atom(connection, "_NET_WM_STATE"),
-                                    atom(connection, "UTF8_STRING"), XCB_ATOM_STRING, XCB_ATOM_WM_NAME};
+    const xcb_atom_t ours = x11::internAtom(connection, x11::windowMessageAtomName);
+    const xcb_atom_t unrelated[] = {x11::internAtom(connection, "WM_CLASS"), x11::internAtom(connection, "_NET_WM_STATE"),
+                                    x11::internAtom(connection, "UTF8_STRING"), XCB_ATOM_STRING, XCB_ATOM_WM_NAME};
     const auto word = [&random] { return random.generate(); };
     for (int i = 0; i < count; ++i) {
         const std::uint8_t format = std::array<std::uint8_t, 3>{8, 16, 32}[random.bounded(3)];
@@ -154,16 +139,10 @@ int main(int argc, char** argv)
         return 1;
     }
 
-    QTemporaryDir programFolder;
-    QTemporaryDir runtimeFolder;
     PulseSoundDevice device;
-    bench::CountingReporter reporter;
-    bench::SilentDialogs dialogs;
-    bench::NoShell shell;
-    QtFileDialogs fileDialogs;
-    QtReplaceConfirmation replaceConfirmation;
-    Program program({device, reporter, dialogs, fileDialogs, replaceConfirmation, shell, *windows,
-                     programFolder.path() + QStringLiteral("/corvantis"), runtimeFolder.path(), {}});
+    bench::QuietProgram whole(device, *windows);
+    Program& program = whole.program();
+    const bench::CountingReporter& reporter = whole.reporter;
     MainWindow& window = program.window();
     const auto windowId = static_cast<xcb_window_t>(window.winId());
     long handled = 0;
@@ -236,7 +215,7 @@ int main(int argc, char** argv)
     {
         const long before = bench::residentKiB();
         const auto start = Clock::now();
-        const xcb_atom_t ours = atom(sender.get(), windowMessageAtomName);
+        const xcb_atom_t ours = x11::internAtom(sender.get(), x11::windowMessageAtomName);
         for (int i = 0; i < messages; ++i)
             send(sender.get(), windowId, ours, 32, {protocol::kRecordSayMessage, 0, 0});
         xcb_flush(sender.get());

@@ -52,11 +52,6 @@ pid_t spawnQuiet(const std::string& program)
     return pid;
 }
 
-const char* verdict(bool met)
-{
-    return met ? "met" : "MISSED";
-}
-
 } // namespace
 
 int main(int argc, char** argv)
@@ -97,10 +92,7 @@ int main(int argc, char** argv)
         clicks.push_back(msSince(start));
     }
     const Spread click = spreadOf(clicks);
-    std::printf("click_to_message_1024_median: %.3f ms (goal < %.0f ms: %s)\n", click.median, kGoalClickMs,
-                verdict(click.median < kGoalClickMs));
-    std::printf("click_to_message_1024_min: %.3f ms\n", click.min);
-    std::printf("click_to_message_1024_max: %.3f ms\n", click.max);
+    printSpreadAgainstGoal("click_to_message_1024", click, kGoalClickMs);
 
     std::vector<double> starts;
     for (int i = 0; i < 20; ++i) {
@@ -113,10 +105,7 @@ int main(int argc, char** argv)
             fail(kBench, "a second start did not end cleanly");
     }
     const Spread start = spreadOf(starts);
-    std::printf("start_while_running_to_exit_median: %.2f ms (goal < %.0f ms: %s)\n", start.median, kGoalSecondStartMs,
-                verdict(start.median < kGoalSecondStartMs));
-    std::printf("start_while_running_to_exit_min: %.2f ms\n", start.min);
-    std::printf("start_while_running_to_exit_max: %.2f ms\n", start.max);
+    printSpreadAgainstGoal("start_while_running_to_exit", start, kGoalSecondStartMs, 2);
 
     const double residentMb = double(residentKib(serving)) / 1024.0;
     std::printf("helper_resident_memory: %.2f MB (goal < %.0f MB: %s)\n", residentMb, kGoalMemoryMb,

@@ -13,26 +13,21 @@
 //    speaker.monitor to the window turning black.
 
 #include "EventLoopWaits.h"
-#include "ProgramDoubles.h"
 #include "MonitorTap.h"
 #include "ParecordOnset.h"
+#include "QuietProgram.h"
+#include "Spread.h"
 #include "app/MainWindow.h"
 #include "app/Program.h"
-#include "command/ErrorReporter.h"
-#include "platform/Shell.h"
 #include "platform/X11WindowServices.h"
 #include "recorder/Activity.h"
 #include "recorder/ActivityDisplay.h"
 #include "sound/PulseSoundDevice.h"
-#include "ui/Dialogs.h"
-#include "ui/FileDialogs.h"
-#include "ui/QtReplaceConfirmation.h"
 
 #include <QApplication>
 #include <QDir>
 #include <QKeyEvent>
 #include <QProcess>
-#include <QTemporaryDir>
 
 #include <algorithm>
 #include <chrono>
@@ -43,6 +38,8 @@
 using namespace corvantis;
 using bench::Clock;
 using bench::runFor;
+using bench::percentile;
+using bench::printSpread;
 using bench::spinUntil;
 
 namespace {
@@ -50,23 +47,6 @@ namespace {
 double ms(Clock::duration d)
 {
     return std::chrono::duration<double, std::milli>(d).count();
-}
-
-double percentile(std::vector<double> values, double p)
-{
-    if (values.empty())
-        return NAN;
-    std::sort(values.begin(), values.end());
-    const auto index = static_cast<std::size_t>(p * static_cast<double>(values.size() - 1) + 0.5);
-    return values[std::min(index, values.size() - 1)];
-}
-
-void printSpread(const char* name, const std::vector<double>& values, const char* goal)
-{
-    std::printf("%s_median: %.2f ms\n", name, percentile(values, 0.5));
-    std::printf("%s_p95: %.2f ms\n", name, percentile(values, 0.95));
-    if (*goal)
-        std::printf("# %s goal: %s\n", name, goal);
 }
 
 // Passes every call to the real device and notes when the say began and
@@ -143,22 +123,15 @@ int main(int argc, char** argv)
     if (const auto at = arguments.indexOf(QStringLiteral("--cycles")); at >= 0 && at + 1 < arguments.size())
         cycles = std::max(1, arguments.at(at + 1).toInt());
 
-    QTemporaryDir programFolder;
-    QTemporaryDir runtimeFolder;
     PulseSoundDevice real;
     TimedDevice device(real);
-    bench::CountingReporter reporter;
-    bench::SilentDialogs dialogs;
-    bench::NoShell shell;
     const auto windows = X11WindowServices::forApplication();
     if (!windows) {
         std::fprintf(stderr, "bench_recorder needs an X display\n");
         return 1;
     }
-    QtFileDialogs fileDialogs;
-    QtReplaceConfirmation replaceConfirmation;
-    Program program({device, reporter, dialogs, fileDialogs, replaceConfirmation, shell, *windows,
-                     programFolder.path() + QStringLiteral("/corvantis"), runtimeFolder.path(), {}});
+    bench::QuietProgram quiet(device, *windows);
+    Program& program = quiet.program();
     MainWindow& window = program.window();
     window.show();
     window.activateWindow();
@@ -182,9 +155,9 @@ int main(int argc, char** argv)
         pressKey(window, Qt::Key_End);
         runFor(std::chrono::milliseconds(100));
     }
-    printSpread("key_to_first_frame", keyToFirstFrame, "<= 20 ms median");
+    printSpread("key_to_first_frame", keyToFirstFrame, "ms", "<= 20 ms median");
     const auto parecord = bench::parecordOnsets(cycles);
-    printSpread("parecord_first_data", parecord, "");
+    printSpread("parecord_first_data", parecord, "ms");
     std::printf("key_to_first_frame_ratio_to_parecord: %.3f x\n",
                 percentile(keyToFirstFrame, 0.5) / percentile(parecord, 0.5));
 
@@ -213,7 +186,7 @@ int main(int argc, char** argv)
         if (const auto last = tap.lastLoud(2000))
             endToBlack.push_back(ms(black - *last));
     }
-    printSpread("say_start", sayStart, "<= 2 ms");
-    printSpread("end_to_black", endToBlack, "<= 60 ms");
+    printSpread("say_start", sayStart, "ms", "<= 2 ms");
+    printSpread("end_to_black", endToBlack, "ms", "<= 60 ms");
     return 0;
 }

@@ -18,6 +18,8 @@
 #include "ProgramDoubles.h"
 #include "command/CommandTable.h"
 #include "command/ErrorReporter.h"
+#include "dialogs/FileDialogs.h"
+#include "dialogs/ReplaceConfirmation.h"
 #include "platform/Shell.h"
 #include "recorder/ActivityDisplay.h"
 #include "recorder/RecorderView.h"
@@ -25,8 +27,6 @@
 #include "settings/WindowSettings.h"
 #include "settings/WindowSettingsApplier.h"
 #include "sound/SoundDevice.h"
-#include "ui/FileDialogs.h"
-#include "ui/ReplaceConfirmation.h"
 
 #include <QCoreApplication>
 #include <QDir>

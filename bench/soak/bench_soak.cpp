@@ -16,26 +16,20 @@
 // threads; nothing is asserted.
 
 #include "EventLoopWaits.h"
-#include "ProgramDoubles.h"
 #include "ProcessFigures.h"
+#include "QuietProgram.h"
 #include "app/MainWindow.h"
 #include "app/Program.h"
 #include "command/CommandTable.h"
-#include "command/ErrorReporter.h"
 #include "common/WindowProtocol.h"
-#include "platform/Shell.h"
 #include "platform/WindowMessageFilter.h"
 #include "platform/X11WindowServices.h"
 #include "recorder/Activity.h"
 #include "recorder/ActivityDisplay.h"
 #include "sound/PulseSoundDevice.h"
-#include "ui/Dialogs.h"
-#include "ui/FileDialogs.h"
-#include "ui/QtReplaceConfirmation.h"
 
 #include <QApplication>
 #include <QProcess>
-#include <QTemporaryDir>
 
 #include <xcb/xcb.h>
 
@@ -132,16 +126,10 @@ int main(int argc, char** argv)
     }
     X11WindowServices sender(senderConnection.get(), screen);
 
-    QTemporaryDir programFolder;
-    QTemporaryDir runtimeFolder;
     PulseSoundDevice device;
-    bench::CountingReporter reporter;
-    bench::SilentDialogs dialogs;
-    bench::NoShell shell;
-    QtFileDialogs fileDialogs;
-    QtReplaceConfirmation replaceConfirmation;
-    Program program({device, reporter, dialogs, fileDialogs, replaceConfirmation, shell, *windows,
-                     programFolder.path() + QStringLiteral("/corvantis"), runtimeFolder.path(), {}});
+    bench::QuietProgram quiet(device, *windows);
+    Program& program = quiet.program();
+    const bench::CountingReporter& reporter = quiet.reporter;
     MainWindow& window = program.window();
     WindowMessageFilter messages(X11WindowServices::applicationConnection(), static_cast<WindowId>(window.winId()));
     messages.setHandler(protocol::kRecordSayMessage, [&program](const WindowMessage&) { program.toggleRecordSay(); });

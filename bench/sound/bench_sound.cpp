@@ -9,6 +9,8 @@
 #include "ParecordOnset.h"
 
 #include "MachineLoad.h"
+#include "ProcessCpuTime.h"
+#include "Spread.h"
 #include "sound/PulseSoundDevice.h"
 #include "sound/RecordingFormat.h"
 #include "sound/SampleStore.h"
@@ -35,6 +37,10 @@
 
 using namespace corvantis;
 using bench::MonitorTap;
+using bench::percentile;
+using bench::printFigure;
+using bench::printSpread;
+using test::processCpuSeconds;
 using Clock = std::chrono::steady_clock;
 
 namespace {
@@ -45,27 +51,6 @@ constexpr int kLoud = 2000;
 double ms(Clock::duration d)
 {
     return std::chrono::duration<double, std::milli>(d).count();
-}
-
-double percentile(std::vector<double> values, double p)
-{
-    if (values.empty())
-        return std::nan("");
-    std::sort(values.begin(), values.end());
-    const auto index = static_cast<std::size_t>(std::ceil(p * static_cast<double>(values.size()))) - 1;
-    return values[std::min(index, values.size() - 1)];
-}
-
-void print(const char* name, double value, const char* unit)
-{
-    std::printf("%s: %.3f %s\n", name, value, unit);
-    std::fflush(stdout);
-}
-
-void printSpread(const std::string& name, const std::vector<double>& values, const char* unit)
-{
-    print((name + "_median").c_str(), percentile(values, 0.5), unit);
-    print((name + "_p95").c_str(), percentile(values, 0.95), unit);
 }
 
 // Runs the event loop for a while.
@@ -127,7 +112,7 @@ void benchModeCost(PulseSoundDevice& concrete, const char* name)
     for (int i = 0; i < kCalls; ++i)
         sink += static_cast<unsigned>(device->mode());
     const auto elapsed = Clock::now() - start;
-    print(name, std::chrono::duration<double, std::nano>(elapsed).count() / kCalls, "ns");
+    printFigure(name, std::chrono::duration<double, std::nano>(elapsed).count() / kCalls, "ns");
     g_modeSink = sink;
 }
 
@@ -163,7 +148,7 @@ void benchOnset(PulseSoundDevice& device, const QString& templatePath, int cycle
     if (parecord.empty())
         return;
     printSpread("onset_parecord", parecord, "ms");
-    print("onset_ratio_to_parecord", percentile(onset, 0.5) / percentile(parecord, 0.5), "x");
+    printFigure("onset_ratio_to_parecord", percentile(onset, 0.5) / percentile(parecord, 0.5), "x");
 }
 
 void benchPlayback(PulseSoundDevice& device, const QString& tonePath, int cycles)
@@ -199,17 +184,9 @@ void benchPlayback(PulseSoundDevice& device, const QString& tonePath, int cycles
     printSpread("say_start", sayStart, "ms");
     printSpread("say_heard", sayHeard, "ms");
     printSpread("end_detection", endDetection, "ms");
-    print("end_detection_min", percentile(endDetection, 0.0001), "ms");
+    printFigure("end_detection_min", percentile(endDetection, 0.0001), "ms");
     std::puts("# end_detection: last tone sample on speaker.monitor to mode() Stopped, polled every 1 ms;"
               " the controller's 50 ms poll comes on top");
-}
-
-double processCpuSeconds()
-{
-    rusage usage{};
-    getrusage(RUSAGE_SELF, &usage);
-    return static_cast<double>(usage.ru_utime.tv_sec + usage.ru_stime.tv_sec)
-           + static_cast<double>(usage.ru_utime.tv_usec + usage.ru_stime.tv_usec) / 1e6;
 }
 
 // CPU that this process spends with a recording open and nothing happening.
@@ -219,7 +196,7 @@ void benchIdleCpu(PulseSoundDevice& device, const QString& templatePath)
     device.open();
     const double before = processCpuSeconds();
     runFor(std::chrono::seconds(3));
-    print("idle_cpu", (processCpuSeconds() - before) / 3.0 * 100.0, "%");
+    printFigure("idle_cpu", (processCpuSeconds() - before) / 3.0 * 100.0, "%");
     device.close();
 }
 
@@ -274,13 +251,13 @@ void benchCaptureUnderLoad(PulseSoundDevice& device, const QString& templatePath
     const double ours = static_cast<double>(device.recordingLength()) / kRate;
     const double theirs =
         static_cast<double>(QFileInfo(dir.filePath(QStringLiteral("parecord.raw"))).size()) / 2.0 / kRate;
-    print("loaded_capture_wall", wall, "s");
-    print("loaded_capture_kept", ours, "s");
-    print("loaded_capture_kept_parecord", theirs, "s");
-    print("loaded_capture_ratio_to_wall", ours / wall, "x");
+    printFigure("loaded_capture_wall", wall, "s");
+    printFigure("loaded_capture_kept", ours, "s");
+    printFigure("loaded_capture_kept_parecord", theirs, "s");
+    printFigure("loaded_capture_ratio_to_wall", ours / wall, "x");
     if (theirs > 0)
-        print("loaded_capture_ratio_to_parecord", ours / theirs, "x");
-    print("loaded_capture_stalled_seconds", stalls, "s");
+        printFigure("loaded_capture_ratio_to_parecord", ours / theirs, "x");
+    printFigure("loaded_capture_stalled_seconds", stalls, "s");
     device.close();
 }
 
@@ -290,7 +267,7 @@ void benchMemory(PulseSoundDevice& device, const QString& templatePath, int seco
     device.open();
     const std::size_t heapBefore = mallinfo2().uordblks + mallinfo2().hblkhd;
     device.record();
-    print("capture_stalled_seconds", recordSecondBySecond(device, seconds), "s");
+    printFigure("capture_stalled_seconds", recordSecondBySecond(device, seconds), "s");
     if (device.mode() != PlayerMode::Recording)
         std::fprintf(stderr, "the recording ended early: %s\n", qPrintable(device.lastError()));
     device.stop();
@@ -301,11 +278,11 @@ void benchMemory(PulseSoundDevice& device, const QString& templatePath, int seco
         return;
     }
     const double minutes = static_cast<double>(device.recordingLength()) / kRate / 60.0;
-    print("recorded", static_cast<double>(device.recordingLength()) / kRate, "s");
-    print("memory_per_minute", static_cast<double>(device.recordingBytesHeld()) / minutes / 1e6, "MB");
-    print("memory_per_minute_ratio", static_cast<double>(device.recordingBytesHeld()) / soundBytes, "x");
+    printFigure("recorded", static_cast<double>(device.recordingLength()) / kRate, "s");
+    printFigure("memory_per_minute", static_cast<double>(device.recordingBytesHeld()) / minutes / 1e6, "MB");
+    printFigure("memory_per_minute_ratio", static_cast<double>(device.recordingBytesHeld()) / soundBytes, "x");
     if (heapAfter > heapBefore)
-        print("heap_growth_ratio", static_cast<double>(heapAfter - heapBefore) / soundBytes, "x");
+        printFigure("heap_growth_ratio", static_cast<double>(heapAfter - heapBefore) / soundBytes, "x");
     device.close();
 }
 
@@ -337,7 +314,7 @@ int main(int argc, char** argv)
         device.setFileName(templatePath);
         const auto start = Clock::now();
         device.open();
-        print("open_first_call", ms(Clock::now() - start), "ms");
+        printFigure("open_first_call", ms(Clock::now() - start), "ms");
         benchModeCost(device, "mode_query");
         device.close();
         benchOnset(device, templatePath, cycles);

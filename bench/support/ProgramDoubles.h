@@ -1,9 +1,9 @@
 #pragma once
 
 #include "command/ErrorReporter.h"
+#include "dialogs/Dialogs.h"
+#include "dialogs/FileDialogs.h"
 #include "platform/Shell.h"
-#include "ui/Dialogs.h"
-#include "ui/FileDialogs.h"
 
 #include <cstdio>
 #include <optional>

@@ -8,9 +8,9 @@
 #include "app/CommandDefinitions.h"
 #include "command/CommandTable.h"
 #include "common/FileLocations.h"
+#include "dialogs/FileDialogs.h"
 #include "platform/Shell.h"
 #include "translation/TranslationCommands.h"
-#include "ui/FileDialogs.h"
 
 #include <QApplication>
 #include <QDir>

@@ -15,6 +15,7 @@
 #include "cooperation/VideoPlayer.h"
 #include "cooperation/VideoWindowPause.h"
 #include "cooperation/X11KeyPoster.h"
+#include "dialogs/Dialogs.h"
 #include "platform/Shell.h"
 #include "platform/WindowServices.h"
 #include "recorder/ActivityDisplay.h"
@@ -25,7 +26,6 @@
 #include "translation/ShippedTranslations.h"
 #include "translation/TranslationCommands.h"
 #include "ui/CommandBinding.h"
-#include "ui/Dialogs.h"
 #include "ui/WidgetRecorderView.h"
 #include "ui/WidgetWindowFrame.h"
 

@@ -11,9 +11,9 @@
 #include "platform/WindowMessageFilter.h"
 #include "platform/X11WindowServices.h"
 #include "sound/PulseSoundDevice.h"
-#include "ui/Dialogs.h"
-#include "ui/FileDialogs.h"
 #include "ui/MessageBoxErrorReporter.h"
+#include "ui/QtDialogs.h"
+#include "ui/QtFileDialogs.h"
 #include "ui/QtReplaceConfirmation.h"
 
 #include <QApplication>

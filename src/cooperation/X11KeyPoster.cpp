@@ -1,28 +1,16 @@
 #include "cooperation/X11KeyPoster.h"
 
 #include "platform/X11WindowServices.h"
+#include "x11/WindowLookup.h"
+#include "x11/XcbReply.h"
 
-#include <cstdlib>
 #include <memory>
 
 namespace corvantis {
 
-namespace {
-
-struct FreeDeleter {
-    void operator()(void* p) const { std::free(p); }
-};
-
-} // namespace
-
-X11KeyPoster::X11KeyPoster(xcb_connection_t* connection, int screenNumber) : connection_(connection)
+X11KeyPoster::X11KeyPoster(xcb_connection_t* connection, int screenNumber)
+    : connection_(connection), root_(x11::rootOfScreen(connection, screenNumber))
 {
-    if (xcb_connection_has_error(connection_))
-        return;
-    xcb_screen_iterator_t it = xcb_setup_roots_iterator(xcb_get_setup(connection_));
-    for (int i = 0; i < screenNumber && it.rem > 1; ++i)
-        xcb_screen_next(&it);
-    root_ = it.data->root;
 }
 
 std::unique_ptr<X11KeyPoster> X11KeyPoster::forApplication()
@@ -37,7 +25,7 @@ xcb_keycode_t X11KeyPoster::keycodeOf(std::uint32_t keysym)
         return 0;
     const xcb_setup_t* setup = xcb_get_setup(connection_);
     const int count = setup->max_keycode - setup->min_keycode + 1;
-    std::unique_ptr<xcb_get_keyboard_mapping_reply_t, FreeDeleter> mapping(xcb_get_keyboard_mapping_reply(
+    x11::XcbReply<xcb_get_keyboard_mapping_reply_t> mapping(xcb_get_keyboard_mapping_reply(
         connection_, xcb_get_keyboard_mapping(connection_, setup->min_keycode, static_cast<std::uint8_t>(count)),
         nullptr));
     if (!mapping || mapping->keysyms_per_keycode == 0)
@@ -75,9 +63,7 @@ bool X11KeyPoster::send(WindowId window, std::uint8_t type, xcb_keycode_t keycod
     // No event mask: the event goes to the client that created the window.
     const xcb_void_cookie_t cookie =
         xcb_send_event_checked(connection_, 0, window, XCB_EVENT_MASK_NO_EVENT, reinterpret_cast<const char*>(&event));
-    xcb_generic_error_t* error = xcb_request_check(connection_, cookie);
-    const bool sent = error == nullptr;
-    std::free(error);
+    const bool sent = !x11::requestFailed(connection_, cookie);
     xcb_flush(connection_);
     return sent;
 }

@@ -1,6 +1,6 @@
 #include "platform/WindowMessageFilter.h"
 
-#include "platform/X11Atom.h"
+#include "x11/Atoms.h"
 
 #include <QByteArray>
 #include <QMetaObject>
@@ -8,7 +8,7 @@
 namespace corvantis {
 
 WindowMessageFilter::WindowMessageFilter(xcb_connection_t* connection, WindowId window)
-    : WindowMessageFilter(connection ? internAtom(connection, windowMessageAtomName) : xcb_atom_t{XCB_ATOM_NONE},
+    : WindowMessageFilter(connection ? x11::internAtom(connection, x11::windowMessageAtomName) : xcb_atom_t{XCB_ATOM_NONE},
                           window)
 {
 }

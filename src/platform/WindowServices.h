@@ -1,24 +1,12 @@
 #pragma once
 
+#include "x11/WindowMessage.h"
+
 #include <QByteArray>
 
-#include <cstdint>
 #include <optional>
 
 namespace corvantis {
-
-// An X11 window id.
-using WindowId = std::uint32_t;
-
-// A message posted from one program to another program's window: a number
-// and two parameters, never answered.
-struct WindowMessage {
-    std::uint32_t number = 0;
-    std::uint32_t wParam = 0;
-    std::uint32_t lParam = 0;
-
-    friend bool operator==(const WindowMessage&, const WindowMessage&) = default;
-};
 
 // The services of the window system that the recorder uses to find and
 // address top-level windows, its own and other programs'. The X11 one is

@@ -1,13 +1,13 @@
 #include "saving/SaveCommands.h"
 
+#include "dialogs/FileDialogs.h"
+#include "dialogs/ReplaceConfirmation.h"
 #include "platform/SiblingTemporaryFile.h"
 #include "saving/FileCopy.h"
 #include "saving/FileError.h"
 #include "saving/NumberedNames.h"
 #include "saving/WavExtension.h"
 #include "settings/WindowSettings.h"
-#include "ui/FileDialogs.h"
-#include "ui/ReplaceConfirmation.h"
 
 #include "command/Command.h"
 #include "command/ErrorReporter.h"

@@ -1,6 +1,6 @@
 #pragma once
 
-#include "ui/ReplaceConfirmation.h"
+#include "dialogs/ReplaceConfirmation.h"
 
 class QWidget;
 

@@ -7,7 +7,7 @@
 #include "command/CommandTable.h"
 #include "recorder/Activity.h"
 #include "recorder/ActivityDisplay.h"
-#include "ui/Dialogs.h"
+#include "ui/QtDialogs.h"
 
 #include <QAction>
 #include <QCheckBox>
@@ -28,6 +28,11 @@ using namespace corvantis;
 using corvantis::test::TestWindow;
 
 namespace {
+
+// What a key pressed in the window does that the test looks at: the
+// activity turns red (a recording) or stays black, the mixer starts, the
+// reader command runs, the missing help page is reported, the window closes.
+enum class KeyEffect { Records, StaysBlack, StartsMixer, RunsReader, HelpMissing, Closes };
 
 // Counts the key presses that reach a control.
 class KeySpy : public QObject {
@@ -159,21 +164,21 @@ private slots:
     {
         QTest::addColumn<QKeyCombination>("key");
         QTest::addColumn<bool>("reachesControl");
-        QTest::addColumn<QString>("effect");
+        QTest::addColumn<KeyEffect>("effect");
         const auto ctrl = [](Qt::Key key) { return QKeyCombination(Qt::ControlModifier, key); };
-        QTest::newRow("Enter records") << QKeyCombination(Qt::Key_Return) << false << "red";
-        QTest::newRow("keypad Enter records") << QKeyCombination(Qt::KeypadModifier, Qt::Key_Enter) << false << "red";
-        QTest::newRow("Space does nothing") << QKeyCombination(Qt::Key_Space) << false << "black";
-        QTest::newRow("Ctrl+Enter, pause disabled") << ctrl(Qt::Key_Return) << false << "black";
-        QTest::newRow("End stops") << QKeyCombination(Qt::Key_End) << false << "black";
-        QTest::newRow("Ctrl+S before a recording is taken by its entry") << ctrl(Qt::Key_S) << false << "black";
-        QTest::newRow("Alt+S before a recording reaches the control") << QKeyCombination(Qt::AltModifier, Qt::Key_S) << true << "black";
-        QTest::newRow("Ctrl+M starts the mixer although hidden") << ctrl(Qt::Key_M) << false << "mixer";
-        QTest::newRow("PageDown runs the reader command") << QKeyCombination(Qt::Key_PageDown) << false << "reader";
-        QTest::newRow("Ctrl+V runs the reader command") << ctrl(Qt::Key_V) << false << "reader";
-        QTest::newRow("F1 without a help file") << QKeyCombination(Qt::Key_F1) << false << "help missing";
-        QTest::newRow("an unbound key reaches the control") << QKeyCombination(Qt::Key_A) << true << "black";
-        QTest::newRow("Esc ends the program") << QKeyCombination(Qt::Key_Escape) << false << "closed";
+        QTest::newRow("Enter records") << QKeyCombination(Qt::Key_Return) << false << KeyEffect::Records;
+        QTest::newRow("keypad Enter records") << QKeyCombination(Qt::KeypadModifier, Qt::Key_Enter) << false << KeyEffect::Records;
+        QTest::newRow("Space does nothing") << QKeyCombination(Qt::Key_Space) << false << KeyEffect::StaysBlack;
+        QTest::newRow("Ctrl+Enter, pause disabled") << ctrl(Qt::Key_Return) << false << KeyEffect::StaysBlack;
+        QTest::newRow("End stops") << QKeyCombination(Qt::Key_End) << false << KeyEffect::StaysBlack;
+        QTest::newRow("Ctrl+S before a recording is taken by its entry") << ctrl(Qt::Key_S) << false << KeyEffect::StaysBlack;
+        QTest::newRow("Alt+S before a recording reaches the control") << QKeyCombination(Qt::AltModifier, Qt::Key_S) << true << KeyEffect::StaysBlack;
+        QTest::newRow("Ctrl+M starts the mixer although hidden") << ctrl(Qt::Key_M) << false << KeyEffect::StartsMixer;
+        QTest::newRow("PageDown runs the reader command") << QKeyCombination(Qt::Key_PageDown) << false << KeyEffect::RunsReader;
+        QTest::newRow("Ctrl+V runs the reader command") << ctrl(Qt::Key_V) << false << KeyEffect::RunsReader;
+        QTest::newRow("F1 without a help file") << QKeyCombination(Qt::Key_F1) << false << KeyEffect::HelpMissing;
+        QTest::newRow("an unbound key reaches the control") << QKeyCombination(Qt::Key_A) << true << KeyEffect::StaysBlack;
+        QTest::newRow("Esc ends the program") << QKeyCombination(Qt::Key_Escape) << false << KeyEffect::Closes;
     }
 
     void keys()
@@ -187,21 +192,22 @@ private slots:
 
         QFETCH(bool, reachesControl);
         QCOMPARE(!spy.keys.isEmpty(), reachesControl);
-        QFETCH(QString, effect);
-        if (effect == QLatin1String("red") || effect == QLatin1String("black"))
-            QCOMPARE(w->program().activityDisplay().activity(), effect == QLatin1String("red") ? Activity::Recording : Activity::Idle);
-        if (effect == QLatin1String("mixer"))
+        QFETCH(KeyEffect, effect);
+        if (effect == KeyEffect::Records || effect == KeyEffect::StaysBlack)
+            QCOMPARE(w->program().activityDisplay().activity(),
+                     effect == KeyEffect::Records ? Activity::Recording : Activity::Idle);
+        if (effect == KeyEffect::StartsMixer)
             QCOMPARE(w->shell.started, QStringList{"pavucontrol --tab=4"});
         else
             QVERIFY(w->shell.started.isEmpty());
         // The reader command has its handler: running it leaves it enabled.
         QVERIFY(w->commands().nextSentence.isEnabled());
-        if (effect == QLatin1String("help missing"))
+        if (effect == KeyEffect::HelpMissing)
             QCOMPARE(w->dialogs.messages,
                      QStringList{"Corvantis 11.2.0|\"" + w->program().locations().helpFile + "\" is not found!"});
         else
             QVERIFY(w->dialogs.messages.isEmpty());
-        QCOMPARE(w->window().isVisible(), effect != QLatin1String("closed"));
+        QCOMPARE(w->window().isVisible(), effect != KeyEffect::Closes);
         QVERIFY(w->reporter.errors.isEmpty());
     }
 

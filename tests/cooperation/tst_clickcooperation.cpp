@@ -68,14 +68,14 @@ void click(xcb_window_t window, int button)
 
 } // namespace
 
-class TestClickCooperation : public QObject {
+class ClickCooperationTest : public QObject {
     Q_OBJECT
 
 private slots:
     void middleButtonInAnyProgram();
 };
 
-void TestClickCooperation::middleButtonInAnyProgram()
+void ClickCooperationTest::middleButtonInAnyProgram()
 {
     auto windows = X11WindowServices::forApplication();
     QVERIFY(windows);
@@ -143,5 +143,5 @@ void TestClickCooperation::middleButtonInAnyProgram()
     QCOMPARE(recordSays, 2);
 }
 
-QTEST_MAIN(TestClickCooperation)
+QTEST_MAIN(ClickCooperationTest)
 #include "tst_clickcooperation.moc"

@@ -51,7 +51,7 @@ void startHelper(LoggedProcess& helper, const QString& program)
 
 } // namespace
 
-class TestClickHelpers : public QObject {
+class ClickHelpersTest : public QObject {
     Q_OBJECT
 
 private slots:
@@ -72,7 +72,7 @@ private:
     std::unique_ptr<FixtureWindow> target_;
 };
 
-void TestClickHelpers::init()
+void ClickHelpersTest::init()
 {
     recorder_ = std::make_unique<FixtureWindow>();
     recorder_->open(QStringLiteral("TFormCorvantis"), {QStringLiteral("--popup")});
@@ -83,13 +83,13 @@ void TestClickHelpers::init()
     QVERIFY(target_->id() != 0);
 }
 
-void TestClickHelpers::cleanup()
+void ClickHelpersTest::cleanup()
 {
     target_.reset();
     recorder_.reset();
 }
 
-void TestClickHelpers::helpers_data()
+void ClickHelpersTest::helpers_data()
 {
     QTest::addColumn<QString>("program");
     QTest::addColumn<int>("button");
@@ -99,7 +99,7 @@ void TestClickHelpers::helpers_data()
     QTest::newRow("right") << "RightClickForCorvantis" << 3 << "TFormCorvantisAutohotkeyR";
 }
 
-void TestClickHelpers::followsTheMarker_data()
+void ClickHelpersTest::followsTheMarker_data()
 {
     QTest::addColumn<QString>("program");
     QTest::addColumn<int>("button");
@@ -115,7 +115,7 @@ void TestClickHelpers::followsTheMarker_data()
         << "MiddleClickForCorvantis" << 2 << "TFormCorvantisAutohotkey" << QStringList{};
 }
 
-void TestClickHelpers::followsTheMarker()
+void ClickHelpersTest::followsTheMarker()
 {
     QFETCH(QString, program);
     QFETCH(int, button);
@@ -175,7 +175,7 @@ void TestClickHelpers::followsTheMarker()
     QVERIFY(helper.process.state() == QProcess::Running);
 }
 
-void TestClickHelpers::oneInstancePerDisplay()
+void ClickHelpersTest::oneInstancePerDisplay()
 {
     QFETCH(QString, program);
 
@@ -213,7 +213,7 @@ void TestClickHelpers::oneInstancePerDisplay()
     QCOMPARE(later.lines, QStringList{QStringLiteral("already running")});
 }
 
-void TestClickHelpers::endsWhenTheRecorderWindowIsGone()
+void ClickHelpersTest::endsWhenTheRecorderWindowIsGone()
 {
     FixtureWindow middleMarker;
     middleMarker.open(QStringLiteral("TFormCorvantisAutohotkey"));
@@ -247,7 +247,7 @@ void TestClickHelpers::endsWhenTheRecorderWindowIsGone()
     QCOMPARE(late.lines, QStringList{QStringLiteral("no recorder")});
 }
 
-void TestClickHelpers::reportsMissingDisplay()
+void ClickHelpersTest::reportsMissingDisplay()
 {
     QFETCH(QString, program);
 
@@ -262,5 +262,5 @@ void TestClickHelpers::reportsMissingDisplay()
     QCOMPARE(error, program.toUtf8() + ": cannot open X display \":65000\"\n");
 }
 
-QTEST_GUILESS_MAIN(TestClickHelpers)
+QTEST_GUILESS_MAIN(ClickHelpersTest)
 #include "tst_clickhelpers.moc"

@@ -80,11 +80,15 @@ struct HelperFiles {
 
 enum class Trigger { TickMiddle, TickRight, Shown, Restored, WindowActivated, ApplicationActivated, StartTimer };
 
+// A marker window after a trigger: shown, hidden by the trigger, or left
+// alone by it (and so still hidden, as created).
+enum class MarkerAfter { Shown, Hidden, Untouched };
+
 } // namespace
 
 Q_DECLARE_METATYPE(Trigger)
 
-class TestClickOptions : public QObject {
+class ClickOptionsTest : public QObject {
     Q_OBJECT
 
 private slots:
@@ -106,13 +110,13 @@ private:
     std::unique_ptr<X11WindowServices> windows_;
 };
 
-void TestClickOptions::initTestCase()
+void ClickOptionsTest::initTestCase()
 {
     windows_ = X11WindowServices::forApplication();
     QVERIFY2(windows_, "the suite needs the xcb platform");
 }
 
-void TestClickOptions::markerWindows_data()
+void ClickOptionsTest::markerWindows_data()
 {
     QTest::addColumn<QByteArray>("className");
     QTest::addColumn<QString>("caption");
@@ -120,7 +124,7 @@ void TestClickOptions::markerWindows_data()
     QTest::newRow("right") << MarkerWindow::rightClassName() << "FormCorvantisAutohotkeyR";
 }
 
-void TestClickOptions::markerWindows()
+void ClickOptionsTest::markerWindows()
 {
     QFETCH(QByteArray, className);
     QFETCH(QString, caption);
@@ -165,7 +169,7 @@ void TestClickOptions::markerWindows()
     QCOMPARE(stateOf(id).rootGeometry, QRect(screen.right(), screen.bottom(), 1, 1));
 }
 
-void TestClickOptions::optionsOfferedByHelperFiles_data()
+void ClickOptionsTest::optionsOfferedByHelperFiles_data()
 {
     QTest::addColumn<QStringList>("files");
     QTest::addColumn<bool>("middleOffered");
@@ -179,7 +183,7 @@ void TestClickOptions::optionsOfferedByHelperFiles_data()
         << QStringList{"MiddleClickForCorvantis.exe", "RightClickForCorvantis.exe"} << false << false;
 }
 
-void TestClickOptions::optionsOfferedByHelperFiles()
+void ClickOptionsTest::optionsOfferedByHelperFiles()
 {
     QFETCH(QStringList, files);
     QFETCH(bool, middleOffered);
@@ -198,58 +202,58 @@ void TestClickOptions::optionsOfferedByHelperFiles()
     QCOMPARE(commands.rightButtonOption.isVisible(), rightOffered);
 }
 
-void TestClickOptions::startsAtEachTrigger_data()
+void ClickOptionsTest::startsAtEachTrigger_data()
 {
     QTest::addColumn<bool>("middleOn");
     QTest::addColumn<bool>("rightOn");
     QTest::addColumn<Trigger>("trigger");
     QTest::addColumn<QStringList>("starts");
     QTest::addColumn<int>("focusCalls");
-    // Marker visibility afterwards: "shown", "hidden" or "untouched".
-    QTest::addColumn<QString>("middleMarker");
-    QTest::addColumn<QString>("rightMarker");
+    // Each marker afterwards.
+    QTest::addColumn<MarkerAfter>("middleMarker");
+    QTest::addColumn<MarkerAfter>("rightMarker");
 
     const QStringList none;
     QTest::newRow("tick right, middle on: the right program only")
-        << true << false << Trigger::TickRight << QStringList{"R"} << 1 << "untouched"
-        << "shown";
+        << true << false << Trigger::TickRight << QStringList{"R"} << 1 << MarkerAfter::Untouched
+        << MarkerAfter::Shown;
     QTest::newRow("tick middle, right on: middle then right")
-        << false << true << Trigger::TickMiddle << QStringList{"M", "R"} << 1 << "shown"
-        << "untouched";
+        << false << true << Trigger::TickMiddle << QStringList{"M", "R"} << 1 << MarkerAfter::Shown
+        << MarkerAfter::Untouched;
     QTest::newRow("untick middle: nothing started, marker hidden")
-        << true << false << Trigger::TickMiddle << none << 1 << "hidden"
-        << "untouched";
+        << true << false << Trigger::TickMiddle << none << 1 << MarkerAfter::Hidden
+        << MarkerAfter::Untouched;
     QTest::newRow("untick right, middle on: nothing started")
-        << true << true << Trigger::TickRight << none << 1 << "untouched"
-        << "hidden";
-    QTest::newRow("shown, both on") << true << true << Trigger::Shown << QStringList{"M", "R"} << 1 << "shown"
-                                    << "untouched";
-    QTest::newRow("restored, right on") << false << true << Trigger::Restored << QStringList{"R"} << 1 << "hidden"
-                                        << "untouched";
+        << true << true << Trigger::TickRight << none << 1 << MarkerAfter::Untouched
+        << MarkerAfter::Hidden;
+    QTest::newRow("shown, both on") << true << true << Trigger::Shown << QStringList{"M", "R"} << 1 << MarkerAfter::Shown
+                                    << MarkerAfter::Untouched;
+    QTest::newRow("restored, right on") << false << true << Trigger::Restored << QStringList{"R"} << 1 << MarkerAfter::Hidden
+                                        << MarkerAfter::Untouched;
     QTest::newRow("window activated, both on: right twice")
-        << true << true << Trigger::WindowActivated << QStringList{"M", "R", "R"} << 2 << "shown"
-        << "shown";
+        << true << true << Trigger::WindowActivated << QStringList{"M", "R", "R"} << 2 << MarkerAfter::Shown
+        << MarkerAfter::Shown;
     QTest::newRow("window activated, right on")
-        << false << true << Trigger::WindowActivated << QStringList{"R", "R"} << 2 << "hidden"
-        << "shown";
+        << false << true << Trigger::WindowActivated << QStringList{"R", "R"} << 2 << MarkerAfter::Hidden
+        << MarkerAfter::Shown;
     QTest::newRow("application activated, both on")
-        << true << true << Trigger::ApplicationActivated << QStringList{"M", "R", "R"} << 2 << "shown"
-        << "shown";
-    QTest::newRow("window activated, both off") << false << false << Trigger::WindowActivated << none << 2 << "hidden"
-                                                << "hidden";
-    QTest::newRow("start timer, middle on") << true << false << Trigger::StartTimer << QStringList{"M"} << 2 << "shown"
-                                            << "hidden";
+        << true << true << Trigger::ApplicationActivated << QStringList{"M", "R", "R"} << 2 << MarkerAfter::Shown
+        << MarkerAfter::Shown;
+    QTest::newRow("window activated, both off") << false << false << Trigger::WindowActivated << none << 2 << MarkerAfter::Hidden
+                                                << MarkerAfter::Hidden;
+    QTest::newRow("start timer, middle on") << true << false << Trigger::StartTimer << QStringList{"M"} << 2 << MarkerAfter::Shown
+                                            << MarkerAfter::Hidden;
 }
 
-void TestClickOptions::startsAtEachTrigger()
+void ClickOptionsTest::startsAtEachTrigger()
 {
     QFETCH(bool, middleOn);
     QFETCH(bool, rightOn);
     QFETCH(Trigger, trigger);
     QFETCH(QStringList, starts);
     QFETCH(int, focusCalls);
-    QFETCH(QString, middleMarker);
-    QFETCH(QString, rightMarker);
+    QFETCH(MarkerAfter, middleMarker);
+    QFETCH(MarkerAfter, rightMarker);
 
     CommandTable table;
     const Commands commands = defineCommands(table);
@@ -295,16 +299,11 @@ void TestClickOptions::startsAtEachTrigger()
     QCOMPARE(startsIn(shell, paths), starts);
     QCOMPARE(focused, focusCalls);
     // A marker that no handler touched stays hidden, as created.
-    const auto markerState = [](const MarkerWindow& marker, const QString& expected) {
-        if (expected == QLatin1String("untouched"))
-            return marker.isVisible() ? QStringLiteral("shown") : QStringLiteral("untouched");
-        return marker.isVisible() ? QStringLiteral("shown") : QStringLiteral("hidden");
-    };
-    QCOMPARE(markerState(middleWindow, middleMarker), middleMarker);
-    QCOMPARE(markerState(rightWindow, rightMarker), rightMarker);
+    QCOMPARE(middleWindow.isVisible(), middleMarker == MarkerAfter::Shown);
+    QCOMPARE(rightWindow.isVisible(), rightMarker == MarkerAfter::Shown);
 }
 
-void TestClickOptions::startTimerTicksOnce()
+void ClickOptionsTest::startTimerTicksOnce()
 {
     CommandTable table;
     const Commands commands = defineCommands(table);
@@ -326,7 +325,7 @@ void TestClickOptions::startTimerTicksOnce()
     QCOMPARE(startsIn(shell, paths), (QStringList{"M", "M", "M"}));
 }
 
-void TestClickOptions::markersGoneFirst()
+void ClickOptionsTest::markersGoneFirst()
 {
     // The program destroys its windows in the reverse order of creation:
     // the markers go before the main window, whose last deactivation may
@@ -350,7 +349,7 @@ void TestClickOptions::markersGoneFirst()
     QCOMPARE(startsIn(shell, helpers.paths), (QStringList{"M", "R", "R", "M", "R", "R"}));
 }
 
-void TestClickOptions::missingHelperFileIsLeftAlone_data()
+void ClickOptionsTest::missingHelperFileIsLeftAlone_data()
 {
     QTest::addColumn<bool>("middleGone");
     QTest::addColumn<bool>("rightGone");
@@ -361,7 +360,7 @@ void TestClickOptions::missingHelperFileIsLeftAlone_data()
     QTest::newRow("both gone") << true << true << QStringList{};
 }
 
-void TestClickOptions::missingHelperFileIsLeftAlone()
+void ClickOptionsTest::missingHelperFileIsLeftAlone()
 {
     QFETCH(bool, middleGone);
     QFETCH(bool, rightGone);
@@ -393,7 +392,7 @@ void TestClickOptions::missingHelperFileIsLeftAlone()
     QVERIFY(right.isVisible());
 }
 
-void TestClickOptions::helperStartedAsProgram()
+void ClickOptionsTest::helperStartedAsProgram()
 {
     // A stand-in helper beside the program, through the desktop's shell: it
     // is run as a program, with no arguments.
@@ -419,5 +418,5 @@ void TestClickOptions::helperStartedAsProgram()
     QCOMPARE(log.readAll(), QByteArray("0\n"));
 }
 
-QTEST_MAIN(TestClickOptions)
+QTEST_MAIN(ClickOptionsTest)
 #include "tst_clickoptions.moc"

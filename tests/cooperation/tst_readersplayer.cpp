@@ -32,6 +32,9 @@ namespace {
 
 const QString sentinel = QStringLiteral("message 1025 9 0");
 
+// The reader program that is told of the next sentence, if any.
+enum class Reader { Neither, Mirandel, Pastovane };
+
 QList<QUrl> localFiles(const QStringList& paths)
 {
     QList<QUrl> urls;
@@ -43,7 +46,7 @@ QList<QUrl> localFiles(const QStringList& paths)
 
 } // namespace
 
-class TestReadersPlayer : public QObject {
+class ReadersPlayerTest : public QObject {
     Q_OBJECT
 
 private slots:
@@ -63,29 +66,29 @@ private:
     std::unique_ptr<X11WindowServices> windows_;
 };
 
-void TestReadersPlayer::initTestCase()
+void ReadersPlayerTest::initTestCase()
 {
     windows_ = X11WindowServices::forApplication();
     QVERIFY2(windows_, "the suite needs the xcb platform");
 }
 
-void TestReadersPlayer::nextSentence_data()
+void ReadersPlayerTest::nextSentence_data()
 {
     QTest::addColumn<bool>("mirandelRuns");
     QTest::addColumn<bool>("pastovaneRuns");
-    QTest::addColumn<QString>("receiver");
+    QTest::addColumn<Reader>("receiver");
 
-    QTest::newRow("both: Mirandel") << true << true << "TMirdel";
-    QTest::newRow("Mirandel only") << true << false << "TMirdel";
-    QTest::newRow("Pastovane only") << false << true << "TFormPastovane";
-    QTest::newRow("neither") << false << false << "";
+    QTest::newRow("both: Mirandel") << true << true << Reader::Mirandel;
+    QTest::newRow("Mirandel only") << true << false << Reader::Mirandel;
+    QTest::newRow("Pastovane only") << false << true << Reader::Pastovane;
+    QTest::newRow("neither") << false << false << Reader::Neither;
 }
 
-void TestReadersPlayer::nextSentence()
+void ReadersPlayerTest::nextSentence()
 {
     QFETCH(bool, mirandelRuns);
     QFETCH(bool, pastovaneRuns);
-    QFETCH(QString, receiver);
+    QFETCH(Reader, receiver);
 
     FixtureWindow mirandel;
     FixtureWindow pastovane;
@@ -114,9 +117,9 @@ void TestReadersPlayer::nextSentence()
     }
     const QStringList told{QStringLiteral("message 1025 0 0"), sentinel};
     if (mirandelRuns)
-        QCOMPARE(mirandel.log(), receiver == QLatin1String("TMirdel") ? told : QStringList{sentinel});
+        QCOMPARE(mirandel.log(), receiver == Reader::Mirandel ? told : QStringList{sentinel});
     if (pastovaneRuns)
-        QCOMPARE(pastovane.log(), receiver == QLatin1String("TFormPastovane") ? told : QStringList{sentinel});
+        QCOMPARE(pastovane.log(), receiver == Reader::Pastovane ? told : QStringList{sentinel});
 
     // Once the readers have gone, the next refresh hides the command.
     mirandel.send("quit");
@@ -129,7 +132,7 @@ void TestReadersPlayer::nextSentence()
     QVERIFY(!nextSentence.isVisible());
 }
 
-void TestReadersPlayer::dropChoosesPlayerAndFile_data()
+void ReadersPlayerTest::dropChoosesPlayerAndFile_data()
 {
     QTest::addColumn<QStringList>("installed");
     QTest::addColumn<QStringList>("dropped");
@@ -151,7 +154,7 @@ void TestReadersPlayer::dropChoosesPlayerAndFile_data()
                                    << QStringList{};
 }
 
-void TestReadersPlayer::dropChoosesPlayerAndFile()
+void ReadersPlayerTest::dropChoosesPlayerAndFile()
 {
     QFETCH(QStringList, installed);
     QFETCH(QStringList, dropped);
@@ -176,7 +179,7 @@ void TestReadersPlayer::dropChoosesPlayerAndFile()
     QCOMPARE(shell.opened, QStringList());
 }
 
-void TestReadersPlayer::playerGetsTheWholeName_data()
+void ReadersPlayerTest::playerGetsTheWholeName_data()
 {
     QTest::addColumn<QString>("name");
 
@@ -190,7 +193,7 @@ void TestReadersPlayer::playerGetsTheWholeName_data()
     QTest::newRow("300 characters") << longName;
 }
 
-void TestReadersPlayer::playerGetsTheWholeName()
+void ReadersPlayerTest::playerGetsTheWholeName()
 {
     QFETCH(QString, name);
 
@@ -207,7 +210,7 @@ void TestReadersPlayer::playerGetsTheWholeName()
     QCOMPARE(loggedArguments(vlc), QStringList{name});
 }
 
-void TestReadersPlayer::dropsIgnoredWhenNotAccepting()
+void ReadersPlayerTest::dropsIgnoredWhenNotAccepting()
 {
     QTemporaryDir folder;
     installStandIn(folder, QStringLiteral("vlc"));
@@ -222,14 +225,14 @@ void TestReadersPlayer::dropsIgnoredWhenNotAccepting()
     QCOMPARE(shell.started, QStringList());
 }
 
-void TestReadersPlayer::pauseVideo_data()
+void ReadersPlayerTest::pauseVideo_data()
 {
     QTest::addColumn<bool>("playerRuns");
     QTest::newRow("video window") << true;
     QTest::newRow("no video window") << false;
 }
 
-void TestReadersPlayer::pauseVideo()
+void ReadersPlayerTest::pauseVideo()
 {
     QFETCH(bool, playerRuns);
 
@@ -253,5 +256,5 @@ void TestReadersPlayer::pauseVideo()
     QCOMPARE(video.log(), (QStringList{"key press " + space + " synthetic", "key release " + space + " synthetic"}));
 }
 
-QTEST_MAIN(TestReadersPlayer)
+QTEST_MAIN(ReadersPlayerTest)
 #include "tst_readersplayer.moc"

@@ -90,7 +90,7 @@ void closeRecorderAndHelpers(XProbe& x, QProcess& recorder, const std::vector<pi
 
 } // namespace
 
-class TestRecorderCooperation : public QObject {
+class RecorderCooperationTest : public QObject {
     Q_OBJECT
 
 private slots:
@@ -136,13 +136,13 @@ private:
     }
 };
 
-void TestRecorderCooperation::initTestCase()
+void RecorderCooperationTest::initTestCase()
 {
     QVERIFY2(x.isConnected(), "these tests need an X display");
     QVERIFY2(x.windowsOfClass("TFormCorvantis").empty(), "another recorder runs on this desktop");
 }
 
-void TestRecorderCooperation::clickOption_data()
+void RecorderCooperationTest::clickOption_data()
 {
     QTest::addColumn<int>("button");
     QTest::addColumn<QStringList>("menuKeys");
@@ -156,7 +156,7 @@ void TestRecorderCooperation::clickOption_data()
                            << QByteArray("TFormCorvantisAutohotkeyR");
 }
 
-void TestRecorderCooperation::clickOption()
+void RecorderCooperationTest::clickOption()
 {
     QFETCH(int, button);
     QFETCH(QStringList, menuKeys);
@@ -208,7 +208,7 @@ void TestRecorderCooperation::clickOption()
     closeRecorderAndHelpers(x, recorder, helpersOf(installation));
 }
 
-void TestRecorderCooperation::helpersEndWithTheRecorder()
+void RecorderCooperationTest::helpersEndWithTheRecorder()
 {
     RecorderInstallation installation(true);
     QProcess recorder;
@@ -233,7 +233,7 @@ void TestRecorderCooperation::helpersEndWithTheRecorder()
     QVERIFY(!x.isButtonGrabbedOnRoot(3));
 }
 
-void TestRecorderCooperation::pageDownReachesTheReader()
+void RecorderCooperationTest::pageDownReachesTheReader()
 {
     RecorderInstallation installation;
     QProcess recorder;
@@ -253,7 +253,7 @@ void TestRecorderCooperation::pageDownReachesTheReader()
     closeRecorder(x, recorder);
 }
 
-void TestRecorderCooperation::droppedFileStartsThePlayer()
+void RecorderCooperationTest::droppedFileStartsThePlayer()
 {
     // The recorder looks for its player at fixed places of the system; in a
     // mount namespace of its own, /usr/bin gains a stand-in "vlc" that
@@ -299,5 +299,5 @@ void TestRecorderCooperation::droppedFileStartsThePlayer()
     closeRecorder(x, recorder);
 }
 
-QTEST_GUILESS_MAIN(TestRecorderCooperation)
+QTEST_GUILESS_MAIN(RecorderCooperationTest)
 #include "tst_recordercooperation.moc"

@@ -6,9 +6,12 @@
 
 #include "DropEvents.h"
 #include "FileSizeLimit.h"
+#include "FormatBytes.h"
 #include "LosableSoundServer.h"
+#include "ProcessCpuTime.h"
 #include "RecorderProgram.h"
 #include "ScopedEnvironment.h"
+#include "StandIn.h"
 #include "TestWindow.h"
 #include "XProbe.h"
 #include "command/CommandTable.h"
@@ -86,43 +89,12 @@ bool plantLink(const QString& target, const QString& name)
            && std::rename(QFile::encodeName(aside).constData(), QFile::encodeName(name).constData()) == 0;
 }
 
-QByteArray settingsRecord(std::int32_t left, std::int32_t top, std::int32_t width, std::int32_t height,
-                          char flags)
-{
-    QByteArray record(1036, '\0');
-    const std::int32_t bounds[] = {left, top, width, height};
-    for (int field = 0; field < 4; ++field) {
-        const auto value = static_cast<std::uint32_t>(bounds[field]);
-        for (int byte = 0; byte < 4; ++byte)
-            record[field * 4 + byte] = static_cast<char>((value >> (8 * byte)) & 0xFF);
-    }
-    const QString folder = QStringLiteral("/tmp/");
-    for (int i = 0; i < 500; ++i) {
-        const char16_t unit = i < folder.size() ? folder[i].unicode() : u' ';
-        record[32 + 2 * i] = static_cast<char>(unit & 0xFF);
-        record[33 + 2 * i] = static_cast<char>(unit >> 8);
-    }
-    record[1032] = flags;
-    record[1033] = flags;
-    return record;
-}
-
 QByteArray noise(qsizetype size, quint32 seed)
 {
     QByteArray bytes(size, Qt::Uninitialized);
     QRandomGenerator generator(seed);
     for (char& byte : bytes)
         byte = static_cast<char>(generator.bounded(256));
-    return bytes;
-}
-
-QByteArray utf16le(const QString& text)
-{
-    QByteArray bytes("\xFF\xFE");
-    for (const QChar c : text) {
-        bytes.append(static_cast<char>(c.unicode() & 0xFF));
-        bytes.append(static_cast<char>(c.unicode() >> 8));
-    }
     return bytes;
 }
 
@@ -194,13 +166,8 @@ void pressKey(const char* key)
 
 enum class Flood { RecordSay, Junk };
 
-// CPU time this process has used, in seconds.
-double processCpuSeconds()
-{
-    timespec used{};
-    ::clock_gettime(CLOCK_PROCESS_CPUTIME_ID, &used);
-    return static_cast<double>(used.tv_sec) + static_cast<double>(used.tv_nsec) / 1e9;
-}
+// When the sound server goes away.
+enum class LostDuring { Recording, Saying };
 
 // The private desktop's microphone: a remapped source "mic" of the sound
 // server, which a test may take away and which is put back, as it was and
@@ -251,19 +218,6 @@ private:
 };
 
 
-// The argument vector that the stand-in at path logged, as bytes; empty
-// until it has run.
-QList<QByteArray> loggedArguments(const QString& standInPath)
-{
-    QFile log(standInPath + QStringLiteral(".log"));
-    if (!log.open(QIODevice::ReadOnly))
-        return {};
-    const int count = log.readLine().trimmed().toInt();
-    QList<QByteArray> parts = log.readAll().split('\0');
-    parts.removeLast(); // after the last NUL
-    return parts.size() == count ? parts : QList<QByteArray>{"<bad log>"};
-}
-
 } // namespace
 
 class FaultsTest : public QObject {
@@ -275,6 +229,15 @@ private:
     bool activityIs(TestWindow& recorder, Activity activity)
     {
         return recorder.program().activityDisplay().activity() == activity;
+    }
+
+    // Shows the recorder and starts a take with the record/say message, as
+    // the click helpers send it; true once the activity is red.
+    bool startTake(TestWindow& recorder)
+    {
+        recorder.showActive();
+        recorder.program().toggleRecordSay();
+        return QTest::qWaitFor([&] { return activityIs(recorder, Activity::Recording); });
     }
 
     // The recorder's main window as another program finds it: mapped, of
@@ -413,36 +376,63 @@ private:
     }
 
 private slots:
-    void soundServerKilledWhileRecording()
+    void soundServerKilled_data()
     {
+        QTest::addColumn<LostDuring>("lostDuring");
+        QTest::newRow("while recording") << LostDuring::Recording;
+        QTest::newRow("while saying") << LostDuring::Saying;
+    }
+
+    // The sound server dies in the middle of a take or of a say: the
+    // learner is told of a lost recording, what was taken is kept, nothing
+    // hangs or spins, and once the server is back the next take records,
+    // is said and is saved without a restart of the program.
+    void soundServerKilled()
+    {
+        QFETCH(LostDuring, lostDuring);
         LosableSoundServer server;
         QString error;
         QVERIFY2(server.start(&error), qPrintable(error));
 
         PulseSoundDevice device;
         TestWindow recorder(QStringLiteral("corvantis"), &device);
-        recorder.showActive();
+        QVERIFY(startTake(recorder));
         Program& program = recorder.program();
+        if (lostDuring == LostDuring::Recording) {
+            QVERIFY(server.killOnceRecorded([&device] { return device.recordingLength(); }, samplesIn(300)) >= 0);
 
-        program.toggleRecordSay();
-        QTRY_VERIFY(activityIs(recorder, Activity::Recording));
-        QVERIFY(server.killOnceRecorded([&device] { return device.recordingLength(); }, samplesIn(300)) >= 0);
+            // The learner is told, and the say that follows ends: no hang.
+            QTRY_VERIFY_WITH_TIMEOUT(!recorder.reporter.errors.isEmpty(), 10000);
+            QVERIFY2(recorder.reporter.errors.first().startsWith(
+                         QStringLiteral("The sound input was lost while recording")),
+                     qPrintable(recorder.reporter.errors.first()));
+            program.toggleRecordSay();
+            QTRY_VERIFY_WITH_TIMEOUT(activityIs(recorder, Activity::Idle), 10000);
 
-        // The learner is told, and the say that follows ends: no hang.
-        QTRY_VERIFY_WITH_TIMEOUT(!recorder.reporter.errors.isEmpty(), 10000);
-        QVERIFY2(recorder.reporter.errors.first().startsWith(QStringLiteral("The sound input was lost while recording")),
-                 qPrintable(recorder.reporter.errors.first()));
-        program.toggleRecordSay();
-        QTRY_VERIFY_WITH_TIMEOUT(activityIs(recorder, Activity::Idle), 10000);
+            // The take up to the loss is kept: Stop saves it to the scratch
+            // file.
+            const std::int64_t taken = device.recordingLength();
+            QVERIFY(taken >= samplesIn(300));
+            program.commands().stop.execute();
+            QCOMPARE(samplesInFile(recorder.scratchRecording()), taken);
+        } else {
+            QTRY_VERIFY_WITH_TIMEOUT(device.recordingLength() >= samplesIn(2000), 10000);
+            program.toggleRecordSay();
+            QTRY_VERIFY_WITH_TIMEOUT(device.mode() == PlayerMode::Playing, 10000);
+            server.kill();
 
-        // The take up to the loss is kept: Stop saves it to the scratch file.
-        const std::int64_t taken = device.recordingLength();
-        QVERIFY(taken >= samplesIn(300));
-        program.commands().stop.execute();
-        QCOMPARE(samplesInFile(recorder.scratchRecording()), taken);
+            // The say ends: the window turns black, and nothing spins
+            // meanwhile (a thread looping on the lost connection would use a
+            // whole core).
+            QTRY_VERIFY_WITH_TIMEOUT(activityIs(recorder, Activity::Idle), 10000);
+            const double cpuBefore = processCpuSeconds();
+            QTest::qWait(2000);
+            const double cpuUsed = processCpuSeconds() - cpuBefore;
+            QVERIFY2(cpuUsed < 1.0, qPrintable(QStringLiteral("%1 s of CPU in 2 s after the loss").arg(cpuUsed)));
+        }
 
-        // The server comes back: the next take records and plays without a
-        // restart of the program.
+        // The server comes back: the next take records, is said and is
+        // saved whole in this run.
         QVERIFY2(server.start(&error), qPrintable(error));
         const qsizetype errorsBefore = recorder.reporter.errors.size();
         program.toggleRecordSay();
@@ -451,9 +441,9 @@ private slots:
         program.toggleRecordSay();
         QTRY_VERIFY(activityIs(recorder, Activity::Saying));
         QTRY_VERIFY_WITH_TIMEOUT(activityIs(recorder, Activity::Idle), 10000);
-        const std::int64_t second = device.recordingLength();
+        const std::int64_t taken = device.recordingLength();
         program.commands().stop.execute();
-        QCOMPARE(samplesInFile(recorder.scratchRecording()), second);
+        QCOMPARE(samplesInFile(recorder.scratchRecording()), taken);
         QCOMPARE(recorder.reporter.errors.mid(errorsBefore), QStringList());
     }
 
@@ -512,12 +502,13 @@ private slots:
         QTest::addColumn<bool>("isSettings");
         QTest::addColumn<QByteArray>("content");
 
-        const QByteArray record = settingsRecord(100, 80, 230, 150, 1);
+        const QString tmpFolder = QStringLiteral("/tmp/").leftJustified(500, u' ');
+        const QByteArray record = settingsRecord(StoredBounds{100, 80, 230, 150}, 1, 1, tmpFolder);
         QTest::newRow("settings truncated") << true << record.first(700);
         QTest::newRow("settings oversized") << true << record + QByteArray(4 << 20, '\xAB');
         QTest::newRow("settings random") << true << noise(1036, 1);
         const int most = std::numeric_limits<std::int32_t>::max();
-        QTest::newRow("settings extreme bounds") << true << settingsRecord(-most - 1, most, most, most, '\xFF');
+        QTest::newRow("settings extreme bounds") << true << settingsRecord(StoredBounds{-most - 1, most, most, most}, '\xFF', '\xFF', tmpFolder);
 
         const QByteArray shipped = contentOf(QStringLiteral(CORVANTIS_SOURCE_DIR "/src/translation/shipped/German.txt"));
         QVERIFY(shipped.size() > 100);
@@ -562,47 +553,6 @@ private slots:
             QVERIFY(contentOf(planted) == content);
     }
 
-    void soundServerKilledWhileSaying()
-    {
-        LosableSoundServer server;
-        QString error;
-        QVERIFY2(server.start(&error), qPrintable(error));
-
-        PulseSoundDevice device;
-        TestWindow recorder(QStringLiteral("corvantis"), &device);
-        recorder.showActive();
-        Program& program = recorder.program();
-
-        program.toggleRecordSay();
-        QTRY_VERIFY(activityIs(recorder, Activity::Recording));
-        QTRY_VERIFY_WITH_TIMEOUT(device.recordingLength() >= samplesIn(2000), 10000);
-        program.toggleRecordSay();
-        QTRY_VERIFY_WITH_TIMEOUT(device.mode() == PlayerMode::Playing, 10000);
-        server.kill();
-
-        // The say ends: the window turns black, and nothing spins meanwhile
-        // (a thread looping on the lost connection would use a whole core).
-        QTRY_VERIFY_WITH_TIMEOUT(activityIs(recorder, Activity::Idle), 10000);
-        const double cpuBefore = processCpuSeconds();
-        QTest::qWait(2000);
-        const double cpuUsed = processCpuSeconds() - cpuBefore;
-        QVERIFY2(cpuUsed < 1.0, qPrintable(QStringLiteral("%1 s of CPU in 2 s after the loss").arg(cpuUsed)));
-
-        // The server comes back: record and say work again in this run.
-        QVERIFY2(server.start(&error), qPrintable(error));
-        const qsizetype errorsBefore = recorder.reporter.errors.size();
-        program.toggleRecordSay();
-        QTRY_VERIFY(activityIs(recorder, Activity::Recording));
-        QTRY_VERIFY_WITH_TIMEOUT(device.recordingLength() >= samplesIn(300), 10000);
-        program.toggleRecordSay();
-        QTRY_VERIFY_WITH_TIMEOUT(device.mode() == PlayerMode::Playing, 10000);
-        QTRY_VERIFY_WITH_TIMEOUT(activityIs(recorder, Activity::Idle), 10000);
-        const std::int64_t taken = device.recordingLength();
-        program.commands().stop.execute();
-        QCOMPARE(samplesInFile(recorder.scratchRecording()), taken);
-        QCOMPARE(recorder.reporter.errors.mid(errorsBefore), QStringList());
-    }
-
     // The desktop's microphone goes away in the middle of a take. The sound
     // server moves the recording to the input it falls back to (as it does
     // when a USB microphone is pulled out): nothing hangs, the take goes on
@@ -613,11 +563,8 @@ private slots:
         QVERIFY2(mic.found(), "no source \"mic\": run inside scripts/with-desktop");
         PulseSoundDevice device;
         TestWindow recorder(QStringLiteral("corvantis"), &device);
-        recorder.showActive();
+        QVERIFY(startTake(recorder));
         Program& program = recorder.program();
-
-        program.toggleRecordSay();
-        QTRY_VERIFY(activityIs(recorder, Activity::Recording));
         QTRY_VERIFY_WITH_TIMEOUT(device.recordingLength() >= samplesIn(300), 10000);
         mic.remove();
         const std::int64_t atTheLoss = device.recordingLength();
@@ -640,12 +587,8 @@ private slots:
     {
         PulseSoundDevice device;
         TestWindow recorder(QStringLiteral("corvantis"), &device);
-        recorder.showActive();
-        Program& program = recorder.program();
+        QVERIFY(startTake(recorder));
         const QString scratch = recorder.scratchRecording();
-
-        program.toggleRecordSay();
-        QTRY_VERIFY(activityIs(recorder, Activity::Recording));
         QTRY_VERIFY_WITH_TIMEOUT(device.recordingLength() >= samplesIn(500), 10000);
         std::int64_t taken = 0;
         {
@@ -686,9 +629,8 @@ private slots:
     {
         QFETCH(QByteArray, name);
         QTemporaryDir folder;
-        const QString vlc = folder.filePath(QStringLiteral("vlc"));
-        QVERIFY(QFile::copy(QStringLiteral(CORVANTIS_SOURCE_DIR "/tests/cooperation/fixtures/log-arguments"), vlc));
-        QVERIFY(QFile::setPermissions(vlc, QFile::ReadOwner | QFile::WriteOwner | QFile::ExeOwner));
+        const QString vlc = installStandIn(folder, QStringLiteral("vlc"));
+        QVERIFY(!vlc.isEmpty());
         DesktopShell shell;
         VideoPlayer player(shell, {vlc, folder.filePath(QStringLiteral("mpv"))});
         QWidget window;
@@ -699,14 +641,14 @@ private slots:
         const QUrl url = QUrl::fromEncoded("file://" + name.toPercentEncoding("/"), QUrl::StrictMode);
         QVERIFY(url.isValid());
         QVERIFY(dropOnto(window, {url, QUrl::fromLocalFile(QStringLiteral("/media/second.mkv"))}));
-        QTRY_VERIFY_WITH_TIMEOUT(!loggedArguments(vlc).isEmpty(), 20000);
-        QCOMPARE(loggedArguments(vlc).size(), 1);
+        QTRY_VERIFY_WITH_TIMEOUT(!loggedArgumentBytes(vlc).isEmpty(), 20000);
+        QCOMPARE(loggedArgumentBytes(vlc).size(), 1);
         // Known fault: the name passes through QUrl::toLocalFile and
         // QProcess as text, so bytes that are not UTF-8 arrive as U+FFFD and
         // the player is given a file that does not exist.
         QEXPECT_FAIL("not UTF-8", "non-UTF-8 bytes are replaced on the way to the player", Continue);
         QEXPECT_FAIL("all at once", "non-UTF-8 bytes are replaced on the way to the player", Continue);
-        QCOMPARE(loggedArguments(vlc), QList<QByteArray>{name});
+        QCOMPARE(loggedArgumentBytes(vlc), QList<QByteArray>{name});
     }
 
     void terminatedWhileRecording()

@@ -26,6 +26,10 @@ using namespace corvantis;
 
 namespace {
 
+// Which installed tree a case looks at: the one `cmake --install` writes,
+// or the Debian package's, unpacked.
+enum class InstalledTree { CmakeInstall, DebianPackage };
+
 const QString kAppId = QStringLiteral("org.corvantis.Corvantis");
 constexpr uid_t kNobody = 65534;
 
@@ -109,13 +113,16 @@ private:
 
     static void addTrees()
     {
-        QTest::addColumn<QString>("tree");
+        QTest::addColumn<InstalledTree>("tree");
         QTest::addColumn<QString>("prefix");
-        QTest::newRow("cmake --install") << QStringLiteral("install") << QStringLiteral("/usr/local");
-        QTest::newRow("Debian package") << QStringLiteral("package") << QStringLiteral("/usr");
+        QTest::newRow("cmake --install") << InstalledTree::CmakeInstall << QStringLiteral("/usr/local");
+        QTest::newRow("Debian package") << InstalledTree::DebianPackage << QStringLiteral("/usr");
     }
 
-    QString rootOf(const QString& tree) const { return tree == QLatin1String("install") ? installRoot.path() : packageRoot; }
+    QString rootOf(InstalledTree tree) const
+    {
+        return tree == InstalledTree::CmakeInstall ? installRoot.path() : packageRoot;
+    }
 
 private slots:
     void initTestCase()
@@ -151,7 +158,7 @@ private slots:
     void expectedFilesAreThere_data() { addTrees(); }
     void expectedFilesAreThere()
     {
-        QFETCH(QString, tree);
+        QFETCH(InstalledTree, tree);
         QFETCH(QString, prefix);
         const QString base = rootOf(tree) + prefix + QLatin1Char('/');
 
@@ -196,7 +203,7 @@ private slots:
     void programLinkLeadsToTheProgramFolder_data() { addTrees(); }
     void programLinkLeadsToTheProgramFolder()
     {
-        QFETCH(QString, tree);
+        QFETCH(InstalledTree, tree);
         QFETCH(QString, prefix);
         const QString base = rootOf(tree) + prefix + QLatin1Char('/');
         const QFileInfo link(base + QStringLiteral("bin/corvantis"));
@@ -213,7 +220,7 @@ private slots:
     void menuEntryIsValidAndRunsWhatIsInstalled_data() { addTrees(); }
     void menuEntryIsValidAndRunsWhatIsInstalled()
     {
-        QFETCH(QString, tree);
+        QFETCH(InstalledTree, tree);
         QFETCH(QString, prefix);
         const QString base = rootOf(tree) + prefix + QLatin1Char('/');
         const QString entry = base + QStringLiteral("share/applications/") + kAppId + QStringLiteral(".desktop");
@@ -242,7 +249,7 @@ private slots:
     void metainfoIsValid_data() { addTrees(); }
     void metainfoIsValid()
     {
-        QFETCH(QString, tree);
+        QFETCH(InstalledTree, tree);
         QFETCH(QString, prefix);
         const QString base = rootOf(tree) + prefix + QLatin1Char('/');
         const QString metainfo = base + QStringLiteral("share/metainfo/") + kAppId + QStringLiteral(".metainfo.xml");
@@ -264,7 +271,7 @@ private slots:
     void helpPageIsWhereTheInstalledProgramLooks_data() { addTrees(); }
     void helpPageIsWhereTheInstalledProgramLooks()
     {
-        QFETCH(QString, tree);
+        QFETCH(InstalledTree, tree);
         QFETCH(QString, prefix);
         FileLocations locations;
         computeProgramLocations(locations, rootOf(tree) + prefix + QStringLiteral("/lib/corvantis/corvantis"));
@@ -298,16 +305,16 @@ private slots:
     // beside the program, and the settings are written there at exit.
     void installedProgramKeepsItsDataPerUser_data()
     {
-        QTest::addColumn<QString>("tree");
+        QTest::addColumn<InstalledTree>("tree");
         QTest::addColumn<QString>("prefix");
         QTest::addColumn<bool>("setDataHome");
         // A fresh account has no ~/.local/share: the program makes it.
-        QTest::newRow("cmake --install, fresh home") << QStringLiteral("install") << QStringLiteral("/usr/local") << false;
-        QTest::newRow("Debian package, XDG_DATA_HOME") << QStringLiteral("package") << QStringLiteral("/usr") << true;
+        QTest::newRow("cmake --install, fresh home") << InstalledTree::CmakeInstall << QStringLiteral("/usr/local") << false;
+        QTest::newRow("Debian package, XDG_DATA_HOME") << InstalledTree::DebianPackage << QStringLiteral("/usr") << true;
     }
     void installedProgramKeepsItsDataPerUser()
     {
-        QFETCH(QString, tree);
+        QFETCH(InstalledTree, tree);
         QFETCH(QString, prefix);
         QFETCH(bool, setDataHome);
         QVERIFY2(x.windowsOfClass("TFormCorvantis").empty(), "another recorder runs on this desktop");

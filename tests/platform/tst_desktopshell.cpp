@@ -42,7 +42,7 @@ QByteArray argumentLister(const QString& marker)
 
 } // namespace
 
-class TestDesktopShell : public QObject {
+class DesktopShellTest : public QObject {
     Q_OBJECT
 
 private slots:
@@ -61,18 +61,18 @@ private:
     QString marker_;
 };
 
-void TestDesktopShell::initTestCase()
+void DesktopShellTest::initTestCase()
 {
     QVERIFY(folder_.isValid());
     QDesktopServices::setUrlHandler(QStringLiteral("file"), &opener_, "open");
 }
 
-void TestDesktopShell::cleanupTestCase()
+void DesktopShellTest::cleanupTestCase()
 {
     QDesktopServices::unsetUrlHandler(QStringLiteral("file"));
 }
 
-void TestDesktopShell::init()
+void DesktopShellTest::init()
 {
     opener_.opened.clear();
     marker_ = folder_.filePath(QStringLiteral("ran %1").arg(QTest::currentDataTag()));
@@ -81,7 +81,7 @@ void TestDesktopShell::init()
 enum class Target { ExecutableScript, ScriptNotExecutable, Folder, Missing };
 Q_DECLARE_METATYPE(Target)
 
-void TestDesktopShell::openChoosesProgramOrDocument_data()
+void DesktopShellTest::openChoosesProgramOrDocument_data()
 {
     QTest::addColumn<Target>("target");
     QTest::addColumn<bool>("startsProgram");
@@ -91,7 +91,7 @@ void TestDesktopShell::openChoosesProgramOrDocument_data()
     QTest::newRow("missing file") << Target::Missing << false;
 }
 
-void TestDesktopShell::openChoosesProgramOrDocument()
+void DesktopShellTest::openChoosesProgramOrDocument()
 {
     QFETCH(Target, target);
     QFETCH(bool, startsProgram);
@@ -123,7 +123,7 @@ void TestDesktopShell::openChoosesProgramOrDocument()
     }
 }
 
-void TestDesktopShell::startProgramPassesArgumentsVerbatim()
+void DesktopShellTest::startProgramPassesArgumentsVerbatim()
 {
     const QString program = folder_.filePath(QStringLiteral("list arguments"));
     QVERIFY(writeFile(program, argumentLister(marker_), executable));
@@ -136,5 +136,5 @@ void TestDesktopShell::startProgramPassesArgumentsVerbatim()
     QCOMPARE(opener_.opened, QList<QUrl>{});
 }
 
-QTEST_MAIN(TestDesktopShell)
+QTEST_MAIN(DesktopShellTest)
 #include "tst_desktopshell.moc"

@@ -42,7 +42,7 @@ QString systemReason(int error)
 
 } // namespace
 
-class TestPlatformFiles : public QObject {
+class PlatformFilesTest : public QObject {
     Q_OBJECT
 
 private slots:
@@ -67,20 +67,20 @@ private:
     std::unique_ptr<QTemporaryDir> folder_;
 };
 
-void TestPlatformFiles::initTestCase()
+void PlatformFilesTest::initTestCase()
 {
     if (qEnvironmentVariableIsSet("XDG_RUNTIME_DIR"))
         savedRuntime_ = qgetenv("XDG_RUNTIME_DIR");
 }
 
-void TestPlatformFiles::init()
+void PlatformFilesTest::init()
 {
     folder_ = std::make_unique<QTemporaryDir>();
     QVERIFY(folder_->isValid());
     savedUmask_ = ::umask(022);
 }
 
-void TestPlatformFiles::cleanup()
+void PlatformFilesTest::cleanup()
 {
     ::umask(savedUmask_);
     if (savedRuntime_)
@@ -106,7 +106,7 @@ enum class Runtime {
 };
 Q_DECLARE_METATYPE(Runtime)
 
-void TestPlatformFiles::runtimeFolder_data()
+void PlatformFilesTest::runtimeFolder_data()
 {
     QTest::addColumn<Runtime>("runtime");
     QTest::addColumn<bool>("used");
@@ -125,7 +125,7 @@ void TestPlatformFiles::runtimeFolder_data()
     QTest::newRow("private folder given with slash") << Runtime::PrivateFolderWithSlash << true;
 }
 
-void TestPlatformFiles::runtimeFolder()
+void PlatformFilesTest::runtimeFolder()
 {
     QFETCH(Runtime, runtime);
     QFETCH(bool, used);
@@ -183,7 +183,7 @@ void TestPlatformFiles::runtimeFolder()
     QCOMPARE(result, used ? path + u'/' : QDir::tempPath() + u'/');
 }
 
-void TestPlatformFiles::createFileExclusively_data()
+void PlatformFilesTest::createFileExclusively_data()
 {
     QTest::addColumn<QByteArray>("bytes");
     QTest::newRow("empty") << QByteArray();
@@ -194,7 +194,7 @@ void TestPlatformFiles::createFileExclusively_data()
     QTest::newRow("several megabytes") << large;
 }
 
-void TestPlatformFiles::createFileExclusively()
+void PlatformFilesTest::createFileExclusively()
 {
     QFETCH(QByteArray, bytes);
     const QString path = folder_->filePath(QStringLiteral("pid file"));
@@ -226,7 +226,7 @@ bool plantOccupant(Occupant occupant, const QString& path, const QString& linkTa
     return false;
 }
 
-void TestPlatformFiles::createFileExclusivelyRefuses_data()
+void PlatformFilesTest::createFileExclusivelyRefuses_data()
 {
     QTest::addColumn<Occupant>("occupant");
     QTest::addColumn<int>("error");
@@ -237,7 +237,7 @@ void TestPlatformFiles::createFileExclusivelyRefuses_data()
     QTest::newRow("missing folder") << Occupant::MissingParent << ENOENT;
 }
 
-void TestPlatformFiles::createFileExclusivelyRefuses()
+void PlatformFilesTest::createFileExclusivelyRefuses()
 {
     QFETCH(Occupant, occupant);
     QFETCH(int, error);
@@ -275,7 +275,7 @@ enum class Placement { Replace, WithoutReplacing };
 Q_DECLARE_METATYPE(Placement)
 Q_DECLARE_METATYPE(std::optional<Occupant>)
 
-void TestPlatformFiles::siblingTemporaryFile_data()
+void PlatformFilesTest::siblingTemporaryFile_data()
 {
     QTest::addColumn<Placement>("placement");
     QTest::addColumn<QString>("name");
@@ -298,7 +298,7 @@ void TestPlatformFiles::siblingTemporaryFile_data()
         << Placement::WithoutReplacing << name << Found(Occupant::DanglingSymlink) << EEXIST;
 }
 
-void TestPlatformFiles::siblingTemporaryFile()
+void PlatformFilesTest::siblingTemporaryFile()
 {
     QFETCH(Placement, placement);
     QFETCH(QString, name);
@@ -343,5 +343,5 @@ void TestPlatformFiles::siblingTemporaryFile()
              expected);
 }
 
-QTEST_MAIN(TestPlatformFiles)
+QTEST_MAIN(PlatformFilesTest)
 #include "tst_platformfiles.moc"

@@ -71,7 +71,7 @@ ToolRun runTool(const QStringList& arguments, const QString& display = {})
 
 Q_DECLARE_METATYPE(WindowMessage)
 
-class TestWindowMessages : public QObject {
+class WindowMessagesTest : public QObject {
     Q_OBJECT
 
 private slots:
@@ -85,6 +85,8 @@ private slots:
     void otherClientMessagesPassOn();
     void toolReportsFailures_data();
     void toolReportsFailures();
+    void sendersLinkNoQt_data();
+    void sendersLinkNoQt();
 
 private:
     const QString className_ = QStringLiteral("CorvantisMessageTest%1").arg(QCoreApplication::applicationPid());
@@ -94,7 +96,7 @@ private:
     QList<WindowMessage> received_;
 };
 
-void TestWindowMessages::initTestCase()
+void WindowMessagesTest::initTestCase()
 {
     auto services = corvantis::X11WindowServices::forApplication();
     QVERIFY2(services, "the suite needs the xcb platform");
@@ -116,18 +118,18 @@ void TestWindowMessages::initTestCase()
     qApp->installNativeEventFilter(filter_.get());
 }
 
-void TestWindowMessages::init()
+void WindowMessagesTest::init()
 {
     received_.clear();
 }
 
-void TestWindowMessages::cleanupTestCase()
+void WindowMessagesTest::cleanupTestCase()
 {
     if (filter_)
         qApp->removeNativeEventFilter(filter_.get());
 }
 
-void TestWindowMessages::toolDeliversMessage_data()
+void WindowMessagesTest::toolDeliversMessage_data()
 {
     QTest::addColumn<QStringList>("parameters");
     QTest::addColumn<WindowMessage>("expected");
@@ -144,7 +146,7 @@ void TestWindowMessages::toolDeliversMessage_data()
         << QStringList{"1024", "-0x10", "-0"} << WindowMessage{1024, 0xFFFFFFF0, 0};
 }
 
-void TestWindowMessages::toolDeliversMessage()
+void WindowMessagesTest::toolDeliversMessage()
 {
     QFETCH(QStringList, parameters);
     QFETCH(WindowMessage, expected);
@@ -156,7 +158,7 @@ void TestWindowMessages::toolDeliversMessage()
     QCOMPARE(received_.front(), expected);
 }
 
-void TestWindowMessages::strayMessagesAreIgnored()
+void WindowMessagesTest::strayMessagesAreIgnored()
 {
     XProbe probe;
     QVERIFY(probe.isConnected());
@@ -177,7 +179,7 @@ void TestWindowMessages::strayMessagesAreIgnored()
     QCOMPARE(received_, QList<WindowMessage>{last});
 }
 
-void TestWindowMessages::otherClientMessagesPassOn()
+void WindowMessagesTest::otherClientMessagesPassOn()
 {
     // The window manager's close request is a client message too; the
     // toolkit must still get it.
@@ -189,7 +191,7 @@ void TestWindowMessages::otherClientMessagesPassOn()
     QTRY_COMPARE(target_->closeRequests, before + 1);
 }
 
-void TestWindowMessages::toolReportsFailures_data()
+void WindowMessagesTest::toolReportsFailures_data()
 {
     QTest::addColumn<QStringList>("arguments");
     QTest::addColumn<QString>("display");
@@ -231,7 +233,7 @@ void TestWindowMessages::toolReportsFailures_data()
     QTest::newRow("lParam sign after prefix") << QStringList{c, "1024", "0", "0x-1"} << QString() << 2 << usage;
 }
 
-void TestWindowMessages::toolReportsFailures()
+void WindowMessagesTest::toolReportsFailures()
 {
     QFETCH(QStringList, arguments);
     QFETCH(QString, display);
@@ -250,5 +252,32 @@ void TestWindowMessages::toolReportsFailures()
     }
 }
 
-QTEST_MAIN(TestWindowMessages)
+// The programs that post window messages for desktop shortcuts and mouse
+// buttons start often and must start fast: none of them loads the Qt
+// libraries (what the dynamic section asks the loader for).
+void WindowMessagesTest::sendersLinkNoQt_data()
+{
+    QTest::addColumn<QString>("program");
+    QTest::newRow("corvantis-message") << QStringLiteral("corvantis-message");
+    QTest::newRow("MiddleClickForCorvantis") << QStringLiteral("MiddleClickForCorvantis");
+    QTest::newRow("RightClickForCorvantis") << QStringLiteral("RightClickForCorvantis");
+}
+
+void WindowMessagesTest::sendersLinkNoQt()
+{
+    QFETCH(QString, program);
+    QProcess readelf;
+    readelf.start(QStringLiteral("readelf"), {QStringLiteral("--dynamic"), QStringLiteral(CORVANTIS_BIN_DIR "/") + program});
+    QVERIFY(readelf.waitForFinished(20000));
+    QCOMPARE(readelf.exitCode(), 0);
+    QStringList needed;
+    for (const QByteArray& line : readelf.readAllStandardOutput().split('\n')) {
+        if (line.contains("(NEEDED)"))
+            needed << QString::fromLatin1(line.mid(line.indexOf('[') + 1).chopped(1));
+    }
+    QVERIFY2(needed.contains(QStringLiteral("libxcb.so.1")), qPrintable(needed.join(u' ')));
+    QCOMPARE(needed.filter(QStringLiteral("libQt")), QStringList());
+}
+
+QTEST_MAIN(WindowMessagesTest)
 #include "tst_windowmessages.moc"

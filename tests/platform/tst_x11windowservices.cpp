@@ -11,7 +11,7 @@
 
 using corvantis::WindowId;
 
-class TestX11WindowServices : public QObject {
+class X11WindowServicesTest : public QObject {
     Q_OBJECT
 
 private slots:
@@ -39,13 +39,13 @@ private:
     int classCount_ = 0;
 };
 
-void TestX11WindowServices::initTestCase()
+void X11WindowServicesTest::initTestCase()
 {
     services_ = corvantis::X11WindowServices::forApplication();
     QVERIFY2(services_, "the suite needs the xcb platform");
 }
 
-std::unique_ptr<QWidget> TestX11WindowServices::shownWindow(const QByteArray& className)
+std::unique_ptr<QWidget> X11WindowServicesTest::shownWindow(const QByteArray& className)
 {
     auto window = std::make_unique<QWidget>();
     window->setWindowTitle(QString::fromLatin1(className));
@@ -60,7 +60,7 @@ std::unique_ptr<QWidget> TestX11WindowServices::shownWindow(const QByteArray& cl
 enum class WindowState { ReparentedByWindowManager, NeverMapped, HiddenAgain };
 Q_DECLARE_METATYPE(WindowState)
 
-void TestX11WindowServices::findsTopLevelWindow_data()
+void X11WindowServicesTest::findsTopLevelWindow_data()
 {
     QTest::addColumn<WindowState>("state");
     QTest::newRow("mapped, in a window manager frame") << WindowState::ReparentedByWindowManager;
@@ -68,7 +68,7 @@ void TestX11WindowServices::findsTopLevelWindow_data()
     QTest::newRow("hidden after showing") << WindowState::HiddenAgain;
 }
 
-void TestX11WindowServices::findsTopLevelWindow()
+void X11WindowServicesTest::findsTopLevelWindow()
 {
     QFETCH(WindowState, state);
     XProbe probe;
@@ -91,8 +91,10 @@ void TestX11WindowServices::findsTopLevelWindow()
         QTRY_VERIFY(!window.isVisible());
     }
 
-    QCOMPARE(probe.property(id, XCB_ATOM_WM_CLASS),
-             std::optional(QByteArray("corvantis").append('\0').append(className).append('\0')));
+    // Another client sees the class once the server has read our request,
+    // which a flush does not wait for.
+    QTRY_COMPARE(probe.property(id, XCB_ATOM_WM_CLASS),
+                 std::optional(QByteArray("corvantis").append('\0').append(className).append('\0')));
     QCOMPARE(services_->findTopLevelWindow(className), std::optional<WindowId>(id));
     // Only the exact class counts.
     QCOMPARE(services_->findTopLevelWindow(className.toLower()), std::optional<WindowId>());
@@ -100,7 +102,7 @@ void TestX11WindowServices::findsTopLevelWindow()
     QCOMPARE(services_->findTopLevelWindow("corvantis"), std::optional<WindowId>());
 }
 
-void TestX11WindowServices::topmostWindowOfClassWins()
+void X11WindowServicesTest::topmostWindowOfClassWins()
 {
     XProbe probe;
     QVERIFY(probe.isConnected());
@@ -117,7 +119,7 @@ void TestX11WindowServices::topmostWindowOfClassWins()
     }
 }
 
-void TestX11WindowServices::bringToFrontActivatesAndRaises()
+void X11WindowServicesTest::bringToFrontActivatesAndRaises()
 {
     XProbe probe;
     QVERIFY(probe.isConnected());
@@ -133,7 +135,7 @@ void TestX11WindowServices::bringToFrontActivatesAndRaises()
     }
 }
 
-void TestX11WindowServices::joinTopmostBandSetsStateAbove()
+void X11WindowServicesTest::joinTopmostBandSetsStateAbove()
 {
     XProbe probe;
     QVERIFY(probe.isConnected());
@@ -148,5 +150,5 @@ void TestX11WindowServices::joinTopmostBandSetsStateAbove()
     QTRY_COMPARE(std::ranges::count(state(), above), 1);
 }
 
-QTEST_MAIN(TestX11WindowServices)
+QTEST_MAIN(X11WindowServicesTest)
 #include "tst_x11windowservices.moc"

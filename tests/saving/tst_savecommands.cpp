@@ -2,11 +2,11 @@
 // open, and "Save..." with its dialog, on a scripted sound device and
 // dialog, copying a scratch recording that the test writes.
 
+#include "dialogs/FileDialogs.h"
+#include "dialogs/ReplaceConfirmation.h"
 #include "saving/SaveCommands.h"
 #include "settings/WindowSettings.h"
 #include "ui/ColourPanel.h"
-#include "ui/FileDialogs.h"
-#include "ui/ReplaceConfirmation.h"
 #include "ui/WidgetRecorderView.h"
 
 #include "FakeSoundDevice.h"
@@ -19,6 +19,7 @@
 #include "recorder/ActivityDisplay.h"
 
 #include <QDir>
+#include <QFileInfo>
 #include <QFile>
 #include <QTemporaryDir>
 #include <QTest>
@@ -38,6 +39,11 @@ using corvantis::test::ScriptedFileDialogs;
 using corvantis::test::ScriptedReplaceConfirmation;
 
 namespace {
+
+// What the learner does to save: a click on the save button (Save0), the
+// "save as" command (Save1), a right or a middle press on the save button.
+enum class SaveAction { QuickSave, SaveAs, RightPress, MiddlePress };
+using SaveActions = QList<SaveAction>;
 
 // Every file below root, as "folder/name", hidden ones included.
 QStringList filesBelow(const QString& root)
@@ -82,6 +88,17 @@ struct Rig {
 
     QString path(const QString& relative) const { return root.filePath(relative); }
     QString scratch() const { return path(QStringLiteral("scratch/CorvantisTemp.wav")); }
+
+    // Files from earlier, each holding "earlier", at these places below the
+    // root; false when one cannot be written.
+    bool placeEarlierFiles(const QStringList& files) const
+    {
+        for (const QString& file : files) {
+            if (!QDir().mkpath(QFileInfo(path(file)).path()) || !writeFile(path(file), "earlier"))
+                return false;
+        }
+        return true;
+    }
 
     Rig(bool recording, const QString& remembered)
     {
@@ -128,18 +145,22 @@ struct Rig {
                                                                    .scratchRecording = scratch()});
     }
 
-    void run(const QString& action)
+    void run(SaveAction action)
     {
-        if (action == QLatin1String("left"))
+        switch (action) {
+        case SaveAction::QuickSave:
             runReportingErrors(reporter, [this] { quickSave.execute(); });
-        else if (action == QLatin1String("save as"))
+            break;
+        case SaveAction::SaveAs:
             runReportingErrors(reporter, [this] { saveAs.execute(); });
-        else if (action == QLatin1String("right"))
+            break;
+        case SaveAction::RightPress:
             saves->onQuickSaveButtonPressed(Qt::RightButton);
-        else if (action == QLatin1String("middle"))
+            break;
+        case SaveAction::MiddlePress:
             saves->onQuickSaveButtonPressed(Qt::MiddleButton);
-        else
-            QFAIL("unknown action");
+            break;
+        }
     }
 };
 
@@ -171,7 +192,7 @@ private:
 
 void SaveCommandsTest::quickSave_data()
 {
-    QTest::addColumn<QStringList>("actions");
+    QTest::addColumn<SaveActions>("actions");
     QTest::addColumn<bool>("recording");
     QTest::addColumn<QString>("remembered");  // a folder below the root, empty for none
     QTest::addColumn<QStringList>("present"); // files there before
@@ -182,34 +203,34 @@ void SaveCommandsTest::quickSave_data()
 
     const QStringList none;
     QTest::newRow("left click, empty folder")
-        << QStringList{QStringLiteral("left")} << false << QString() << none
+        << SaveActions{SaveAction::QuickSave} << false << QString() << none
         << QStringList{QStringLiteral("start/001.wav")} << QByteArray("recording") << none << QStringLiteral("start");
     QTest::newRow("left click while recording")
-        << QStringList{QStringLiteral("left")} << true << QString() << none
+        << SaveActions{SaveAction::QuickSave} << true << QString() << none
         << QStringList{QStringLiteral("start/001.wav")} << QByteArray("recording until stopped") << none
         << QStringLiteral("start");
     QTest::newRow("right press while recording saves and opens")
-        << QStringList{QStringLiteral("right")} << true << QString() << none
+        << SaveActions{SaveAction::RightPress} << true << QString() << none
         << QStringList{QStringLiteral("start/001.wav")} << QByteArray("recording until stopped")
         << QStringList{QStringLiteral("start/001.wav")} << QStringLiteral("start");
-    QTest::newRow("middle press does nothing") << QStringList{QStringLiteral("middle")} << true << QString() << none
+    QTest::newRow("middle press does nothing") << SaveActions{SaveAction::MiddlePress} << true << QString() << none
                                                << none << QByteArray() << none << QStringLiteral("start");
     QTest::newRow("into the remembered folder, first gap")
-        << QStringList{QStringLiteral("left")} << false << QStringLiteral("rec")
+        << SaveActions{SaveAction::QuickSave} << false << QStringLiteral("rec")
         << QStringList{QStringLiteral("rec/001.wav"), QStringLiteral("rec/003.wav")}
         << QStringList{QStringLiteral("rec/002.wav")} << QByteArray("recording") << none << QStringLiteral("rec");
     QTest::newRow("remembered folder gone")
-        << QStringList{QStringLiteral("left")} << false << QStringLiteral("gone") << none
+        << SaveActions{SaveAction::QuickSave} << false << QStringLiteral("gone") << none
         << QStringList{QStringLiteral("start/001.wav")} << QByteArray("recording") << none << QStringLiteral("start");
     QTest::newRow("twice without a new recording")
-        << QStringList{QStringLiteral("left"), QStringLiteral("right")} << false << QString() << none
+        << SaveActions{SaveAction::QuickSave, SaveAction::RightPress} << false << QString() << none
         << QStringList{QStringLiteral("start/001.wav"), QStringLiteral("start/002.wav")} << QByteArray("recording")
         << QStringList{QStringLiteral("start/002.wav")} << QStringLiteral("start");
 }
 
 void SaveCommandsTest::quickSave()
 {
-    QFETCH(QStringList, actions);
+    QFETCH(SaveActions, actions);
     QFETCH(bool, recording);
     QFETCH(QString, remembered);
     QFETCH(QStringList, present);
@@ -220,12 +241,11 @@ void SaveCommandsTest::quickSave()
 
     Rig rig(recording, remembered);
     QVERIFY(rig.root.isValid());
-    for (const QString& file : present)
-        QVERIFY(writeFile(rig.path(file), "earlier"));
+    QVERIFY(rig.placeEarlierFiles(present));
     const QString rememberedBefore = rig.settings.lastSaveFolder();
     const QStringList before = filesBelow(rig.root.path());
 
-    for (const QString& action : actions)
+    for (const SaveAction action : actions)
         rig.run(action);
 
     QCOMPARE(rig.reporter.errors, QStringList());
@@ -322,10 +342,7 @@ void SaveCommandsTest::saveAs()
     // A recording runs when "Save..." is chosen.
     Rig rig(true, remembered);
     QVERIFY(rig.root.isValid());
-    for (const QString& file : present) {
-        QVERIFY(QDir().mkpath(QFileInfo(rig.path(file)).path()));
-        QVERIFY(writeFile(rig.path(file), "earlier"));
-    }
+    QVERIFY(rig.placeEarlierFiles(present));
     if (chosen) {
         QVERIFY(QDir().mkpath(QFileInfo(rig.path(*chosen)).path()));
         rig.dialogs.saveAnswer = rig.path(*chosen);
@@ -333,7 +350,7 @@ void SaveCommandsTest::saveAs()
     rig.confirmation.answer = replaceAnswer;
     const QStringList before = filesBelow(rig.root.path());
 
-    rig.run(QStringLiteral("save as"));
+    rig.run(SaveAction::SaveAs);
 
     QCOMPARE(rig.reporter.errors, QStringList());
     // The recording was ended before the dialog, also when it is cancelled.
@@ -364,7 +381,7 @@ void SaveCommandsTest::saveAs()
 
 void SaveCommandsTest::errors_data()
 {
-    QTest::addColumn<QString>("action");
+    QTest::addColumn<SaveAction>("action");
     QTest::addColumn<bool>("scratchMissing");
     QTest::addColumn<QString>("chosen");     // in the save dialog
     QTest::addColumn<bool>("limitFileSize"); // no file may grow past 4 bytes
@@ -373,22 +390,22 @@ void SaveCommandsTest::errors_data()
     const QString noScratch =
         QStringLiteral("Cannot open file \"<root>/scratch/CorvantisTemp.wav\". No such file or directory");
     QTest::newRow("quick save, scratch recording missing")
-        << QStringLiteral("left") << true << QString() << false << noScratch;
+        << SaveAction::QuickSave << true << QString() << false << noScratch;
     QTest::newRow("save and open, scratch recording missing")
-        << QStringLiteral("right") << true << QString() << false << noScratch;
+        << SaveAction::RightPress << true << QString() << false << noScratch;
     QTest::newRow("save as, scratch recording missing")
-        << QStringLiteral("save as") << true << QStringLiteral("other/take.wav") << false << noScratch;
+        << SaveAction::SaveAs << true << QStringLiteral("other/take.wav") << false << noScratch;
     QTest::newRow("save as into a folder that is gone")
-        << QStringLiteral("save as") << false << QStringLiteral("gone/take.wav") << false
+        << SaveAction::SaveAs << false << QStringLiteral("gone/take.wav") << false
         << QStringLiteral("Cannot create file \"<root>/gone/take.wav\". No such file or directory");
     QTest::newRow("quick save, copy fails midway")
-        << QStringLiteral("right") << false << QString() << true
+        << SaveAction::RightPress << false << QString() << true
         << QStringLiteral("Cannot write file \"<root>/rec/001.wav\". File too large");
 }
 
 void SaveCommandsTest::errors()
 {
-    QFETCH(QString, action);
+    QFETCH(SaveAction, action);
     QFETCH(bool, scratchMissing);
     QFETCH(QString, chosen);
     QFETCH(bool, limitFileSize);

@@ -36,6 +36,10 @@ using namespace corvantis::test;
 
 namespace {
 
+// What makes a save fail: the folder refuses new files, the disk fills up
+// (a file size limit), or the scratch recording is gone.
+enum class SaveFault { ReadOnlyFolder, DiskFull, ScratchRemoved };
+
 // How alike played and recorded are: the normalised correlation of played
 // with the stretch of recorded where it fits best (1 for the same sound at
 // any loudness, about 0 for unrelated sound).
@@ -318,31 +322,31 @@ private slots:
     // is not lost: once the cause is gone, the next press saves it.
     void failedSave_data()
     {
-        QTest::addColumn<QString>("fault");
+        QTest::addColumn<SaveFault>("fault");
         QTest::addColumn<bool>("whileRecording"); // else the recording was stopped first
         QTest::addColumn<Qt::MouseButton>("button");
         QTest::addColumn<QString>("error"); // <folder>, <scratch> stand for those paths
         QTest::addColumn<bool>("savedLater");
 
         QTest::newRow("folder refuses new files")
-            << "read-only" << true << Qt::LeftButton << "Cannot create file \"<folder>/002.wav\". Permission denied"
+            << SaveFault::ReadOnlyFolder << true << Qt::LeftButton << "Cannot create file \"<folder>/002.wav\". Permission denied"
             << true;
         QTest::newRow("folder refuses new files, save and open")
-            << "read-only" << true << Qt::RightButton
+            << SaveFault::ReadOnlyFolder << true << Qt::RightButton
             << "Cannot create file \"<folder>/002.wav\". Permission denied" << true;
         QTest::newRow("disk full")
-            << "full" << false << Qt::LeftButton << "Cannot write file \"<folder>/002.wav\". File too large" << true;
+            << SaveFault::DiskFull << false << Qt::LeftButton << "Cannot write file \"<folder>/002.wav\". File too large" << true;
         // The recording cannot reach the scratch file: the device keeps it.
         QTest::newRow("disk full while recording")
-            << "full" << true << Qt::LeftButton << "Cannot save \"<scratch>\": File too large" << true;
+            << SaveFault::DiskFull << true << Qt::LeftButton << "Cannot save \"<scratch>\": File too large" << true;
         QTest::newRow("scratch recording removed after the recording")
-            << "scratch removed" << false << Qt::RightButton
+            << SaveFault::ScratchRemoved << false << Qt::RightButton
             << "Cannot open file \"<scratch>\". No such file or directory" << false;
     }
 
     void failedSave()
     {
-        QFETCH(QString, fault);
+        QFETCH(SaveFault, fault);
         QFETCH(bool, whileRecording);
         QFETCH(Qt::MouseButton, button);
         QFETCH(QString, error);
@@ -358,16 +362,20 @@ private slots:
         {
             std::optional<ScopedPermissionChecks> permissionChecks;
             std::optional<ScopedFileSizeLimit> sizeLimit;
-            if (fault == QLatin1String("read-only")) {
+            switch (fault) {
+            case SaveFault::ReadOnlyFolder:
                 permissionChecks.emplace();
                 QVERIFY(permissionChecks->ok());
                 QVERIFY(::chmod(QFile::encodeName(folder()).constData(), 0555) == 0);
-            } else if (fault == QLatin1String("full")) {
+                break;
+            case SaveFault::DiskFull:
                 // Room for the start of the file only.
                 sizeLimit.emplace(64 * 1024);
                 QVERIFY(sizeLimit->ok());
-            } else {
+                break;
+            case SaveFault::ScratchRemoved:
                 QVERIFY(QFile::remove(w_->scratchRecording()));
+                break;
             }
             pressSaveButton(button);
             ::chmod(QFile::encodeName(folder()).constData(), 0700);

@@ -3,6 +3,7 @@
 // again, its frame stands on the same screen pixels; the option ticks come
 // back with it.
 
+#include "FormatBytes.h"
 #include "RecorderProgram.h"
 #include "TestFiles.h"
 #include "XProbe.h"
@@ -20,19 +21,6 @@ using namespace corvantis::test;
 namespace {
 
 constexpr int kRecordSize = 1036;
-
-// A settings record with the given outer bounds and option flags.
-QByteArray settingsRecord(const QRect& bounds, char middle, char right)
-{
-    QByteArray record(kRecordSize, '\0');
-    const std::int32_t values[4] = {bounds.x(), bounds.y(), bounds.width(), bounds.height()};
-    for (int i = 0; i < 4; ++i)
-        for (int byte = 0; byte < 4; ++byte)
-            record[i * 4 + byte] = static_cast<char>(static_cast<std::uint32_t>(values[i]) >> (8 * byte) & 0xff);
-    record[1032] = middle;
-    record[1033] = right;
-    return record;
-}
 
 struct StoredSettings {
     QRect bounds;

@@ -1,10 +1,10 @@
 #pragma once
 
 #include "command/ErrorReporter.h"
+#include "dialogs/Dialogs.h"
+#include "dialogs/FileDialogs.h"
+#include "dialogs/ReplaceConfirmation.h"
 #include "platform/Shell.h"
-#include "ui/Dialogs.h"
-#include "ui/FileDialogs.h"
-#include "ui/ReplaceConfirmation.h"
 
 #include <QDir>
 #include <QList>

@@ -5,6 +5,7 @@
 #include "translation/ProfileFile.h"
 #include "translation/TextLines.h"
 
+#include "FormatBytes.h"
 #include "TestFiles.h"
 
 #include <QFile>
@@ -17,25 +18,10 @@
 
 using namespace corvantis;
 using corvantis::test::readFile;
+using corvantis::test::utf16leLines;
 using corvantis::test::writeFile;
 
 namespace {
-
-QByteArray utf16le(const QString& text)
-{
-    QByteArray bytes("\xFF\xFE", 2);
-    bytes += QByteArray(QStringEncoder(QStringConverter::Utf16LE).encode(text));
-    return bytes;
-}
-
-// The bytes the program writes for these lines: FF FE, UTF-16LE, CR LF each.
-QByteArray fileOf(const QStringList& lines)
-{
-    QString text;
-    for (const QString& line : lines)
-        text += line + QStringLiteral("\r\n");
-    return utf16le(text);
-}
 
 using Writes = QList<QStringList>; // section, key, value
 using Reads = QList<QStringList>;  // section, key, expected value
@@ -77,8 +63,8 @@ void ProfileFileTest::writeThenRead_data()
     QTest::addColumn<QStringList>("after");
     QTest::addColumn<Reads>("reads");
 
-    const QByteArray two = fileOf({"[A]", "x=1", "[B]", "y=2"});
-    const QByteArray foreign = fileOf({"; made by hand", "orphan=before any section", "", "[Other]", "a = spaced ",
+    const QByteArray two = utf16leLines({"[A]", "x=1", "[B]", "y=2"});
+    const QByteArray foreign = utf16leLines({"; made by hand", "orphan=before any section", "", "[Other]", "a = spaced ",
                                        "just text", "[A]", "x=1", "", "[Tail]", "t=3"});
 
     struct Row {
@@ -111,13 +97,13 @@ void ProfileFileTest::writeThenRead_data()
          {{"A", "z", "3"}, {"B", "y", "2"}}},
         {"replaced key keeps its place",
          true,
-         fileOf({"[A]", "x=1", "y=2", "[B]", "x=5"}),
+         utf16leLines({"[A]", "x=1", "y=2", "[B]", "x=5"}),
          {{"A", "x", "9"}},
          {"[A]", "x=9", "y=2", "[B]", "x=5"},
          {{"A", "x", "9"}, {"B", "x", "5"}}},
         {"names match in any case",
          true,
-         fileOf({"[a]", " X =1"}),
+         utf16leLines({"[a]", " X =1"}),
          {{"A", "x", "9"}},
          {"[a]", " X =9"},
          {{"A", "x", "9"}, {"a", "X", "9"}}},
@@ -194,7 +180,7 @@ void ProfileFileTest::writeThenRead()
         QCOMPARE(QDir(folder.path()).entryList(QDir::Files | QDir::Hidden), QStringList{"Profile.txt"});
     }
 
-    QCOMPARE(bytes, fileOf(after));
+    QCOMPARE(bytes, utf16leLines(after));
     for (const QStringList& expected : reads)
         QCOMPARE(read->value(expected[0], expected[1]), expected[2]);
 }
@@ -241,9 +227,9 @@ void ProfileFileTest::refusesWhatCannotBeReadBack()
     QFETCH(QString, section);
     QFETCH(QString, key);
     QFETCH(QString, value);
-    ProfileFile file = ProfileFile::fromBytes(fileOf({"[S]", "k=old"}));
+    ProfileFile file = ProfileFile::fromBytes(utf16leLines({"[S]", "k=old"}));
     QVERIFY(!file.setValue(section, key, value));
-    QCOMPARE(file.toBytes(), fileOf({"[S]", "k=old"}));
+    QCOMPARE(file.toBytes(), utf16leLines({"[S]", "k=old"}));
 }
 
 void ProfileFileTest::readsByTheRulesOfItsHeader_data()
@@ -294,7 +280,7 @@ void ProfileFileTest::readsByTheRulesOfItsHeader()
     QFETCH(QString, section);
     QFETCH(QString, key);
     QFETCH(QString, expected);
-    QCOMPARE(ProfileFile::fromBytes(fileOf(lines)).value(section, key), expected);
+    QCOMPARE(ProfileFile::fromBytes(utf16leLines(lines)).value(section, key), expected);
 }
 
 void ProfileFileTest::splitsLines_data()
@@ -350,7 +336,7 @@ void ProfileFileTest::oneTextInEveryEncodingGivesTheSameLines()
     QVERIFY(loaded.ok);
     QCOMPARE(loaded.lines, lines);
     // Saved again, every one of them gives the same bytes.
-    QCOMPARE(TextLines::toBytes(loaded.lines), fileOf(lines));
+    QCOMPARE(TextLines::toBytes(loaded.lines), utf16leLines(lines));
 }
 
 void ProfileFileTest::savesLinesAsUtf16WithCrLfAfterEach()
@@ -417,7 +403,7 @@ void ProfileFileTest::badBytesNeverBreakTheReader()
 void ProfileFileTest::mutatedFilesStillTakeAndGiveBackValues()
 {
     const QByteArray good =
-        fileOf({"[FormCorvantis_Captions]", "Record1=Record", "Say1=Say", "[FormCorvantis_Hints]", "Record1=Enter"});
+        utf16leLines({"[FormCorvantis_Captions]", "Record1=Record", "Say1=Say", "[FormCorvantis_Hints]", "Record1=Enter"});
     QRandomGenerator random(20261217); // fixed seed: the same cases every run
     for (int round = 0; round < 3000; ++round) {
         QByteArray bytes = good;

@@ -2,6 +2,7 @@
 // panels as the program builds them), and on a fixture window that holds
 // every other kind of translatable component.
 
+#include "FormatBytes.h"
 #include "TestFiles.h"
 #include "TestWindow.h"
 #include "command/CommandTable.h"
@@ -30,17 +31,10 @@
 
 using namespace corvantis;
 using corvantis::test::readFile;
+using corvantis::test::utf16leLines;
 using corvantis::test::writeFile;
 
 namespace {
-
-QByteArray fileOf(const QStringList& lines)
-{
-    QString text;
-    for (const QString& line : lines)
-        text += line + QStringLiteral("\r\n");
-    return QByteArray("\xFF\xFE", 2) + QByteArray(QStringEncoder(QStringConverter::Utf16LE).encode(text));
-}
 
 // What English.txt of the main window holds, line by line.
 const QStringList kEnglishTemplate = {
@@ -114,7 +108,7 @@ public:
     {
         QDir().mkpath(locations().translationsFolder);
         const QString path = locations().currentTranslationFile;
-        return writeFile(path, fileOf(lines)) ? path : QString();
+        return writeFile(path, utf16leLines(lines)) ? path : QString();
     }
 
     test::TestWindow window;
@@ -251,7 +245,7 @@ void TranslationTest::englishTemplateOfTheMainWindow()
     MainWindowRig rig;
     rig.run("AcMakeTranslationEnglish0");
     QCOMPARE(rig.window.reporter.errors, QStringList());
-    QCOMPARE(readFile(rig.locations().englishTranslationFile), fileOf(kEnglishTemplate));
+    QCOMPARE(readFile(rig.locations().englishTranslationFile), utf16leLines(kEnglishTemplate));
     // Written whole through a temporary file, which is gone.
     QCOMPARE(QDir(rig.locations().translationsFolder).entryList(QDir::Files | QDir::Hidden),
              QStringList{"English.txt"});
@@ -277,14 +271,14 @@ void TranslationTest::translationNewAccumulatesAndIsOpened()
     QDir().mkpath(rig.locations().translationsFolder);
     // An entry of an earlier export that this window no longer writes stays;
     // a read-only file is made writable and written.
-    QVERIFY(writeFile(path, fileOf({"[FormCorvantis_Captions]", "Gone1=Old", "Record1=Stale"})));
+    QVERIFY(writeFile(path, utf16leLines({"[FormCorvantis_Captions]", "Gone1=Old", "Record1=Stale"})));
     QVERIFY(QFile::setPermissions(path, QFile::ReadOwner));
     rig.run("AcMakeTranslationNew0");
     rig.run("AcMakeTranslationNew0");
     QCOMPARE(rig.window.reporter.errors, QStringList());
     QStringList expected = kEnglishTemplate;
     expected.insert(1, QStringLiteral("Gone1=Old"));
-    QCOMPARE(readFile(path), fileOf(expected));
+    QCOMPARE(readFile(path), utf16leLines(expected));
     QVERIFY(QFile::permissions(path) & QFile::WriteOwner);
     QCOMPARE(rig.window.shell.documents, (QStringList{path, path}));
 
@@ -295,7 +289,7 @@ void TranslationTest::translationNewAccumulatesAndIsOpened()
     rig.run("AcMakeTranslationNew0");
     expected = kEnglishTemplate;
     expected[1] = QStringLiteral("Record1=Aufnahme");
-    QCOMPARE(readFile(path), fileOf(expected));
+    QCOMPARE(readFile(path), utf16leLines(expected));
 }
 
 void TranslationTest::failedExportLeavesThePreviousFile()
@@ -311,7 +305,7 @@ void TranslationTest::failedExportLeavesThePreviousFile()
     TranslationCommands translation(*window.translationCommands, window, locations, shell, dialogs);
     QDir().mkpath(locations.translationsFolder);
     const QString path = translation.translationNewFile();
-    const QByteArray before = fileOf({"[FormFixture_Captions]", "pnTop=Earlier"});
+    const QByteArray before = utf16leLines({"[FormFixture_Captions]", "pnTop=Earlier"});
     QVERIFY(writeFile(path, before));
 
     test::RecordingErrorReporter reporter;
@@ -377,7 +371,7 @@ void TranslationTest::translateInterfaceCopiesAndApplies()
     QCOMPARE(QDir(rig.dialogs.currentDirectories.constFirst()), QDir(folder));
 
     QCOMPARE(readFile(rig.locations().currentTranslationFile),
-             fileOf({"[FormCorvantis_Captions]", "Record1=Aufnahme", "Say1=Hören"}));
+             utf16leLines({"[FormCorvantis_Captions]", "Record1=Aufnahme", "Say1=Hören"}));
     QCOMPARE(rig.window.commands().record.caption(), QStringLiteral("Aufnahme"));
     QCOMPARE(rig.window.commands().say.caption(), QStringLiteral("Hören"));
 
@@ -388,13 +382,13 @@ void TranslationTest::translateInterfaceCopiesAndApplies()
     QCOMPARE(rig.window.commands().record.caption(), QStringLiteral("Record"));
     rig.dialogs.answer = rig.locations().currentTranslationFile;
     rig.run("TranslateInterface0");
-    QCOMPARE(readFile(rig.locations().currentTranslationFile), fileOf(kEnglishTemplate));
+    QCOMPARE(readFile(rig.locations().currentTranslationFile), utf16leLines(kEnglishTemplate));
 
     // Cancelled: nothing changes.
     rig.dialogs.answer.reset();
     rig.run("TranslateInterface0");
     QCOMPARE(rig.window.reporter.errors, QStringList());
-    QCOMPARE(readFile(rig.locations().currentTranslationFile), fileOf(kEnglishTemplate));
+    QCOMPARE(readFile(rig.locations().currentTranslationFile), utf16leLines(kEnglishTemplate));
 }
 
 void TranslationTest::translateInterfaceFailures()
@@ -416,7 +410,7 @@ void TranslationTest::translateInterfaceFailures()
     // No folder for Current.txt any more: this command creates none.
     QTemporaryDir elsewhere;
     const QString chosen = elsewhere.filePath(QStringLiteral("chosen.txt"));
-    QVERIFY(writeFile(chosen, fileOf({"[FormCorvantis_Captions]", "Record1=Aufnahme"})));
+    QVERIFY(writeFile(chosen, utf16leLines({"[FormCorvantis_Captions]", "Record1=Aufnahme"})));
     QVERIFY(QDir(rig.locations().translationsFolder).removeRecursively());
     rig.window.reporter.errors.clear();
     rig.dialogs.answer = chosen;
@@ -480,13 +474,13 @@ void TranslationTest::fixtureExportsEveryKind()
     FixtureWindow window;
     ProfileFile file;
     QVERIFY(WindowTranslation::exportTexts(window, file));
-    QCOMPARE(file.toBytes(), fileOf(kFixtureExport));
+    QCOMPARE(file.toBytes(), utf16leLines(kFixtureExport));
 }
 
 void TranslationTest::fixtureAppliesEveryKind()
 {
     FixtureWindow window;
-    const ProfileFile file = ProfileFile::fromBytes(fileOf({
+    const ProfileFile file = ProfileFile::fromBytes(utf16leLines({
         "[FormFixture_Captions]",
         "pnTop=Oben",
         "tcPages=Eins/Zwei/",
@@ -573,7 +567,7 @@ void TranslationTest::listValues()
     QFETCH(int, selected);
     FixtureWindow window;
     WindowTranslation::applyTexts(window,
-                                  ProfileFile::fromBytes(fileOf({"[FormFixture_Captions]", name + "=" + value})));
+                                  ProfileFile::fromBytes(utf16leLines({"[FormFixture_Captions]", name + "=" + value})));
     for (ComponentTexts& component : ComponentWalk::components(window, kApplyKindOrder)) {
         if (component.name() != name)
             continue;

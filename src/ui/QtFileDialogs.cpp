@@ -1,4 +1,4 @@
-#include "ui/FileDialogs.h"
+#include "ui/QtFileDialogs.h"
 
 #include <QFileDialog>
 

@@ -2,12 +2,13 @@
 
 #include <xcb/xcb.h>
 
+#include <cstdint>
 #include <optional>
 #include <string>
 #include <string_view>
 #include <vector>
 
-namespace corvantis::helpers {
+namespace corvantis::x11 {
 
 // The two strings of a window's WM_CLASS property.
 struct WmClass {
@@ -18,7 +19,8 @@ struct WmClass {
 // Looks at top-level windows the way other programs find the recorder: a
 // window's class is the second string of WM_CLASS; top-level windows are the
 // children of the root and, for clients that a window manager reparented
-// into a frame, the children of those frames.
+// into a frame, the children of those frames. The connection is not owned;
+// on a broken one nothing is found.
 class WindowLookup {
 public:
     WindowLookup(xcb_connection_t* connection, xcb_window_t root);
@@ -30,7 +32,9 @@ public:
     // The first top-level window of that class, from the top of the stacking
     // order, mapped or not; XCB_WINDOW_NONE when there is none. The server is
     // grabbed for the walk, so that a window manager cannot move a client
-    // between frame and root half way through.
+    // between frame and root half way through (as it does when a window is
+    // withdrawn). Every reply is collected before deciding, so that no
+    // answer is left behind on a connection that a toolkit keeps using.
     xcb_window_t findByClass(std::string_view className) const;
 
     // The client window that a child of the root stands for: the window
@@ -39,7 +43,8 @@ public:
     // frame); the window itself when neither.
     xcb_window_t clientOf(xcb_window_t topLevel) const;
 
-    // Children of a window from the top of the stacking order down.
+    // Children of a window from the top of the stacking order down; empty
+    // when the window is gone.
     std::vector<xcb_window_t> childrenTopFirst(xcb_window_t window) const;
 
     // Whether two windows were created by the same X client: the server
@@ -48,11 +53,26 @@ public:
     bool sameClient(xcb_window_t a, xcb_window_t b) const;
 
 private:
+    // What a window's WM_CLASS says of the class looked for; NoClass for a
+    // window without WM_CLASS (a frame, a bare window) or one that is gone.
+    enum class ClassMatch : std::uint8_t { NoClass, Other, Match };
+
     xcb_window_t findByClassUngrabbed(std::string_view className) const;
+    // The answers for all windows, asked for at once.
+    std::vector<ClassMatch> matchClasses(const std::vector<xcb_window_t>& windows, std::string_view className) const;
 
     xcb_connection_t* connection_;
     xcb_window_t root_;
     std::uint32_t resourceIdMask_;
 };
 
-} // namespace corvantis::helpers
+// Screen screenNumber of the connection (the number that xcb_connect
+// returned), the first screen when there is no such screen; nullptr on a
+// broken connection.
+const xcb_screen_t* screenOf(xcb_connection_t* connection, int screenNumber);
+
+// The root window of screenOf(connection, screenNumber); XCB_WINDOW_NONE on
+// a broken connection.
+xcb_window_t rootOfScreen(xcb_connection_t* connection, int screenNumber);
+
+} // namespace corvantis::x11

@@ -162,7 +162,7 @@ std::int64_t offsetWithin(const Samples& part, const Samples& whole)
 
 } // namespace
 
-class TestPulseSoundDevice : public QObject {
+class PulseSoundDeviceTest : public QObject {
     Q_OBJECT
 
 private slots:
@@ -207,7 +207,7 @@ private:
     QString m_longTone;
 };
 
-void TestPulseSoundDevice::initTestCase()
+void PulseSoundDeviceTest::initTestCase()
 {
     QProcess pactl;
     pactl.start(QStringLiteral("pactl"), {QStringLiteral("info")});
@@ -224,7 +224,7 @@ void TestPulseSoundDevice::initTestCase()
     QVERIFY(writeWav(m_longTone, tone(600, 3000)));
 }
 
-QString TestPulseSoundDevice::copyOf(const QString& fixture, const QString& name)
+QString PulseSoundDeviceTest::copyOf(const QString& fixture, const QString& name)
 {
     const QString path = m_dir.filePath(name);
     QFile::remove(path);
@@ -233,7 +233,7 @@ QString TestPulseSoundDevice::copyOf(const QString& fixture, const QString& name
 
 // Records while the sound is played into the speaker, with some quiet before
 // and after, then stops.
-void TestPulseSoundDevice::recordWhileHearing(PulseSoundDevice& device, const Samples& sound)
+void PulseSoundDeviceTest::recordWhileHearing(PulseSoundDevice& device, const Samples& sound)
 {
     device.record();
     QVERIFY2(device.mode() == PlayerMode::Recording, qPrintable(device.lastError()));
@@ -249,7 +249,7 @@ void TestPulseSoundDevice::recordWhileHearing(PulseSoundDevice& device, const Sa
 // Plays from where the device is and returns what the speaker heard. The
 // device must report Playing at once and Stopped on its own, not before the
 // sound to play had time to be played.
-void TestPulseSoundDevice::playAndListen(PulseSoundDevice& device, std::int64_t samplesToPlay, const QList<int>& tones,
+void PulseSoundDeviceTest::playAndListen(PulseSoundDevice& device, std::int64_t samplesToPlay, const QList<int>& tones,
                                          QList<ToneSegment>* heard)
 {
     SpeakerMonitor monitor;
@@ -271,7 +271,7 @@ void TestPulseSoundDevice::playAndListen(PulseSoundDevice& device, std::int64_t 
 
 // ---- a device that is not open ----
 
-void TestPulseSoundDevice::closedDeviceRefuses_data()
+void PulseSoundDeviceTest::closedDeviceRefuses_data()
 {
     QTest::addColumn<Operation>("operation");
     QTest::addColumn<bool>("openedBefore");
@@ -287,7 +287,7 @@ void TestPulseSoundDevice::closedDeviceRefuses_data()
     }
 }
 
-void TestPulseSoundDevice::closedDeviceRefuses()
+void PulseSoundDeviceTest::closedDeviceRefuses()
 {
     QFETCH(Operation, operation);
     QFETCH(bool, openedBefore);
@@ -310,7 +310,7 @@ void TestPulseSoundDevice::closedDeviceRefuses()
     QCOMPARE(fileBytes(take), before);
 }
 
-void TestPulseSoundDevice::closeWhenClosedIsHarmless()
+void PulseSoundDeviceTest::closeWhenClosedIsHarmless()
 {
     PulseSoundDevice device;
     device.close();
@@ -324,7 +324,7 @@ void TestPulseSoundDevice::closeWhenClosedIsHarmless()
     QCOMPARE(device.lastError(), QString());
 }
 
-void TestPulseSoundDevice::closeDiscardsUnsavedSound()
+void PulseSoundDeviceTest::closeDiscardsUnsavedSound()
 {
     const QString take = copyOf(m_template, QStringLiteral("discarded.wav"));
     const QByteArray before = fileBytes(take);
@@ -341,7 +341,7 @@ void TestPulseSoundDevice::closeDiscardsUnsavedSound()
     QCOMPARE(device.recordingLength(), std::int64_t{3}); // the template's samples, nothing recorded
 }
 
-void TestPulseSoundDevice::openRefusesBadFiles_data()
+void PulseSoundDeviceTest::openRefusesBadFiles_data()
 {
     QTest::addColumn<FileMaker>("make");
     QTest::addColumn<QString>("reason");
@@ -387,7 +387,7 @@ void TestPulseSoundDevice::openRefusesBadFiles_data()
         << FileMaker(writeText(riffWave(formatChunk() + manyChunks + dataChunk(4)))) << "chunks";
 }
 
-void TestPulseSoundDevice::opensWavWithOtherChunks_data()
+void PulseSoundDeviceTest::opensWavWithOtherChunks_data()
 {
     QTest::addColumn<QByteArray>("bytes");
     QTest::addColumn<std::int64_t>("samples");
@@ -400,7 +400,7 @@ void TestPulseSoundDevice::opensWavWithOtherChunks_data()
 
 // Files as other programs write them: metadata lists, sizes of a stream cut
 // short. They open with the sound they hold.
-void TestPulseSoundDevice::opensWavWithOtherChunks()
+void PulseSoundDeviceTest::opensWavWithOtherChunks()
 {
     QFETCH(QByteArray, bytes);
     QFETCH(std::int64_t, samples);
@@ -417,7 +417,7 @@ void TestPulseSoundDevice::opensWavWithOtherChunks()
     QCOMPARE(device.recordingLength(), samples);
 }
 
-void TestPulseSoundDevice::openRefusesBadFiles()
+void PulseSoundDeviceTest::openRefusesBadFiles()
 {
     QFETCH(FileMaker, make);
     QFETCH(QString, reason);
@@ -448,7 +448,7 @@ void TestPulseSoundDevice::openRefusesBadFiles()
 
 // ---- playing ----
 
-void TestPulseSoundDevice::playsFromThePosition_data()
+void PulseSoundDeviceTest::playsFromThePosition_data()
 {
     QTest::addColumn<qint64>("seekTo"); // -1: no seek
     QTest::addColumn<bool>("playedToTheEndBefore");
@@ -461,7 +461,7 @@ void TestPulseSoundDevice::playsFromThePosition_data()
     QTest::newRow("again at the end rewinds") << qint64(-1) << true << kStairs;
 }
 
-void TestPulseSoundDevice::playsFromThePosition()
+void PulseSoundDeviceTest::playsFromThePosition()
 {
     QFETCH(qint64, seekTo);
     QFETCH(bool, playedToTheEndBefore);
@@ -489,14 +489,14 @@ void TestPulseSoundDevice::playsFromThePosition()
         QVERIFY2(qAbs(toneMilliseconds(heard, frequency) - kStepMs) <= kToleranceMs, qPrintable(describe(heard)));
 }
 
-void TestPulseSoundDevice::pauseContinuesWhereItStopped_data()
+void PulseSoundDeviceTest::pauseContinuesWhereItStopped_data()
 {
     QTest::addColumn<bool>("withResume"); // else with a second pause()
     QTest::newRow("pause again") << false;
     QTest::newRow("resume") << true;
 }
 
-void TestPulseSoundDevice::pauseContinuesWhereItStopped()
+void PulseSoundDeviceTest::pauseContinuesWhereItStopped()
 {
     QFETCH(bool, withResume);
     PulseSoundDevice device;
@@ -537,7 +537,7 @@ void TestPulseSoundDevice::pauseContinuesWhereItStopped()
 
 // ---- recording ----
 
-void TestPulseSoundDevice::recordingAgainContinuesIt()
+void PulseSoundDeviceTest::recordingAgainContinuesIt()
 {
     const QString take = copyOf(m_template, QStringLiteral("continued.wav"));
     PulseSoundDevice device;
@@ -569,7 +569,7 @@ void TestPulseSoundDevice::recordingAgainContinuesIt()
 
 enum class PlayAfterRecording { SeekToStart, AtTheEnd, SavedAndReopened };
 
-void TestPulseSoundDevice::recordingIsHeard_data()
+void PulseSoundDeviceTest::recordingIsHeard_data()
 {
     QTest::addColumn<int>("how");
     QTest::newRow("unsaved, after seek to the start") << int(PlayAfterRecording::SeekToStart);
@@ -577,7 +577,7 @@ void TestPulseSoundDevice::recordingIsHeard_data()
     QTest::newRow("saved, closed and opened again") << int(PlayAfterRecording::SavedAndReopened);
 }
 
-void TestPulseSoundDevice::recordingIsHeard()
+void PulseSoundDeviceTest::recordingIsHeard()
 {
     QFETCH(int, how);
     const QString take = copyOf(m_template, QStringLiteral("heard.wav"));
@@ -622,14 +622,14 @@ void TestPulseSoundDevice::recordingIsHeard()
 
 enum class SaveFailure { FileTooLarge, FolderGone };
 
-void TestPulseSoundDevice::failedSaveKeepsTheOldFile_data()
+void PulseSoundDeviceTest::failedSaveKeepsTheOldFile_data()
 {
     QTest::addColumn<int>("failure");
     QTest::newRow("the file system refuses the size") << int(SaveFailure::FileTooLarge);
     QTest::newRow("the folder is gone") << int(SaveFailure::FolderGone);
 }
 
-void TestPulseSoundDevice::failedSaveKeepsTheOldFile()
+void PulseSoundDeviceTest::failedSaveKeepsTheOldFile()
 {
     QFETCH(int, failure);
     const QString folder = m_dir.filePath(QStringLiteral("save-%1").arg(failure));
@@ -686,7 +686,7 @@ void TestPulseSoundDevice::failedSaveKeepsTheOldFile()
     QVERIFY2(toneSequence(segments) == kStairs.mid(0, 2), qPrintable(describe(segments)));
 }
 
-void TestPulseSoundDevice::saveReplacesAPlantedLink()
+void PulseSoundDeviceTest::saveReplacesAPlantedLink()
 {
     // Someone else's file, and a link to it where the recording is saved.
     const QString victim = m_dir.filePath(QStringLiteral("victim.txt"));
@@ -715,7 +715,7 @@ void TestPulseSoundDevice::saveReplacesAPlantedLink()
 
 // With the output suspended by the server (as a desktop does to an idle
 // card), every operation still returns at once: none waits for the server.
-void TestPulseSoundDevice::nothingWaitsForASuspendedOutput()
+void PulseSoundDeviceTest::nothingWaitsForASuspendedOutput()
 {
     const auto suspend = [](bool on) {
         QProcess pactl;
@@ -759,7 +759,7 @@ void TestPulseSoundDevice::nothingWaitsForASuspendedOutput()
 // A long recording on a busy machine, against parecord on the same input in
 // the same run: the recording holds as much as parecord does, every step of
 // the sound in its place and at its length.
-void TestPulseSoundDevice::captureKeepsEverySampleUnderLoad()
+void PulseSoundDeviceTest::captureKeepsEverySampleUnderLoad()
 {
     // Noise: any 10 ms of it tell where they are, unlike a steady tone.
     Samples sound(static_cast<std::size_t>(samplesIn(22000)));
@@ -813,7 +813,7 @@ void TestPulseSoundDevice::captureKeepsEverySampleUnderLoad()
 
 // ---- without a sound server ----
 
-void TestPulseSoundDevice::missingSoundServerIsReported()
+void PulseSoundDeviceTest::missingSoundServerIsReported()
 {
     ScopedEnvironment environment;
     environment.set("PULSE_SERVER", "unix:" + QFile::encodeName(m_dir.filePath(QStringLiteral("nobody/native"))));
@@ -843,7 +843,7 @@ void TestPulseSoundDevice::missingSoundServerIsReported()
 
 enum class ServerLoss { BeforeRecording, WhileRecording, BeforePlaying, WhilePlaying };
 
-void TestPulseSoundDevice::soundServerGoingAway_data()
+void PulseSoundDeviceTest::soundServerGoingAway_data()
 {
     QTest::addColumn<int>("when");
     QTest::newRow("before recording") << int(ServerLoss::BeforeRecording);
@@ -852,7 +852,7 @@ void TestPulseSoundDevice::soundServerGoingAway_data()
     QTest::newRow("while playing") << int(ServerLoss::WhilePlaying);
 }
 
-void TestPulseSoundDevice::soundServerGoingAway()
+void PulseSoundDeviceTest::soundServerGoingAway()
 {
     QFETCH(int, when);
     LosableSoundServer server;
@@ -928,5 +928,5 @@ void TestPulseSoundDevice::soundServerGoingAway()
     QCOMPARE(device.mode(), PlayerMode::NotReady);
 }
 
-QTEST_GUILESS_MAIN(TestPulseSoundDevice)
+QTEST_GUILESS_MAIN(PulseSoundDeviceTest)
 #include "tst_pulsesounddevice.moc"

@@ -48,6 +48,21 @@ inline Spread spreadOf(std::vector<double> values)
     return {values[values.size() / 2], values.front(), values.back()};
 }
 
+inline const char* verdict(bool met)
+{
+    return met ? "met" : "MISSED";
+}
+
+// name_median with its goal (a bound in ms) and whether it is met, then
+// name_min and name_max, with the given decimals.
+inline void printSpreadAgainstGoal(const char* name, const Spread& spread, double goalMs, int decimals = 3)
+{
+    std::printf("%s_median: %.*f ms (goal < %.0f ms: %s)\n", name, decimals, spread.median, goalMs,
+                verdict(spread.median < goalMs));
+    std::printf("%s_min: %.*f ms\n", name, decimals, spread.min);
+    std::printf("%s_max: %.*f ms\n", name, decimals, spread.max);
+}
+
 class BenchDisplay {
 public:
     explicit BenchDisplay(const char* bench) : bench_(bench)

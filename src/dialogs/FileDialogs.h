@@ -5,8 +5,6 @@
 
 #include <optional>
 
-class QWidget;
-
 namespace corvantis {
 
 // What an open or save dialog is asked to show.
@@ -27,17 +25,6 @@ public:
     virtual std::optional<QString> chooseFileToOpen(const FileDialogRequest& request) = 0;
     // Asks before replacing an existing file; resizable.
     virtual std::optional<QString> chooseFileToSave(const FileDialogRequest& request) = 0;
-};
-
-class QtFileDialogs : public FileDialogs {
-public:
-    explicit QtFileDialogs(QWidget* parent = nullptr) : parent_(parent) {}
-    void setParent(QWidget* parent) { parent_ = parent; }
-    std::optional<QString> chooseFileToOpen(const FileDialogRequest& request) override;
-    std::optional<QString> chooseFileToSave(const FileDialogRequest& request) override;
-
-private:
-    QWidget* parent_;
 };
 
 } // namespace corvantis

@@ -20,6 +20,10 @@ using namespace corvantis::test;
 
 namespace {
 
+// How the say is asked for: Enter while the sentence is recorded, or the
+// say key after End has stopped and saved the recording.
+enum class SayAsked { EnterWhileRecording, SayAfterStop };
+
 // The frequencies of the stretches heard, quiet (0) included.
 QList<int> frequencies(const QList<ToneSegment>& segments)
 {
@@ -139,15 +143,15 @@ private slots:
     // starts where the replayed tone begins less its place in the recording.
     void sayBeginsAfterItsDelay_data()
     {
-        QTest::addColumn<QString>("how");
+        QTest::addColumn<SayAsked>("how");
         QTest::addColumn<int>("delayMs");
-        QTest::newRow("Enter while recording") << "enter" << 600;
-        QTest::newRow("Say after the recording was stopped") << "after stop" << 650;
+        QTest::newRow("Enter while recording") << SayAsked::EnterWhileRecording << 600;
+        QTest::newRow("Say after the recording was stopped") << SayAsked::SayAfterStop << 650;
     }
 
     void sayBeginsAfterItsDelay()
     {
-        QFETCH(QString, how);
+        QFETCH(SayAsked, how);
         QFETCH(int, delayMs);
         SpeakerMonitor monitor;
         QString error;
@@ -155,10 +159,10 @@ private slots:
 
         key(Qt::Key_Return);
         play(joined({tone(700, 300), silence(50)}));
-        if (how == QLatin1String("after stop"))
+        if (how == SayAsked::SayAfterStop)
             key(Qt::Key_End);
         const auto askedAt = static_cast<std::int64_t>(monitor.heardSoFar().size());
-        if (how == QLatin1String("enter"))
+        if (how == SayAsked::EnterWhileRecording)
             key(Qt::Key_Return);
         else
             key(Qt::Key_Plus, Qt::KeypadModifier);
@@ -231,4 +235,4 @@ private slots:
 };
 
 QTEST_MAIN(RecordSaySoundTest)
-#include "tst_recordsay_sound.moc"
+#include "tst_recordsaysound.moc"
