@@ -22,6 +22,12 @@ constexpr int kAnswerTimeoutMs = 5000;
 
 MprisBus::MprisBus(QObject* parent) : QObject(parent), state_(std::make_shared<std::atomic<int>>(0))
 {
+    // Without an address there is no session bus to use: asking for one
+    // would have the bus library start a bus of its own, which outlives us.
+    if (qEnvironmentVariableIsEmpty("DBUS_SESSION_BUS_ADDRESS")) {
+        state_->store(-1);
+        return;
+    }
     // Connecting waits for the bus's answer; a bus that is slow to answer
     // must not hold up the window, so the connection is made aside. The
     // thread ends by itself and is deleted once it has.
