@@ -21,6 +21,7 @@
 // Goal: each within 30 ms of its peer.
 
 #include "BenchDisplay.h"
+#include "EventLoopWaits.h"
 #include "MprisPlayer.h"
 #include "XProbe.h"
 
