@@ -92,6 +92,8 @@ Commands defineCommands(CommandTable& table)
                                     .caption = "S",
                                     .hint = "Save! Right button - Save and play!",
                                     .enabled = false}),
+        .pausePlayersOption =
+            define(table, {.name = "PausePlayers0", .caption = "Pause players while I repeat", .autoCheck = true}),
     };
 }
 

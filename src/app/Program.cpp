@@ -11,6 +11,8 @@
 #include "cooperation/ClickHelperOptions.h"
 #include "cooperation/DroppedFiles.h"
 #include "cooperation/MarkerWindow.h"
+#include "cooperation/MprisBus.h"
+#include "cooperation/PlayersFollowRecorder.h"
 #include "cooperation/ReaderPrograms.h"
 #include "cooperation/VideoPlayer.h"
 #include "cooperation/VideoWindowPause.h"
@@ -21,6 +23,7 @@
 #include "recorder/ActivityDisplay.h"
 #include "recorder/RecordSayController.h"
 #include "saving/SaveCommands.h"
+#include "settings/ProgramOptions.h"
 #include "settings/WindowSettingsApplier.h"
 #include "sound/SoundDevice.h"
 #include "translation/ShippedTranslations.h"
@@ -188,6 +191,8 @@ void Program::runCreationSteps()
     runReportingErrors(reporter, [this] { applyCurrentTranslation(); });
     runReportingErrors(reporter, [this] { computeScratchRecording(); });
     runReportingErrors(reporter, [this] { loadWindowSettings(); });
+    runReportingErrors(reporter, [this] { loadProgramOptions(); });
+    runReportingErrors(reporter, [this] { letPlayersFollowRecorder(); });
     runReportingErrors(reporter, [this] { acceptDroppedFiles(true); });
     deleteScratchRecording();
     window_->layOutControls();
@@ -238,6 +243,38 @@ void Program::loadWindowSettings()
     settingsApplier_->loadWindowSettings();
 }
 
+void Program::loadProgramOptions()
+{
+    options_ = std::make_unique<ProgramOptions>(ProgramOptions::pathBeside(locations_.settingsFile));
+    options_->read();
+    Command& pausePlayers = commands_->pausePlayersOption;
+    pausePlayers.setChecked(options_->flag(ProgramOptions::kPausePlayers));
+    // A changed option is written at once, the whole file; a failure to
+    // write leaves the option as ticked for this run, and is not reported.
+    pausePlayers.setHandler([this, &pausePlayers] {
+        options_->setFlag(ProgramOptions::kPausePlayers, pausePlayers.isChecked());
+        options_->write();
+    });
+}
+
+void Program::letPlayersFollowRecorder()
+{
+    mprisBus_ = std::make_unique<MprisBus>();
+    SoundDevice& device = services_.device;
+    playersFollow_ = std::make_unique<PlayersFollowRecorder>(
+        *mprisBus_, [this] { return options_ && options_->flag(ProgramOptions::kPausePlayers); },
+        [&device] {
+            const PlayerMode mode = device.mode();
+            return mode == PlayerMode::Recording || mode == PlayerMode::Playing || mode == PlayerMode::Paused;
+        });
+    display_->setChangeListener([this](Activity activity) {
+        using Followed = PlayersFollowRecorder::Activity;
+        playersFollow_->activityChanged(activity == Activity::Recording ? Followed::Recording
+                                        : activity == Activity::Idle    ? Followed::Idle
+                                                                        : Followed::Other);
+    });
+}
+
 void Program::acceptDroppedFiles(bool accept)
 {
     droppedFiles_->accept(accept);
@@ -257,6 +294,7 @@ void Program::runShutdownSteps()
     // the user's file with an empty record.
     if (settingsApplier_)
         settingsApplier_->saveWindowSettings();
+    display_->setChangeListener({});
     ignoringErrors([this] { services_.device.stop(); });
     ignoringErrors([this] { services_.device.close(); });
     deleteScratchRecording();

@@ -23,6 +23,9 @@ class FileDialogs;
 class KeyResolver;
 class MainWindow;
 class MarkerWindow;
+class MprisBus;
+class PlayersFollowRecorder;
+class ProgramOptions;
 class PopupMenus;
 class ReaderPrograms;
 class RecordSayController;
@@ -94,6 +97,8 @@ private:
     void loadWindowSettings();
     void acceptDroppedFiles(bool accept);
     void deleteScratchRecording();
+    void loadProgramOptions();
+    void letPlayersFollowRecorder();
 
     void onActivated();
     void onDeactivated();
@@ -127,6 +132,12 @@ private:
     std::unique_ptr<KeyResolver> keyResolver_;
     std::unique_ptr<MarkerWindow> middleMarker_;
     std::unique_ptr<MarkerWindow> rightMarker_;
+
+    // Options beyond the settings record, and the media players that pause
+    // while the user records.
+    std::unique_ptr<ProgramOptions> options_;
+    std::unique_ptr<MprisBus> mprisBus_;
+    std::unique_ptr<PlayersFollowRecorder> playersFollow_;
 };
 
 } // namespace corvantis

@@ -29,6 +29,7 @@ struct Commands {
     Command& middleButtonOption;      // MiddleButtonInAnyProgram0
     Command& rightButtonOption;       // RightButtonInAnyProgram0
     Command& quickSave;               // Save0
+    Command& pausePlayersOption;      // PausePlayers0: players pause while the user records
 };
 
 } // namespace corvantis

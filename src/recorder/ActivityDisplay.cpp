@@ -16,6 +16,8 @@ void ActivityDisplay::setActivity(Activity activity)
         return;
     activity_ = activity;
     view_.showActivity(activity);
+    if (changeListener_)
+        changeListener_(activity);
 }
 
 void ActivityDisplay::showPauseIndicator()

@@ -2,6 +2,8 @@
 
 #include "recorder/Activity.h"
 
+#include <functional>
+
 namespace corvantis {
 
 class RecorderView;
@@ -16,6 +18,10 @@ public:
     Activity activity() const { return activity_; }
     void setActivity(Activity activity);
 
+    // Told of every change of the activity, after it is shown; one
+    // listener, none by default.
+    void setChangeListener(std::function<void(Activity)> listener) { changeListener_ = std::move(listener); }
+
     // The pause column shows the pause indicator.
     void showPauseIndicator();
     // The pause column shows the activity again.
@@ -26,6 +32,7 @@ private:
     RecorderView& view_;
     Activity activity_ = Activity::Idle;
     bool pauseIndicatorShown_ = false;
+    std::function<void(Activity)> changeListener_;
 };
 
 } // namespace corvantis

@@ -241,6 +241,7 @@ private slots:
             "More2|More\n"
             "  Middlebuttoninanyprogram1|Middle button in any program|hidden|unticked\n"
             "  Rightbuttoninanyprogram1|Right button in any program|hidden|unticked\n"
+            "  Pauseplayerswhileirepeat1|Pause players while I repeat|ticked\n"
             "  Microphone2|Microphone\tCtrl+M|hidden\n"
             "  N6\n"
             "  About2|About\n"

@@ -55,6 +55,7 @@ const QStringList kEnglishTemplate = {
     "MiddleButtonInAnyProgram0=Middle button in any program",
     "RightButtonInAnyProgram0=Right button in any program",
     "Save0=S",
+    "PausePlayers0=Pause players while I repeat",
     "[FormCorvantis_Hints]",
     "Record1=Enter",
     "Say1=Enter",

@@ -10,46 +10,51 @@ from pathlib import Path
 CAPTION_KEYS = [
     "Record1", "Say1", "Stop1", "Save1", "MirandelOrPastovaneNextSentence0", "Exit1", "More1",
     "Microphone1", "About1", "Help1", "TranslateInterface0", "Pause1", "Pause000",
-    "MiddleButtonInAnyProgram0", "RightButtonInAnyProgram0", "Save0",
+    "MiddleButtonInAnyProgram0", "RightButtonInAnyProgram0", "Save0", "PausePlayers0",
 ]
 HINT_KEYS = [
     "Record1", "Say1", "Pause1", "MiddleButtonInAnyProgram0", "RightButtonInAnyProgram0", "Save0",
 ]
 
-# Each language: 16 captions, then 6 hints, in the order of the keys above.
+# Each language: 17 captions, then 6 hints, in the order of the keys above.
 TRANSLATIONS = {
     "German": (
         ["Aufnahme", "Anhören", "Stopp", "Speichern...", "Mirandel oder Pastovane: nächster Satz",
          "Beenden", "Mehr", "Mikrofon", "Über", "Hilfe", "Oberfläche übersetzen...", "P", "Pause",
-         "Mittlere Taste in jedem Programm", "Rechte Taste in jedem Programm", "S"],
+         "Mittlere Taste in jedem Programm", "Rechte Taste in jedem Programm", "S",
+         "Player anhalten, während ich nachspreche"],
         ["Enter", "Enter", "Pause", "Mittlere Taste in jedem Programm", "Rechte Taste in jedem Programm",
          "Speichern! Rechte Taste - speichern und abspielen!"],
     ),
     "French": (
         ["Enregistrer", "Écouter", "Arrêter", "Sauvegarder...", "Mirandel ou Pastovane : phrase suivante",
          "Quitter", "Plus", "Microphone", "À propos", "Aide", "Traduire l'interface...", "P", "Pause",
-         "Bouton du milieu dans tout programme", "Bouton droit dans tout programme", "S"],
+         "Bouton du milieu dans tout programme", "Bouton droit dans tout programme", "S",
+         "Mettre les lecteurs en pause pendant que je répète"],
         ["Entrée", "Entrée", "Pause", "Bouton du milieu dans tout programme", "Bouton droit dans tout programme",
          "Sauvegarder ! Bouton droit - sauvegarder et écouter !"],
     ),
     "Spanish": (
         ["Grabar", "Escuchar", "Detener", "Guardar...", "Mirandel o Pastovane: siguiente frase",
          "Salir", "Más", "Micrófono", "Acerca de", "Ayuda", "Traducir la interfaz...", "P", "Pausa",
-         "Botón central en cualquier programa", "Botón derecho en cualquier programa", "G"],
+         "Botón central en cualquier programa", "Botón derecho en cualquier programa", "G",
+         "Pausar los reproductores mientras repito"],
         ["Intro", "Intro", "Pausa", "Botón central en cualquier programa", "Botón derecho en cualquier programa",
          "¡Guardar! Botón derecho - ¡guardar y reproducir!"],
     ),
     "Russian": (
         ["Запись", "Слушать", "Стоп", "Сохранить...", "Mirandel или Pastovane: следующее предложение",
          "Выход", "Ещё", "Микрофон", "О программе", "Справка", "Перевести интерфейс...", "П", "Пауза",
-         "Средняя кнопка в любой программе", "Правая кнопка в любой программе", "С"],
+         "Средняя кнопка в любой программе", "Правая кнопка в любой программе", "С",
+         "Приостанавливать плееры, пока я повторяю"],
         ["Enter", "Enter", "Пауза", "Средняя кнопка в любой программе", "Правая кнопка в любой программе",
          "Сохранить! Правая кнопка - сохранить и прослушать!"],
     ),
     "Ukrainian": (
         ["Запис", "Слухати", "Стоп", "Зберегти...", "Mirandel або Pastovane: наступне речення",
          "Вихід", "Ще", "Мікрофон", "Про програму", "Довідка", "Перекласти інтерфейс...", "П", "Пауза",
-         "Середня кнопка в будь-якій програмі", "Права кнопка в будь-якій програмі", "З"],
+         "Середня кнопка в будь-якій програмі", "Права кнопка в будь-якій програмі", "З",
+         "Призупиняти плеєри, поки я повторюю"],
         ["Enter", "Enter", "Пауза", "Середня кнопка в будь-якій програмі", "Права кнопка в будь-якій програмі",
          "Зберегти! Права кнопка - зберегти й прослухати!"],
     ),

@@ -1,0 +1,143 @@
+// The options file beside the settings file: what a missing, unreadable or
+// damaged file means, and what a written one holds.
+
+#include "TestFiles.h"
+#include "settings/ProgramOptions.h"
+
+#include <QDir>
+#include <QFileInfo>
+#include <QTemporaryDir>
+#include <QTest>
+
+#include <sys/stat.h>
+
+using namespace corvantis;
+using namespace corvantis::test;
+
+class TestProgramOptions : public QObject {
+    Q_OBJECT
+
+private slots:
+    void besideTheSettingsFile();
+    void readingGivesOptionOrDefault_data();
+    void readingGivesOptionOrDefault();
+    void readingWhatIsNoFileGivesDefaults_data();
+    void readingWhatIsNoFileGivesDefaults();
+    void writtenOptionsReadBack();
+    void failedWriteKeepsThePreviousFile();
+};
+
+void TestProgramOptions::besideTheSettingsFile()
+{
+    QCOMPARE(ProgramOptions::pathBeside(QStringLiteral("/data/corvantis_Files/corvantis")),
+             QStringLiteral("/data/corvantis_Files/options.ini"));
+}
+
+void TestProgramOptions::readingGivesOptionOrDefault_data()
+{
+    QTest::addColumn<QByteArray>("content");
+    QTest::addColumn<bool>("readable");
+    QTest::addColumn<bool>("pausePlayers");
+
+    QTest::newRow("off") << QByteArray("[General]\nPausePlayers=false\n") << true << false;
+    QTest::newRow("on") << QByteArray("[General]\nPausePlayers=true\n") << true << true;
+    QTest::newRow("off, no section, CR LF") << QByteArray("PausePlayers=false\r\n") << true << false;
+    QTest::newRow("neither true nor false") << QByteArray("[General]\nPausePlayers=0\n") << true << true;
+    QTest::newRow("other keys only") << QByteArray("[General]\nHearSomething=false\n") << true << true;
+    QTest::newRow("empty") << QByteArray() << true << true;
+    QTest::newRow("binary garbage") << QByteArray("\xff\xfe\0\x01[\n=\n\x80PausePlayers", 20) << true << true;
+    QTest::newRow("the settings record") << QByteArray(1036, '\0') << true << true;
+    QTest::newRow("larger than an options file")
+        << QByteArray("[General]\nPausePlayers=false\n") + QByteArray(70000, ';') << false << true;
+}
+
+void TestProgramOptions::readingGivesOptionOrDefault()
+{
+    QFETCH(QByteArray, content);
+    QFETCH(bool, readable);
+    QFETCH(bool, pausePlayers);
+    QTemporaryDir folder;
+    const QString path = folder.filePath(QStringLiteral("options.ini"));
+    QVERIFY(writeFile(path, content));
+
+    ProgramOptions options(path);
+    options.setFlag(ProgramOptions::kPausePlayers, !pausePlayers); // what reading must replace
+    QCOMPARE(options.read(), readable);
+    QCOMPARE(options.flag(ProgramOptions::kPausePlayers), pausePlayers);
+    QCOMPARE(readFile(path), content); // reading never changes the file
+}
+
+void TestProgramOptions::readingWhatIsNoFileGivesDefaults_data()
+{
+    QTest::addColumn<QString>("kind");
+    QTest::newRow("missing") << QStringLiteral("missing");
+    QTest::newRow("a folder") << QStringLiteral("folder");
+    QTest::newRow("a FIFO") << QStringLiteral("fifo");
+    QTest::newRow("a dangling link") << QStringLiteral("dangling");
+}
+
+void TestProgramOptions::readingWhatIsNoFileGivesDefaults()
+{
+    QFETCH(QString, kind);
+    QTemporaryDir folder;
+    const QString path = folder.filePath(QStringLiteral("options.ini"));
+    if (kind == QLatin1String("folder"))
+        QVERIFY(QDir(folder.path()).mkdir(QStringLiteral("options.ini")));
+    else if (kind == QLatin1String("fifo"))
+        QCOMPARE(::mkfifo(QFile::encodeName(path).constData(), 0600), 0);
+    else if (kind == QLatin1String("dangling"))
+        QVERIFY(QFile::link(folder.filePath(QStringLiteral("nowhere")), path));
+
+    ProgramOptions options(path);
+    options.setFlag(ProgramOptions::kPausePlayers, false);
+    QVERIFY(!options.read()); // a FIFO would hang here
+    QVERIFY(options.flag(ProgramOptions::kPausePlayers));
+}
+
+void TestProgramOptions::writtenOptionsReadBack()
+{
+    QTemporaryDir folder;
+    const QString path = folder.filePath(QStringLiteral("options.ini"));
+    // A newer program's option survives; ours is replaced.
+    QVERIFY(writeFile(path, "[General]\nHearSomething=true\nPausePlayers=true\nWeird%20Key=1\n"));
+
+    ProgramOptions written(path);
+    QVERIFY(written.read());
+    written.setFlag(ProgramOptions::kPausePlayers, false);
+    QVERIFY(written.write());
+
+    QCOMPARE(readFile(path), QByteArray("[General]\nHearSomething=true\nPausePlayers=false\n"));
+    QCOMPARE(QFileInfo(path).permissions() & (QFile::ReadGroup | QFile::ReadOther | QFile::WriteOther),
+             QFile::Permissions());
+    QCOMPARE(QDir(folder.path()).entryList(QDir::AllEntries | QDir::Hidden | QDir::NoDotAndDotDot),
+             QStringList{QStringLiteral("options.ini")});
+
+    ProgramOptions again(path);
+    QVERIFY(again.read());
+    QCOMPARE(again.flag(ProgramOptions::kPausePlayers), false);
+    QCOMPARE(again.flag(QStringLiteral("HearSomething")), true);
+
+    // A default is written too, so that the file tells what the program does.
+    QVERIFY(QFile::remove(path));
+    QVERIFY(ProgramOptions(path).write());
+    QCOMPARE(readFile(path), QByteArray("[General]\nPausePlayers=true\n"));
+}
+
+void TestProgramOptions::failedWriteKeepsThePreviousFile()
+{
+    QTemporaryDir folder;
+    const QString path = folder.filePath(QStringLiteral("options.ini"));
+    ProgramOptions options(path);
+    options.setFlag(ProgramOptions::kPausePlayers, false);
+    QVERIFY(!ProgramOptions(folder.filePath(QStringLiteral("missing/options.ini"))).write());
+
+    // A folder in the way of the rename: the write fails and leaves nothing.
+    QVERIFY(QDir(folder.path()).mkdir(QStringLiteral("options.ini")));
+    QVERIFY(!options.write());
+    QVERIFY(QFileInfo(path).isDir());
+    QCOMPARE(QDir(folder.path()).entryList(QDir::AllEntries | QDir::Hidden | QDir::NoDotAndDotDot),
+             QStringList{QStringLiteral("options.ini")});
+}
+
+QTEST_GUILESS_MAIN(TestProgramOptions)
+#include "tst_programoptions.moc"
