@@ -15,6 +15,7 @@
 #include "cooperation/VideoPlayer.h"
 #include "cooperation/VideoWindowPause.h"
 #include "cooperation/X11KeyPoster.h"
+#include "platform/FileMoveOnce.h"
 #include "platform/Shell.h"
 #include "platform/WindowServices.h"
 #include "recorder/ActivityDisplay.h"
@@ -172,6 +173,8 @@ void Program::FormCreate()
         // Installed where its user cannot write, the program keeps its data per user.
         computeDataLocations(locations_, isWritableFolder(locations_.exeFolder), QProcessEnvironment::systemEnvironment());
         makeDataFolderParents(locations_);
+        makeSettingsFolder(locations_);
+        moveEarlierSettings();
     });
     runReportingErrors(reporter, [this] { makeEnglishTranslation(); });
     runReportingErrors(reporter, [this] { applyCurrentTranslation(); });
@@ -180,6 +183,17 @@ void Program::FormCreate()
     runReportingErrors(reporter, [this] { acceptDroppedFiles(true); });
     deleteScratchRecording();
     window_->FormResize();
+}
+
+void Program::moveEarlierSettings()
+{
+    // An earlier install kept its settings with the translations; they move
+    // once, and a newer file at the new place is never replaced.
+    if (locations_.earlierSettingsFolder.isEmpty())
+        return;
+    const QString folder = settingsFolderOf(locations_);
+    for (const QString& name : settingsFileNames(locations_))
+        moveFileOnce(locations_.earlierSettingsFolder + name, folder + name);
 }
 
 void Program::computeLocations()
@@ -264,13 +278,13 @@ void Program::FormActivate()
 {
     services_.windows.joinTopmostBand(static_cast<WindowId>(window_->winId()));
     if (clickOptions_)
-        clickOptions_->refresh();
+        clickOptions_->requestRefresh();
 }
 
 void Program::FormDeactivate()
 {
     if (clickOptions_)
-        clickOptions_->refresh();
+        clickOptions_->requestRefresh();
 }
 
 void Program::Exit1Execute()

@@ -83,6 +83,7 @@ private:
     // The steps of creation and shutdown.
     void FormCreate();
     void FormDestroy();
+    void moveEarlierSettings();
     void computeLocations();
     void offerClickOptions();
     void makeEnglishTranslation();

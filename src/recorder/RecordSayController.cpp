@@ -71,8 +71,50 @@ RecordSayController::RecordSayController(CommandTable& commands, SoundDevice& de
 
     // A recording that the sound system refuses or loses after record()
     // returned: the window is red, so the user must hear why nothing is
-    // recorded.
-    device_.setCaptureFailureListener([this](const QString& reason) { reporter_.report(reason); });
+    // recorded. A refusal that left no sound at all leaves no take either;
+    // the recorder turns idle once the handler that is running (the
+    // listener may be called from inside a device step) has finished.
+    device_.setCaptureFailureListener([this](const QString& reason, SoundDevice::CaptureLeft left) {
+        reporter_.report(reason);
+        if (left != SoundDevice::CaptureLeft::Nothing)
+            return;
+        const quint64 gesture = gesturesBegun_;
+        QMetaObject::invokeMethod(
+            this,
+            [this, gesture] {
+                // A record or say begun since is the learner's newer wish.
+                if (gesture == gesturesBegun_)
+                    runReportingErrors(reporter_, [this] { dropRefusedRecording(); });
+            },
+            Qt::QueuedConnection);
+    });
+}
+
+void RecordSayController::dropRefusedRecording()
+{
+    // A device in use again (the learner paused and continued) is not the
+    // refused recording any more.
+    const PlayerMode mode = device_.mode();
+    if (mode == PlayerMode::Recording || mode == PlayerMode::Playing || mode == PlayerMode::Paused)
+        return;
+    becomeIdleWithoutTake();
+}
+
+void RecordSayController::becomeIdleWithoutTake()
+{
+    tmSay_.disable();
+    tmControlSaying_.disable();
+    tmDelayPlayer_.disable();
+    device_.close();
+    // As at start: nothing to say, save or pause.
+    say1_.setEnabled(false);
+    save1_.setEnabled(false);
+    pause1_.setEnabled(false);
+    pause000_.setEnabled(false);
+    save0_.setEnabled(false);
+    display_.setActivityColour(clBlack);
+    display_.followActivityColour();
+    view_.focusRecordButton();
 }
 
 void RecordSayController::handlePendingMessages()
@@ -104,6 +146,7 @@ void RecordSayController::Enter1Execute()
 
 void RecordSayController::Record1Execute()
 {
+    ++gesturesBegun_;
     display_.followActivityColour();
     handlePendingMessages();
     say1_.setEnabled(true);
@@ -128,14 +171,23 @@ void RecordSayController::Record1Execute()
         tmSay_.disable();
     tmControlSaying_.disable();
     tmDelayPlayer_.disable();
-    writeRecordingTemplate(scratchRecording_);
-    device_.setFileName(scratchRecording_);
-    device_.open();
-    startRecording();
+    // The previous take is gone from here on. When the new recording cannot
+    // be made, the error is shown and the recorder is idle with no take: a
+    // red window would claim a recording, and a save would write nothing.
+    try {
+        writeRecordingTemplate(scratchRecording_);
+        device_.setFileName(scratchRecording_);
+        device_.open();
+        startRecording();
+    } catch (...) {
+        becomeIdleWithoutTake();
+        throw;
+    }
 }
 
 void RecordSayController::Say1Execute()
 {
+    ++gesturesBegun_;
     display_.followActivityColour();
     view_.focusRecordButton();
     display_.setActivityColour(clGreen);

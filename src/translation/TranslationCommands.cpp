@@ -124,8 +124,10 @@ void TranslationCommands::TranslateInterface0Execute()
     const QString folder = locations_.translationsFolder;
     if (QFileInfo(folder).isDir()) {
         transDialog1_.fileName.clear();
+        // Only the dialog opens there: the process's current directory is
+        // where quick saves go without a remembered folder, and only the
+        // save dialogs choose it.
         transDialog1_.folder = folder;
-        QDir::setCurrent(folder);
     }
     const std::optional<QString> chosen = dialogs_.chooseFileToOpen(transDialog1_);
     if (!chosen)

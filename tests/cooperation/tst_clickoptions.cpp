@@ -78,7 +78,16 @@ struct HelperFiles {
                            folder.filePath(QStringLiteral("RightClickForCorvantis"))};
 };
 
-enum class Trigger { TickMiddle, TickRight, Shown, Restored, WindowActivated, ApplicationActivated, StartTimer };
+enum class Trigger {
+    TickMiddle,
+    TickRight,
+    Shown,
+    Restored,
+    WindowActivated,
+    ApplicationActivated,
+    SwitchBetweenPrograms, // the window and the application activated by one event
+    StartTimer
+};
 
 } // namespace
 
@@ -226,19 +235,23 @@ void TestClickOptions::startsAtEachTrigger_data()
                                     << "untouched";
     QTest::newRow("restored, right on") << false << true << Trigger::Restored << QStringList{"R"} << 1 << "hidden"
                                         << "untouched";
-    QTest::newRow("window activated, both on: right twice")
-        << true << true << Trigger::WindowActivated << QStringList{"M", "R", "R"} << 2 << "shown"
+    QTest::newRow("window activated, both on: each once")
+        << true << true << Trigger::WindowActivated << QStringList{"M", "R"} << 1 << "shown"
         << "shown";
     QTest::newRow("window activated, right on")
-        << false << true << Trigger::WindowActivated << QStringList{"R", "R"} << 2 << "hidden"
+        << false << true << Trigger::WindowActivated << QStringList{"R"} << 1 << "hidden"
         << "shown";
     QTest::newRow("application activated, both on")
-        << true << true << Trigger::ApplicationActivated << QStringList{"M", "R", "R"} << 2 << "shown"
+        << true << true << Trigger::ApplicationActivated << QStringList{"M", "R"} << 1 << "shown"
         << "shown";
-    QTest::newRow("window activated, both off") << false << false << Trigger::WindowActivated << none << 2 << "hidden"
+    QTest::newRow("switch between programs, both on: one refresh")
+        << true << true << Trigger::SwitchBetweenPrograms << QStringList{"M", "R"} << 1 << "shown"
+        << "shown";
+    QTest::newRow("window activated, both off") << false << false << Trigger::WindowActivated << none << 1 << "hidden"
                                                 << "hidden";
-    QTest::newRow("start timer, middle on") << true << false << Trigger::StartTimer << QStringList{"M"} << 2 << "shown"
-                                            << "hidden";
+    QTest::newRow("start timer, both on") << true << true << Trigger::StartTimer << QStringList{"M", "R"} << 1
+                                          << "shown"
+                                          << "shown";
 }
 
 void TestClickOptions::startsAtEachTrigger()
@@ -282,9 +295,13 @@ void TestClickOptions::startsAtEachTrigger()
         options.MiddleButtonInAnyProgram0Execute();
         break;
     case Trigger::WindowActivated:
-        options.refresh();
+        options.requestRefresh();
         break;
     case Trigger::ApplicationActivated:
+        options.applicationStateChanged(Qt::ApplicationActive);
+        break;
+    case Trigger::SwitchBetweenPrograms:
+        options.requestRefresh();
         options.applicationStateChanged(Qt::ApplicationActive);
         break;
     case Trigger::StartTimer:
@@ -292,6 +309,8 @@ void TestClickOptions::startsAtEachTrigger()
         break;
     }
 
+    // The refresh that was asked for runs once the events at hand are handled.
+    QCoreApplication::sendPostedEvents(&options);
     QCOMPARE(startsIn(shell, paths), starts);
     QCOMPARE(focused, focusCalls);
     // A marker that no handler touched stays hidden, as created.
@@ -320,9 +339,11 @@ void TestClickOptions::startTimerTicksOnce()
 
     // Application state: a change to active refreshes, and so does the
     // change away from it; a repeated state does not.
-    options.applicationStateChanged(Qt::ApplicationActive);
-    options.applicationStateChanged(Qt::ApplicationActive);
-    options.applicationStateChanged(Qt::ApplicationInactive);
+    for (const Qt::ApplicationState state :
+         {Qt::ApplicationActive, Qt::ApplicationActive, Qt::ApplicationInactive}) {
+        options.applicationStateChanged(state);
+        QCoreApplication::sendPostedEvents(&options);
+    }
     QCOMPARE(startsIn(shell, paths), (QStringList{"M", "M", "M"}));
 }
 
@@ -347,7 +368,7 @@ void TestClickOptions::markersGoneFirst()
     middle.reset();
     right.reset();
     options.refresh();
-    QCOMPARE(startsIn(shell, helpers.paths), (QStringList{"M", "R", "R", "M", "R", "R"}));
+    QCOMPARE(startsIn(shell, helpers.paths), (QStringList{"M", "R", "M", "R"}));
 }
 
 void TestClickOptions::missingHelperFileIsLeftAlone_data()
@@ -356,7 +377,7 @@ void TestClickOptions::missingHelperFileIsLeftAlone_data()
     QTest::addColumn<bool>("rightGone");
     QTest::addColumn<QStringList>("starts");
 
-    QTest::newRow("middle gone") << true << false << QStringList{"R", "R"};
+    QTest::newRow("middle gone") << true << false << QStringList{"R"};
     QTest::newRow("right gone") << false << true << QStringList{"M"};
     QTest::newRow("both gone") << true << true << QStringList{};
 }

@@ -27,6 +27,8 @@
 using namespace corvantis;
 using corvantis::test::TestWindow;
 
+Q_DECLARE_METATYPE(corvantis::SoundDevice::CaptureLeft)
+
 namespace {
 
 QString colourName(const QColor& colour)
@@ -564,26 +566,45 @@ private slots:
         QCOMPARE(scratch.readAll(), expected);
     }
 
-    void failuresOfARecordAreShownAndTheWindowStaysRed_data()
+    // The commands of the take and the pause that are enabled now.
+    QStringList takeCommandsEnabled()
+    {
+        QStringList enabled;
+        for (const char* name : {"Say1", "Save0", "Save1", "Pause1", "Pause000"})
+            if (w->command(name).isEnabled())
+                enabled << QString::fromLatin1(name);
+        return enabled;
+    }
+
+    void failuresOfARecordAreShownAndLeaveNoTake_data()
     {
         QTest::addColumn<QString>("failure");
         QTest::addColumn<QString>("message");
+        QTest::addColumn<bool>("afterATake");
         QTest::newRow("the sound system refuses") << "refuse"
-                                                  << "no input device";
+                                                  << "no input device" << false;
+        QTest::newRow("the sound system refuses the next take") << "refuse"
+                                                                << "no input device" << true;
         QTest::newRow("the sound system refuses without a reason")
             << "refuse without a reason"
             << "No sound input could be opened: is a sound server (PipeWire or PulseAudio) running?\n"
-               "(Unknown error code)";
+               "(Unknown error code)"
+            << false;
         QTest::newRow("the device cannot open the file") << "open"
-                                                         << "busy";
+                                                         << "busy" << true;
         QTest::newRow("the scratch file cannot be created") << "scratch"
-                                                            << "Cannot create file \"%1\". File exists";
+                                                            << "Cannot create file \"%1\". File exists" << false;
     }
 
-    void failuresOfARecordAreShownAndTheWindowStaysRed()
+    void failuresOfARecordAreShownAndLeaveNoTake()
     {
         QFETCH(QString, failure);
         QFETCH(QString, message);
+        QFETCH(bool, afterATake);
+        if (afterATake) {
+            enterState(QStringLiteral("recording"));
+            event(QStringLiteral("T"));
+        }
         if (failure == QLatin1String("refuse"))
             w->device.recordRefusal = QStringLiteral("no input device");
         else if (failure == QLatin1String("refuse without a reason"))
@@ -592,21 +613,38 @@ private slots:
             w->device.openFailure = QStringLiteral("busy");
         else
             QVERIFY(QDir().mkpath(w->scratchRecording()));
+        w->device.log.clear();
         event(QStringLiteral("E"));
         if (message.contains(QLatin1String("%1")))
             message = message.arg(w->scratchRecording());
+        // Shown once; idle as at start, with the device closed and nothing
+        // to say, save or pause: a take the sound system never made.
         QCOMPARE(w->reporter.errors, QStringList{message});
-        QCOMPARE(colour(), QStringLiteral("red"));
-        QVERIFY(mode() != QStringLiteral("recording"));
+        QCOMPARE(colour(), QStringLiteral("black"));
+        QCOMPARE(mode(), QStringLiteral("closed"));
+        QCOMPARE(takeCommandsEnabled(), QStringList());
+        QCOMPARE(runningTimers(), QStringList());
         if (failure == QLatin1String("scratch"))
             QVERIFY(!w->device.log.contains(QStringLiteral("open")));
-        if (failure.startsWith(QLatin1String("refuse")))
-            return;
-        // A later say fails quietly and the window turns black again.
-        w->device.openFailure = QStringLiteral("busy");
-        event(QStringLiteral("E"));
-        QTRY_COMPARE_WITH_TIMEOUT(colour(), QStringLiteral("black"), 2000);
+        // The keys that would save, say or pause do nothing now.
+        w->device.log.clear();
+        key(Qt::Key_S, Qt::ControlModifier);
+        key(Qt::Key_Return, Qt::ControlModifier);
+        QVERIFY(!w->command("Save0").execute());
+        QTest::qWait(700); // a say would have fired by now
+        QCOMPARE(w->device.log, QStringList());
+        QCOMPARE(colour(), QStringLiteral("black"));
         QCOMPARE(w->reporter.errors.size(), 1);
+
+        // Once the cause is gone, Enter records as usual.
+        w->device.recordRefusal.clear();
+        w->device.refuseRecordWithoutReason = false;
+        w->device.openFailure.clear();
+        QVERIFY(QDir().rmdir(w->scratchRecording()) || failure != QLatin1String("scratch"));
+        event(QStringLiteral("E"));
+        QCOMPARE(colour(), QStringLiteral("red"));
+        QCOMPARE(mode(), QStringLiteral("recording"));
+        QCOMPARE(takeCommandsEnabled(), (QStringList{"Say1", "Save0", "Save1", "Pause1", "Pause000"}));
     }
 
     // Toggles that arrive together, handled where the handlers let pending
@@ -677,14 +715,50 @@ private slots:
         QCOMPARE(w->reporter.errors.size(), 1);
     }
 
-    void aRecordingRefusedAfterItStartedIsShown()
+    void aRecordingFailingAfterItStartedIsShown_data()
     {
+        QTest::addColumn<SoundDevice::CaptureLeft>("left");
+        QTest::addColumn<QString>("expectedColour");
+        QTest::addColumn<QString>("expectedMode");
+        QTest::addColumn<QStringList>("enabled");
+        QTest::newRow("refused before any sound: idle, no take")
+            << SoundDevice::CaptureLeft::Nothing << "black"
+            << "closed" << QStringList();
+        // Cut short: what came is kept, as a paused recording that a pause
+        // command may continue and a save may keep.
+        QTest::newRow("lost after some sound: the take stays")
+            << SoundDevice::CaptureLeft::Sound << "red"
+            << "stopped" << QStringList{"Say1", "Save0", "Save1", "Pause1", "Pause000"};
+    }
+
+    void aRecordingFailingAfterItStartedIsShown()
+    {
+        QFETCH(SoundDevice::CaptureLeft, left);
+        QFETCH(QString, expectedColour);
+        QFETCH(QString, expectedMode);
+        QFETCH(QStringList, enabled);
         enterState(QStringLiteral("recording"));
         w->device.failCapture(
-            QStringLiteral("No sound input could be opened: is a sound server (PipeWire or PulseAudio) running?"));
+            QStringLiteral("No sound input could be opened: is a sound server (PipeWire or PulseAudio) running?"),
+            left);
         QCOMPARE(w->reporter.errors.size(), 1);
+        QTRY_COMPARE_WITH_TIMEOUT(colour(), expectedColour, 1000);
+        QCOMPARE(mode(), expectedMode);
+        QCOMPARE(takeCommandsEnabled(), enabled);
+        QCOMPARE(w->reporter.errors.size(), 1);
+    }
+
+    void aRefusalHeardLateLeavesANewRecordingAlone()
+    {
+        // The refusal of the last recording reaches the recorder while the
+        // learner has started another: the new one goes on.
+        enterState(QStringLiteral("recording"));
+        w->device.failCapture(QStringLiteral("refused"), SoundDevice::CaptureLeft::Nothing);
+        event(QStringLiteral("R"));
+        QCoreApplication::processEvents();
         QCOMPARE(colour(), QStringLiteral("red"));
-        QCOMPARE(mode(), QStringLiteral("stopped"));
+        QCOMPARE(mode(), QStringLiteral("recording"));
+        QCOMPARE(takeCommandsEnabled(), (QStringList{"Say1", "Save0", "Save1", "Pause1", "Pause000"}));
     }
 
     void messageFromAnotherProgramActsAsEnter()

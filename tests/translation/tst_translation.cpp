@@ -17,6 +17,7 @@
 #include <QComboBox>
 #include <QDir>
 #include <QFile>
+#include <QFileInfo>
 #include <QGroupBox>
 #include <QLabel>
 #include <QPushButton>
@@ -225,6 +226,7 @@ private slots:
     void currentTranslationAppliesToCommandsAndPanels();
     void missingOrUnreadableCurrentChangesNothing();
     void translateInterfaceCopiesAndApplies();
+    void choosingATranslationLeavesTheSaveFolder();
     void translateInterfaceFailures();
     void dialogKeepsItsChoiceWhenTheFolderIsGone();
 
@@ -368,7 +370,6 @@ void TranslationTest::translateInterfaceCopiesAndApplies()
     QCOMPARE(request.defaultSuffix, QStringLiteral("txt"));
     QCOMPARE(request.folder, folder);
     QCOMPARE(request.fileName, QString());
-    QCOMPARE(QDir(rig.dialogs.currentDirectories.constFirst()), QDir(folder));
 
     QCOMPARE(readFile(rig.locations().currentTranslationFile),
              fileOf({"[FormCorvantis_Captions]", "Record1=Aufnahme", "Say1=Hören"}));
@@ -389,6 +390,28 @@ void TranslationTest::translateInterfaceCopiesAndApplies()
     rig.run("TranslateInterface0");
     QCOMPARE(rig.window.reporter.errors, QStringList());
     QCOMPARE(readFile(rig.locations().currentTranslationFile), fileOf(kEnglishTemplate));
+}
+
+void TranslationTest::choosingATranslationLeavesTheSaveFolder()
+{
+    // No remembered save folder: a quick save goes to the process's current
+    // directory, before a translation is chosen as after.
+    QTemporaryDir saving;
+    QVERIFY(QDir::setCurrent(saving.path()));
+    MainWindowRig rig;
+    rig.run("AcMakeTranslationEnglish0");
+    rig.dialogs.answer = rig.locations().englishTranslationFile;
+    rig.run("TranslateInterface0");
+    QCOMPARE(rig.dialogs.requests.size(), 1);
+    QCOMPARE(rig.dialogs.requests.constFirst().folder, rig.locations().translationsFolder);
+    QCOMPARE(QDir(rig.dialogs.currentDirectories.constFirst()), QDir(saving.path()));
+    QCOMPARE(QDir(QDir::currentPath()), QDir(saving.path()));
+
+    rig.window.command("Record1").execute();
+    QVERIFY(rig.window.command("Save0").execute());
+    QCOMPARE(rig.window.reporter.errors, QStringList());
+    QVERIFY(QFileInfo(saving.filePath(QStringLiteral("001.wav"))).isFile());
+    QVERIFY(!QFileInfo::exists(rig.locations().translationsFolder + QStringLiteral("001.wav")));
 }
 
 void TranslationTest::translateInterfaceFailures()
