@@ -19,17 +19,18 @@ HINT_KEYS = [
 # Each language: 16 captions, then 6 hints, in the order of the keys above.
 TRANSLATIONS = {
     "German": (
-        ["Aufnahme", "Anhören", "Stopp", "Speichern...", "Mirandel oder Pastovane: nächster Satz",
-         "Beenden", "Mehr", "Mikrofon", "Über", "Hilfe", "Oberfläche übersetzen...", "P", "Pause",
-         "Mittlere Taste in jedem Programm", "Rechte Taste in jedem Programm", "S"],
-        ["Enter", "Enter", "Pause", "Mittlere Taste in jedem Programm", "Rechte Taste in jedem Programm",
-         "Speichern! Rechte Taste - speichern und abspielen!"],
+        ["Aufnehmen", "Anhören", "Stopp", "Speichern...", "Mirandel oder Pastovane: nächster Satz",
+         "Beenden", "Mehr", "Mikrofon", "Info", "Hilfe", "Oberfläche übersetzen...", "P", "Pause",
+         "Mittlere Maustaste in jedem Programm", "Rechte Maustaste in jedem Programm", "S"],
+        ["Enter", "Enter", "Pause", "Mittlere Maustaste in jedem Programm", "Rechte Maustaste in jedem Programm",
+         "Speichern! Rechte Maustaste - speichern und abspielen!"],
     ),
     "French": (
         ["Enregistrer", "Écouter", "Arrêter", "Sauvegarder...", "Mirandel ou Pastovane : phrase suivante",
-         "Quitter", "Plus", "Microphone", "À propos", "Aide", "Traduire l'interface...", "P", "Pause",
-         "Bouton du milieu dans tout programme", "Bouton droit dans tout programme", "S"],
-        ["Entrée", "Entrée", "Pause", "Bouton du milieu dans tout programme", "Bouton droit dans tout programme",
+         "Quitter", "Autres", "Microphone", "À propos", "Aide", "Traduire l'interface...", "P", "Pause",
+         "Bouton du milieu dans tous les programmes", "Bouton droit dans tous les programmes", "S"],
+        ["Entrée", "Entrée", "Pause", "Bouton du milieu dans tous les programmes",
+         "Bouton droit dans tous les programmes",
          "Sauvegarder ! Bouton droit - sauvegarder et écouter !"],
     ),
     "Spanish": (
@@ -48,8 +49,8 @@ TRANSLATIONS = {
     ),
     "Ukrainian": (
         ["Запис", "Слухати", "Стоп", "Зберегти...", "Mirandel або Pastovane: наступне речення",
-         "Вихід", "Ще", "Мікрофон", "Про програму", "Довідка", "Перекласти інтерфейс...", "П", "Пауза",
-         "Середня кнопка в будь-якій програмі", "Права кнопка в будь-якій програмі", "З"],
+         "Вихід", "Більше", "Мікрофон", "Про програму", "Довідка", "Перекласти інтерфейс...", "П", "Пауза",
+         "Середня кнопка в будь-якій програмі", "Права кнопка в будь-якій програмі", "Ф"],
         ["Enter", "Enter", "Пауза", "Середня кнопка в будь-якій програмі", "Права кнопка в будь-якій програмі",
          "Зберегти! Права кнопка - зберегти й прослухати!"],
     ),
