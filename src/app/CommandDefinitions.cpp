@@ -52,6 +52,13 @@ void defineCommands(CommandTable& table)
         {"RightButtonInAnyProgram0", "Right button in any program", "Right button in any program",
          none, "", true, true, true},
         {"Save0", "S", "Save! Right button - Save and play!", none, "", false, true, false},
+        // The words for the state that the colours show: the coloured
+        // panel's accessible name (caption) and description and tooltip
+        // (hint). Texts only: no handler, shown in no menu.
+        {"StateIdle0", "Idle", "Idle: nothing is recorded or played", none, "", true, false, false},
+        {"StateRecording0", "Recording", "Recording: Enter stops and plays it back", none, "", true, false, false},
+        {"StateSaying0", "Saying", "Saying: the recording is played back", none, "", true, false, false},
+        {"StatePaused0", "Paused", "Paused: the pause button continues", none, "", true, false, false},
     };
     for (const CommandDefinition& definition : definitions) {
         Command* command = table.add(QString::fromLatin1(definition.name));

@@ -51,7 +51,9 @@ Program::Program(ProgramServices services) : services_(std::move(services))
     CommandTable& commands = *commands_;
 
     recorderView_ = std::make_unique<WidgetRecorderView>(
-        RecorderWidgets{&window_->PnMain(), &window_->pnPause(), &window_->BtRecord(), &window_->BtSay()});
+        RecorderWidgets{&window_->PnMain(), &window_->pnPause(), &window_->BtRecord(), &window_->BtSay()},
+        StateTexts{&commands[QStringLiteral("StateIdle0")], &commands[QStringLiteral("StateRecording0")],
+                   &commands[QStringLiteral("StateSaying0")], &commands[QStringLiteral("StatePaused0")]});
     display_ = std::make_unique<ActivityDisplay>(*recorderView_);
     controller_ = std::make_unique<RecordSayController>(commands, services_.device, *display_, *recorderView_,
                                                         services_.reporter);

@@ -7,6 +7,7 @@ class QWidget;
 namespace corvantis {
 
 class ColourPanel;
+class Command;
 
 // The window's widgets that the recorder reaches.
 struct RecorderWidgets {
@@ -16,11 +17,23 @@ struct RecorderWidgets {
     QWidget* btSay = nullptr;
 };
 
+// The translatable words for each state that the colours show: a command's
+// caption names the state, its hint describes it.
+struct StateTexts {
+    const Command* idle = nullptr;
+    const Command* recording = nullptr;
+    const Command* saying = nullptr;
+    const Command* paused = nullptr;
+};
+
 // The recorder's view on Qt widgets: focus on the buttons, and the colours
-// of the two panels.
+// of the two panels. The main panel also says the state in words, for
+// those who cannot tell red from green and for screen readers: its
+// accessible name, accessible description and tooltip follow the colours
+// and the translation in force.
 class WidgetRecorderView : public RecorderView {
 public:
-    explicit WidgetRecorderView(RecorderWidgets widgets) : widgets_(widgets) {}
+    WidgetRecorderView(RecorderWidgets widgets, StateTexts texts);
 
     void focusRecordButton() override;
     void focusSayButton() override;
@@ -31,7 +44,11 @@ public:
     void followMainColour() override;
 
 private:
+    // The state that the panels show now, in words on the main panel.
+    void sayState();
+
     RecorderWidgets widgets_;
+    StateTexts texts_;
 };
 
 } // namespace corvantis

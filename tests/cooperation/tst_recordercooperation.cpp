@@ -10,6 +10,8 @@
 #include "XdotoolClick.h"
 
 #include <QDir>
+#include <QElapsedTimer>
+#include <QScopeGuard>
 #include <QFile>
 #include <QProcess>
 #include <QTemporaryDir>
@@ -88,6 +90,92 @@ void closeRecorderAndHelpers(XProbe& x, QProcess& recorder, const std::vector<pi
         QVERIFY2(waitForExit(helper, 20000), qPrintable(QStringLiteral("helper %1 still runs").arg(helper)));
 }
 
+// Stand-ins for the two click helpers beside the recorder copy, each
+// counting its starts in "<its path>.starts".
+struct CountedHelpers {
+    explicit CountedHelpers(const RecorderInstallation& installation)
+        : middle(installation.besideProgram(QStringLiteral("MiddleClickForCorvantis"))),
+          right(installation.besideProgram(QStringLiteral("RightClickForCorvantis")))
+    {
+        for (const QString& path : {middle, right}) {
+            QFile::copy(QStringLiteral(CORVANTIS_SOURCE_DIR "/tests/cooperation/fixtures/count-starts"), path);
+            QFile::setPermissions(path, QFile::ReadOwner | QFile::WriteOwner | QFile::ExeOwner);
+        }
+    }
+
+    static qsizetype startsOf(const QString& path)
+    {
+        QFile log(path + QStringLiteral(".starts"));
+        return log.open(QIODevice::ReadOnly) ? log.readAll().count('\n') : 0;
+    }
+    qsizetype middleStarts() const { return startsOf(middle); }
+    qsizetype rightStarts() const { return startsOf(right); }
+
+    // Whether a started stand-in still runs, its line maybe not yet written:
+    // a script's command line names it after the shell.
+    bool anyRunning() const
+    {
+        for (const QString& entry : QDir(QStringLiteral("/proc")).entryList(QDir::Dirs)) {
+            QFile commandLine(QStringLiteral("/proc/%1/cmdline").arg(entry));
+            if (entry.toInt() > 0 && commandLine.open(QIODevice::ReadOnly)) {
+                const QList<QByteArray> arguments = commandLine.readAll().split('\0');
+                for (const QString& path : {middle, right})
+                    if (arguments.contains(QFile::encodeName(path)))
+                        return true;
+            }
+        }
+        return false;
+    }
+
+    QString middle;
+    QString right;
+};
+
+// Waits until the recorder has handled what the X server brought it before
+// now: its window answers a _NET_WM_PING (ICCCM/EWMH) by sending it back to
+// the root window, from the thread that handles its events.
+bool recorderCaughtUp(XProbe& x, xcb_window_t window)
+{
+    xcb_connection_t* c = xcb_connect(nullptr, nullptr);
+    const auto disconnect = qScopeGuard([c] { xcb_disconnect(c); });
+    if (xcb_connection_has_error(c))
+        return false;
+    const xcb_window_t root = xcb_setup_roots_iterator(xcb_get_setup(c)).data->root;
+    const std::uint32_t mask = XCB_EVENT_MASK_SUBSTRUCTURE_NOTIFY;
+    xcb_change_window_attributes(c, root, XCB_CW_EVENT_MASK, &mask);
+    static std::uint32_t stamp = 1000;
+    ++stamp;
+    const xcb_atom_t protocols = x.atom("WM_PROTOCOLS");
+    const xcb_atom_t ping = x.atom("_NET_WM_PING");
+    xcb_client_message_event_t event{};
+    event.response_type = XCB_CLIENT_MESSAGE;
+    event.format = 32;
+    event.window = window;
+    event.type = protocols;
+    event.data.data32[0] = ping;
+    event.data.data32[1] = stamp;
+    event.data.data32[2] = window;
+    xcb_send_event(c, 0, window, XCB_EVENT_MASK_NO_EVENT, reinterpret_cast<const char*>(&event));
+    xcb_flush(c);
+    QElapsedTimer clock;
+    clock.start();
+    while (clock.elapsed() < 20000) {
+        pollfd readable{xcb_get_file_descriptor(c), POLLIN, 0};
+        ::poll(&readable, 1, 100);
+        while (xcb_generic_event_t* received = xcb_poll_for_event(c)) {
+            const auto* message = reinterpret_cast<const xcb_client_message_event_t*>(received);
+            const bool answer = (received->response_type & 0x7f) == XCB_CLIENT_MESSAGE && message->type == protocols
+                                && message->data.data32[0] == ping && message->data.data32[1] == stamp;
+            std::free(received);
+            if (answer)
+                return true;
+        }
+        if (xcb_connection_has_error(c))
+            return false;
+    }
+    return false;
+}
+
 } // namespace
 
 class TestRecorderCooperation : public QObject {
@@ -100,6 +188,7 @@ private slots:
     void helpersEndWithTheRecorder();
     void pageDownReachesTheReader();
     void droppedFileStartsThePlayer();
+    void eachSwitchStartsEachHelperOnce();
 
 private:
     XProbe x;
@@ -118,6 +207,13 @@ private:
         QTRY_VERIFY_WITH_TIMEOUT(x.isKeyboardGrabbed(), 20000);
         xdotool(QStringList{QStringLiteral("key"), QStringLiteral("--delay"), QStringLiteral("50")} + keys);
         QTRY_VERIFY_WITH_TIMEOUT(!x.isKeyboardGrabbed(), 20000);
+    }
+
+    // Every start that the recorder made until now has been counted.
+    void settle(xcb_window_t recorder, const CountedHelpers& helpers)
+    {
+        QVERIFY2(recorderCaughtUp(x, recorder), "the recorder did not answer");
+        QTRY_VERIFY_WITH_TIMEOUT(!helpers.anyRunning(), 20000);
     }
 
     bool markerShown(const QByteArray& markerClass)
@@ -295,6 +391,64 @@ void TestRecorderCooperation::droppedFileStartsThePlayer()
     QCOMPARE(drag.exitCode(), 0);
     QTRY_VERIFY_WITH_TIMEOUT(!loggedArguments(logger).isEmpty(), 20000);
     QCOMPARE(loggedArguments(logger), QStringList{first});
+
+    closeRecorder(x, recorder);
+}
+
+
+void TestRecorderCooperation::eachSwitchStartsEachHelperOnce()
+{
+    // Both options ticked in one run and restored by the window settings in
+    // the next, so that nothing but the switches below starts a helper.
+    RecorderInstallation installation;
+    const CountedHelpers helpers(installation);
+    {
+        QProcess recorder;
+        installation.start(recorder);
+        const xcb_window_t window = waitForRecorderWindow(x);
+        QVERIFY2(window != XCB_WINDOW_NONE, "the recorder's window did not show");
+        chooseFromMenu(window, {"Up", "Up", "Right", "Return"});
+        if (QTest::currentTestFailed())
+            return;
+        chooseFromMenu(window, {"Up", "Up", "Right", "Down", "Return"});
+        if (QTest::currentTestFailed())
+            return;
+        QTRY_VERIFY_WITH_TIMEOUT(markerShown("TFormCorvantisAutohotkeyR"), 20000);
+        closeRecorder(x, recorder);
+    }
+
+    QProcess recorder;
+    installation.start(recorder);
+    const xcb_window_t window = waitForRecorderWindow(x);
+    QVERIFY2(window != XCB_WINDOW_NONE, "the recorder's window did not show");
+    QTRY_VERIFY_WITH_TIMEOUT(markerShown("TFormCorvantisAutohotkeyR"), 20000);
+    // The start timer's one refresh, 1000 ms after the window was made, is
+    // over: it was due before the first answer, and the second answer comes
+    // after the round of events that ran it.
+    QTest::qWait(1500);
+    QVERIFY(recorderCaughtUp(x, window));
+    settle(window, helpers);
+    const qsizetype middleBefore = helpers.middleStarts();
+    const qsizetype rightBefore = helpers.rightStarts();
+    QVERIFY(middleBefore > 0 && rightBefore > 0);
+
+    // To another program: the recorder's window and the recorder as the
+    // foreground program are deactivated by the one switch.
+    FixtureWindow other;
+    openClickTarget(other);
+    xdotool({QStringLiteral("windowactivate"), QStringLiteral("--sync"), other.idText()});
+    QTRY_VERIFY_WITH_TIMEOUT(helpers.middleStarts() > middleBefore && helpers.rightStarts() > rightBefore, 20000);
+    settle(window, helpers);
+    QCOMPARE(helpers.middleStarts(), middleBefore + 1);
+    QCOMPARE(helpers.rightStarts(), rightBefore + 1);
+
+    // And back.
+    xdotool({QStringLiteral("windowactivate"), QStringLiteral("--sync"), QString::number(window)});
+    QTRY_VERIFY_WITH_TIMEOUT(helpers.middleStarts() > middleBefore + 1 && helpers.rightStarts() > rightBefore + 1,
+                             20000);
+    settle(window, helpers);
+    QCOMPARE(helpers.middleStarts(), middleBefore + 2);
+    QCOMPARE(helpers.rightStarts(), rightBefore + 2);
 
     closeRecorder(x, recorder);
 }

@@ -690,6 +690,40 @@ private slots:
         QVERIFY2(w->reporter.errors.isEmpty(), qPrintable(w->reporter.errors.join('\n')));
     }
 
+    // The state in words on the coloured panel, for screen readers and for
+    // eyes that do not tell red from green.
+    void stateIsSaidInWords_data()
+    {
+        QTest::addColumn<QString>("state");
+        QTest::addColumn<QString>("name");
+        QTest::addColumn<QString>("description");
+        const QString idle = QStringLiteral("Idle: nothing is recorded or played");
+        const QString recording = QStringLiteral("Recording: Enter stops and plays it back");
+        const QString saying = QStringLiteral("Saying: the recording is played back");
+        const QString paused = QStringLiteral("Paused: the pause button continues");
+        QTest::newRow("idle") << "idle" << "Idle" << idle;
+        QTest::newRow("recording") << "recording" << "Recording" << recording;
+        QTest::newRow("recording paused") << "recording paused" << "Paused" << paused;
+        QTest::newRow("say pending") << "say pending" << "Saying" << saying;
+        QTest::newRow("saying") << "saying" << "Saying" << saying;
+        QTest::newRow("saying paused") << "saying paused" << "Paused" << paused;
+        QTest::newRow("idle after a say") << "idle after a say" << "Idle" << idle;
+    }
+
+    void stateIsSaidInWords()
+    {
+        QFETCH(QString, state);
+        QFETCH(QString, name);
+        QFETCH(QString, description);
+        enterState(state);
+        const QWidget* panel = w->window().findChild<QWidget*>(QStringLiteral("PnMain"));
+        QVERIFY(panel);
+        // The pause indicator comes with the pause display's next tick.
+        QTRY_COMPARE_WITH_TIMEOUT(panel->accessibleName(), name, 1000);
+        QCOMPARE(panel->accessibleDescription(), description);
+        QCOMPARE(panel->toolTip(), description);
+    }
+
     void aFailedSaveIsShownAndTheTakeKept()
     {
         enterState(QStringLiteral("recording"));

@@ -60,6 +60,10 @@ const QStringList kEnglishTemplate = {
     "MiddleButtonInAnyProgram0=Middle button in any program",
     "RightButtonInAnyProgram0=Right button in any program",
     "Save0=S",
+    "StateIdle0=Idle",
+    "StateRecording0=Recording",
+    "StateSaying0=Saying",
+    "StatePaused0=Paused",
     "[FormCorvantis_Hints]",
     "Record1=Enter",
     "Say1=Enter",
@@ -67,6 +71,10 @@ const QStringList kEnglishTemplate = {
     "MiddleButtonInAnyProgram0=Middle button in any program",
     "RightButtonInAnyProgram0=Right button in any program",
     "Save0=Save! Right button - Save and play!",
+    "StateIdle0=Idle: nothing is recorded or played",
+    "StateRecording0=Recording: Enter stops and plays it back",
+    "StateSaying0=Saying: the recording is played back",
+    "StatePaused0=Paused: the pause button continues",
 };
 
 const char* const kTranslationCommands[] = {"AcMakeTranslationEnglish0", "AcTranslateFromTranslationCurrent0",
@@ -227,6 +235,7 @@ private slots:
     void missingOrUnreadableCurrentChangesNothing();
     void translateInterfaceCopiesAndApplies();
     void choosingATranslationLeavesTheSaveFolder();
+    void stateWordsAreTranslated();
     void translateInterfaceFailures();
     void dialogKeepsItsChoiceWhenTheFolderIsGone();
 
@@ -412,6 +421,27 @@ void TranslationTest::choosingATranslationLeavesTheSaveFolder()
     QCOMPARE(rig.window.reporter.errors, QStringList());
     QVERIFY(QFileInfo(saving.filePath(QStringLiteral("001.wav"))).isFile());
     QVERIFY(!QFileInfo::exists(rig.locations().translationsFolder + QStringLiteral("001.wav")));
+}
+
+void TranslationTest::stateWordsAreTranslated()
+{
+    // The words for the state follow the translation in force, in the
+    // state that the recorder is in.
+    MainWindowRig rig;
+    rig.run("AcMakeTranslationEnglish0");
+    const QWidget* panel = rig.window.window().findChild<QWidget*>(QStringLiteral("PnMain"));
+    QVERIFY(panel);
+    QCOMPARE(panel->accessibleName(), QStringLiteral("Idle"));
+    rig.currentFrom({"[FormCorvantis_Captions]", "StateIdle0=Bereit", "StateRecording0=Aufnahme",
+                     "[FormCorvantis_Hints]", "StateIdle0=Bereit: nichts wird aufgenommen",
+                     "StateRecording0=Aufnahme läuft"});
+    rig.run("AcTranslateFromTranslationCurrent0");
+    QCOMPARE(panel->accessibleName(), QStringLiteral("Bereit"));
+    QCOMPARE(panel->accessibleDescription(), QStringLiteral("Bereit: nichts wird aufgenommen"));
+    QCOMPARE(panel->toolTip(), QStringLiteral("Bereit: nichts wird aufgenommen"));
+    rig.window.command("Record1").execute();
+    QCOMPARE(panel->accessibleName(), QStringLiteral("Aufnahme"));
+    QCOMPARE(panel->toolTip(), QStringLiteral("Aufnahme läuft"));
 }
 
 void TranslationTest::translateInterfaceFailures()
