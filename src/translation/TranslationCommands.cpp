@@ -81,6 +81,10 @@ void TranslationCommands::exportTo(const QString& target)
         if (existing.isFile() && !existing.isSymLink())
             QFile::setPermissions(target, existing.permissions() | QFile::ReadOwner | QFile::WriteOwner);
         std::optional<ProfileFile> held = ProfileFile::read(target);
+        if (!held && existing.isFile() && existing.size() > FileBytes::kReadLimit)
+            fail(QStringLiteral("\"%1\" is larger than 1 MiB, the most a translation file may hold. "
+                                "Move it away or make it smaller, then try again.")
+                     .arg(target));
         if (!held)
             failUnableToWrite(target);
         file = std::move(*held);

@@ -236,6 +236,8 @@ private slots:
     void translateInterfaceCopiesAndApplies();
     void choosingATranslationLeavesTheSaveFolder();
     void stateWordsAreTranslated();
+    void templateOverATooLargeFileSaysWhy_data();
+    void templateOverATooLargeFileSaysWhy();
     void translateInterfaceFailures();
     void dialogKeepsItsChoiceWhenTheFolderIsGone();
 
@@ -301,6 +303,41 @@ void TranslationTest::translationNewAccumulatesAndIsOpened()
     expected = kEnglishTemplate;
     expected[1] = QStringLiteral("Record1=Aufnahme");
     QCOMPARE(readFile(path), fileOf(expected));
+}
+
+void TranslationTest::templateOverATooLargeFileSaysWhy_data()
+{
+    QTest::addColumn<qsizetype>("size");
+    QTest::addColumn<bool>("refused");
+    QTest::newRow("1 MiB: read and written") << qsizetype(1024 * 1024) << false;
+    QTest::newRow("a byte more: refused, and said why") << qsizetype(1024 * 1024 + 1) << true;
+}
+
+void TranslationTest::templateOverATooLargeFileSaysWhy()
+{
+    QFETCH(qsizetype, size);
+    QFETCH(bool, refused);
+    MainWindowRig rig;
+    rig.run("AcMakeTranslationEnglish0");
+    const QString path = rig.locations().translationsFolder + QStringLiteral("TranslationNew.txt");
+    // Comment lines of a file that someone let grow.
+    QByteArray before(size, ';');
+    for (qsizetype i = 79; i < size; i += 80)
+        before[i] = '\n';
+    QVERIFY(writeFile(path, before));
+
+    rig.run("AcMakeTranslationNew0");
+    if (refused) {
+        QCOMPARE(rig.window.reporter.errors,
+                 QStringList{"\"" + path
+                             + "\" is larger than 1 MiB, the most a translation file may hold. Move it away or make "
+                               "it smaller, then try again."});
+        QCOMPARE(readFile(path), before);
+        QCOMPARE(rig.window.shell.documents, QStringList());
+    } else {
+        QCOMPARE(rig.window.reporter.errors, QStringList());
+        QCOMPARE(rig.window.shell.documents, QStringList{path});
+    }
 }
 
 void TranslationTest::failedExportLeavesThePreviousFile()
