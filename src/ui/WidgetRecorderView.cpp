@@ -11,7 +11,7 @@ WidgetRecorderView::WidgetRecorderView(RecorderWidgets widgets, StateTexts texts
     // A translation changes the words while the state stays.
     for (const Command* command : {texts_.idle, texts_.recording, texts_.saying, texts_.paused})
         if (command)
-            QObject::connect(command, &Command::changed, widgets_.mainPanel, [this] { sayState(); });
+            QObject::connect(command, &Command::changed, &connections_, [this] { sayState(); });
 }
 
 void WidgetRecorderView::sayState()
@@ -28,12 +28,7 @@ void WidgetRecorderView::sayState()
         state = texts_.saying;
     if (!state)
         return;
-    ColourPanel& panel = *widgets_.mainPanel;
-    if (panel.accessibleName() != state->caption())
-        panel.setAccessibleName(state->caption());
-    if (panel.accessibleDescription() != state->hint())
-        panel.setAccessibleDescription(state->hint());
-    panel.setToolTip(state->hint());
+    widgets_.mainPanel->setStateWords(state->caption(), state->hint());
 }
 
 void WidgetRecorderView::focusRecordButton()

@@ -2,6 +2,8 @@
 
 #include "recorder/RecorderView.h"
 
+#include <QObject>
+
 class QWidget;
 
 namespace corvantis {
@@ -49,6 +51,8 @@ private:
 
     RecorderWidgets widgets_;
     StateTexts texts_;
+    // The receiver of the commands' changes, gone with the view.
+    QObject connections_;
 };
 
 } // namespace corvantis

@@ -20,6 +20,8 @@
 #include <QScreen>
 #include <QThread>
 #include <QTimer>
+#include <QHelpEvent>
+#include <QToolTip>
 #include <QWheelEvent>
 
 #include <optional>
@@ -566,6 +568,19 @@ private slots:
         QCOMPARE(scratch.readAll(), expected);
     }
 
+    // The tooltip that a rest of the mouse on the named panel brings.
+    QString tooltipOver(const QString& panelName)
+    {
+        QToolTip::hideText();
+        auto* panel = w->window().findChild<QWidget*>(panelName);
+        if (!panel)
+            return QStringLiteral("<no panel %1>").arg(panelName);
+        const QPoint at(2, 2);
+        QHelpEvent rest(QEvent::ToolTip, at, panel->mapToGlobal(at));
+        QApplication::sendEvent(panel, &rest);
+        return QToolTip::isVisible() ? QToolTip::text() : QString();
+    }
+
     // The commands of the take and the pause that are enabled now.
     QStringList takeCommandsEnabled()
     {
@@ -626,11 +641,11 @@ private slots:
         QCOMPARE(runningTimers(), QStringList());
         if (failure == QLatin1String("scratch"))
             QVERIFY(!w->device.log.contains(QStringLiteral("open")));
-        // The keys that would save, say or pause do nothing now.
+        // Save, say and pause do nothing now.
         w->device.log.clear();
         key(Qt::Key_S, Qt::ControlModifier);
-        key(Qt::Key_Return, Qt::ControlModifier);
-        QVERIFY(!w->command("Save0").execute());
+        for (const char* name : {"Save0", "Save1", "Say1", "Pause1", "Pause000"})
+            QVERIFY2(!w->command(name).execute(), name);
         QTest::qWait(700); // a say would have fired by now
         QCOMPARE(w->device.log, QStringList());
         QCOMPARE(colour(), QStringLiteral("black"));
@@ -721,7 +736,11 @@ private slots:
         // The pause indicator comes with the pause display's next tick.
         QTRY_COMPARE_WITH_TIMEOUT(panel->accessibleName(), name, 1000);
         QCOMPARE(panel->accessibleDescription(), description);
-        QCOMPARE(panel->toolTip(), description);
+        // The tooltip over the bare coloured area beside the buttons.
+        QCOMPARE(tooltipOver(QStringLiteral("PnRecord")), description);
+        QCOMPARE(tooltipOver(QStringLiteral("pnPause")), description);
+        // The panel's hint, which translation files hold, stays its own.
+        QCOMPARE(panel->toolTip(), QString());
     }
 
     void aFailedSaveIsShownAndTheTakeKept()

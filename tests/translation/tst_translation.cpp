@@ -475,10 +475,9 @@ void TranslationTest::stateWordsAreTranslated()
     rig.run("AcTranslateFromTranslationCurrent0");
     QCOMPARE(panel->accessibleName(), QStringLiteral("Bereit"));
     QCOMPARE(panel->accessibleDescription(), QStringLiteral("Bereit: nichts wird aufgenommen"));
-    QCOMPARE(panel->toolTip(), QStringLiteral("Bereit: nichts wird aufgenommen"));
     rig.window.command("Record1").execute();
     QCOMPARE(panel->accessibleName(), QStringLiteral("Aufnahme"));
-    QCOMPARE(panel->toolTip(), QStringLiteral("Aufnahme läuft"));
+    QCOMPARE(panel->accessibleDescription(), QStringLiteral("Aufnahme läuft"));
 }
 
 void TranslationTest::translateInterfaceFailures()
