@@ -35,7 +35,7 @@ struct StateTexts {
 // and the translation in force.
 class WidgetRecorderView : public RecorderView {
 public:
-    WidgetRecorderView(RecorderWidgets widgets, StateTexts texts);
+    explicit WidgetRecorderView(RecorderWidgets widgets, StateTexts texts = {});
 
     void focusRecordButton() override;
     void focusSayButton() override;

@@ -10,8 +10,6 @@
 #include "XdotoolClick.h"
 
 #include <QDir>
-#include <QElapsedTimer>
-#include <QScopeGuard>
 #include <QFile>
 #include <QProcess>
 #include <QTemporaryDir>
@@ -131,49 +129,14 @@ struct CountedHelpers {
     QString right;
 };
 
-// Waits until the recorder has handled what the X server brought it before
-// now: its window answers a _NET_WM_PING (ICCCM/EWMH) by sending it back to
-// the root window, from the thread that handles its events.
-bool recorderCaughtUp(XProbe& x, xcb_window_t window)
+// Message 1024 to the recorder, as another program sends it.
+void sendRecordSay()
 {
-    xcb_connection_t* c = xcb_connect(nullptr, nullptr);
-    const auto disconnect = qScopeGuard([c] { xcb_disconnect(c); });
-    if (xcb_connection_has_error(c))
-        return false;
-    const xcb_window_t root = xcb_setup_roots_iterator(xcb_get_setup(c)).data->root;
-    const std::uint32_t mask = XCB_EVENT_MASK_SUBSTRUCTURE_NOTIFY;
-    xcb_change_window_attributes(c, root, XCB_CW_EVENT_MASK, &mask);
-    static std::uint32_t stamp = 1000;
-    ++stamp;
-    const xcb_atom_t protocols = x.atom("WM_PROTOCOLS");
-    const xcb_atom_t ping = x.atom("_NET_WM_PING");
-    xcb_client_message_event_t event{};
-    event.response_type = XCB_CLIENT_MESSAGE;
-    event.format = 32;
-    event.window = window;
-    event.type = protocols;
-    event.data.data32[0] = ping;
-    event.data.data32[1] = stamp;
-    event.data.data32[2] = window;
-    xcb_send_event(c, 0, window, XCB_EVENT_MASK_NO_EVENT, reinterpret_cast<const char*>(&event));
-    xcb_flush(c);
-    QElapsedTimer clock;
-    clock.start();
-    while (clock.elapsed() < 20000) {
-        pollfd readable{xcb_get_file_descriptor(c), POLLIN, 0};
-        ::poll(&readable, 1, 100);
-        while (xcb_generic_event_t* received = xcb_poll_for_event(c)) {
-            const auto* message = reinterpret_cast<const xcb_client_message_event_t*>(received);
-            const bool answer = (received->response_type & 0x7f) == XCB_CLIENT_MESSAGE && message->type == protocols
-                                && message->data.data32[0] == ping && message->data.data32[1] == stamp;
-            std::free(received);
-            if (answer)
-                return true;
-        }
-        if (xcb_connection_has_error(c))
-            return false;
-    }
-    return false;
+    QProcess tool;
+    tool.start(QStringLiteral(CORVANTIS_BIN_DIR "/corvantis-message"),
+               {QStringLiteral("TFormCorvantis"), QStringLiteral("1024"), QStringLiteral("0"), QStringLiteral("0")});
+    QVERIFY(tool.waitForFinished(20000));
+    QCOMPARE(tool.exitCode(), 0);
 }
 
 } // namespace
@@ -209,10 +172,15 @@ private:
         QTRY_VERIFY_WITH_TIMEOUT(!x.isKeyboardGrabbed(), 20000);
     }
 
-    // Every start that the recorder made until now has been counted.
+    // Every start that the recorder made until now has been counted: the
+    // recorder handles its X events in order, so once it has acted on a
+    // message 1024 sent now (record, or say: the colour shows it), it has
+    // handled what came before; then the stand-ins it started have ended.
     void settle(xcb_window_t recorder, const CountedHelpers& helpers)
     {
-        QVERIFY2(recorderCaughtUp(x, recorder), "the recorder did not answer");
+        const Colour before = shown(recorder);
+        sendRecordSay();
+        QTRY_VERIFY_WITH_TIMEOUT(shown(recorder) != before && shown(recorder) != black, 20000);
         QTRY_VERIFY_WITH_TIMEOUT(!helpers.anyRunning(), 20000);
     }
 
@@ -423,11 +391,11 @@ void TestRecorderCooperation::eachSwitchStartsEachHelperOnce()
     QVERIFY2(window != XCB_WINDOW_NONE, "the recorder's window did not show");
     QTRY_VERIFY_WITH_TIMEOUT(markerShown("TFormCorvantisAutohotkeyR"), 20000);
     // The start timer's one refresh, 1000 ms after the window was made, is
-    // over: it was due before the first answer, and the second answer comes
-    // after the round of events that ran it.
+    // over: it was due before the message that settles the count.
     QTest::qWait(1500);
-    QVERIFY(recorderCaughtUp(x, window));
     settle(window, helpers);
+    if (QTest::currentTestFailed())
+        return;
     const qsizetype middleBefore = helpers.middleStarts();
     const qsizetype rightBefore = helpers.rightStarts();
     QVERIFY(middleBefore > 0 && rightBefore > 0);

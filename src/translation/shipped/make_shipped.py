@@ -11,12 +11,45 @@ CAPTION_KEYS = [
     "Record1", "Say1", "Stop1", "Save1", "MirandelOrPastovaneNextSentence0", "Exit1", "More1",
     "Microphone1", "About1", "Help1", "TranslateInterface0", "Pause1", "Pause000",
     "MiddleButtonInAnyProgram0", "RightButtonInAnyProgram0", "Save0",
+    "StateIdle0", "StateRecording0", "StateSaying0", "StatePaused0",
 ]
 HINT_KEYS = [
     "Record1", "Say1", "Pause1", "MiddleButtonInAnyProgram0", "RightButtonInAnyProgram0", "Save0",
+    "StateIdle0", "StateRecording0", "StateSaying0", "StatePaused0",
 ]
 
-# Each language: 16 captions, then 6 hints, in the order of the keys above.
+# The words for the recorder's state (StateIdle0 ... StatePaused0): a name,
+# and a description that screen readers read and the tooltip shows.
+STATE_WORDS = {
+    "German": (
+        ["Bereit", "Aufnahme", "Wiedergabe", "Angehalten"],
+        ["Bereit: es wird nichts aufgenommen oder abgespielt", "Aufnahme: Enter beendet sie und spielt sie ab",
+         "Wiedergabe: die Aufnahme wird abgespielt", "Angehalten: die Pause-Schaltfläche setzt fort"],
+    ),
+    "French": (
+        ["Inactif", "Enregistrement", "Écoute", "En pause"],
+        ["Inactif : rien n'est enregistré ni joué", "Enregistrement : Entrée l'arrête et le fait écouter",
+         "Écoute : l'enregistrement est joué", "En pause : le bouton pause reprend"],
+    ),
+    "Spanish": (
+        ["Inactivo", "Grabando", "Reproduciendo", "En pausa"],
+        ["Inactivo: no se graba ni se reproduce nada", "Grabando: Intro la detiene y la reproduce",
+         "Reproduciendo: se reproduce la grabación", "En pausa: el botón de pausa continúa"],
+    ),
+    "Russian": (
+        ["Ожидание", "Запись", "Воспроизведение", "Пауза"],
+        ["Ожидание: ничего не записывается и не воспроизводится", "Запись: Enter останавливает её и воспроизводит",
+         "Воспроизведение: запись воспроизводится", "Пауза: кнопка паузы продолжает"],
+    ),
+    "Ukrainian": (
+        ["Очікування", "Запис", "Відтворення", "Пауза"],
+        ["Очікування: нічого не записується і не відтворюється", "Запис: Enter зупиняє його й відтворює",
+         "Відтворення: запис відтворюється", "Пауза: кнопка паузи продовжує"],
+    ),
+}
+
+# Each language: 16 captions, then 6 hints, in the order of the keys above;
+# the state words follow each.
 TRANSLATIONS = {
     "German": (
         ["Aufnehmen", "Anhören", "Stopp", "Speichern...", "Mirandel oder Pastovane: nächster Satz",
@@ -71,7 +104,8 @@ def lines_of(captions, hints):
 def main():
     folder = Path(__file__).resolve().parent
     for language, (captions, hints) in TRANSLATIONS.items():
-        text = "".join(line + "\r\n" for line in lines_of(captions, hints))
+        state_names, state_descriptions = STATE_WORDS[language]
+        text = "".join(line + "\r\n" for line in lines_of(captions + state_names, hints + state_descriptions))
         (folder / f"{language}.txt").write_bytes(b"\xff\xfe" + text.encode("utf-16-le"))
 
 
