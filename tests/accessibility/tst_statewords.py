@@ -92,11 +92,11 @@ def state_panel(application):
         application, lambda a: fresh(a).name in STATES and a.getRoleName() != "push button"))
 
 
-def expect_state(panel, name):
+def expect_state(panel, name, longer_by=0.0):
     def shows():
         fresh(panel)
         return panel.name == name and panel.description == STATES[name]
-    deadline = time.monotonic() + WAIT_SECONDS
+    deadline = time.monotonic() + WAIT_SECONDS + longer_by
     while not shows():
         if time.monotonic() > deadline:
             fail("state %r expected, the panel says %r / %r" % (name, panel.name, panel.description))
@@ -125,6 +125,7 @@ def main():
 
             message = [os.path.join(bin_dir, "corvantis-message"), "TFormCorvantis", "1024", "0", "0"]
             run(message)
+            recording_began = time.monotonic()
             expect_state(panel, "Recording")
 
             # Ctrl+Enter pauses the recording and continues it.
@@ -137,9 +138,10 @@ def main():
             expect_state(panel, "Recording")
 
             run(message)
+            recorded_for = time.monotonic() - recording_began
             expect_state(panel, "Saying")
-            # The playback of the short take ends by itself.
-            expect_state(panel, "Idle")
+            # The playback ends by itself, after as long as the take lasts.
+            expect_state(panel, "Idle", longer_by=recorded_for)
 
             run(["xdotool", "windowactivate", "--sync", window])
             run(["xdotool", "key", "Escape"])
