@@ -48,8 +48,8 @@ public:
     // The option handlers: marker, focus, starts. The middle one also starts
     // the right helper when that option is on. The main window's shown
     // event and the restore from minimised run the middle handler.
-    void MiddleButtonInAnyProgram0Execute();
-    void RightButtonInAnyProgram0Execute();
+    void applyMiddleButtonOption();
+    void applyRightButtonOption();
 
     // The markers of both options, the focus, and a start of each ticked
     // helper: at the start timer's tick, and (through requestRefresh) on
@@ -60,15 +60,15 @@ public:
     // real event brings (the window's activation and the application's
     // state change of one switch between programs) give one refresh.
     void requestRefresh();
-    void ApplicationEvents1Activate() { requestRefresh(); }
+    void onApplicationActivated() { requestRefresh(); }
     // For QGuiApplication::applicationStateChanged: a change to or from the
     // active state refreshes.
     void applicationStateChanged(Qt::ApplicationState state);
 
     // The tick of tmStart: stops it and refreshes.
-    void tmStartTimer();
+    void onStartDelayElapsed();
 
-    QTimer& startTimer() { return tmStart_; }
+    QTimer& startTimer() { return startDelay_; }
 
 private:
     bool isTicked(const char* option) const;
@@ -82,7 +82,7 @@ private:
     QPointer<MarkerWindow> middleMarker_;
     QPointer<MarkerWindow> rightMarker_;
     FocusMainWindow focusMainWindow_;
-    QTimer tmStart_;
+    QTimer startDelay_;
     bool active_ = false;
     bool refreshRequested_ = false;
 };

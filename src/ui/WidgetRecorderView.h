@@ -15,8 +15,8 @@ class Command;
 struct RecorderWidgets {
     ColourPanel* mainPanel = nullptr;
     ColourPanel* pausePanel = nullptr;
-    QWidget* btRecord = nullptr;
-    QWidget* btSay = nullptr;
+    QWidget* recordButton = nullptr;
+    QWidget* sayButton = nullptr;
 };
 
 // The translatable words for each state that the colours show: a command's
