@@ -94,6 +94,22 @@ Commands defineCommands(CommandTable& table)
                                     .enabled = false}),
         .pausePlayersOption =
             define(table, {.name = "PausePlayers0", .caption = "Pause players while I repeat", .autoCheck = true}),
+        .stateIdle = define(table, {.name = "StateIdle0",
+                                    .caption = "Idle",
+                                    .hint = "Idle: nothing is recorded or played",
+                                    .visible = false}),
+        .stateRecording = define(table, {.name = "StateRecording0",
+                                         .caption = "Recording",
+                                         .hint = "Recording: Enter stops and plays it back",
+                                         .visible = false}),
+        .stateSaying = define(table, {.name = "StateSaying0",
+                                      .caption = "Saying",
+                                      .hint = "Saying: the recording is played back",
+                                      .visible = false}),
+        .statePaused = define(table, {.name = "StatePaused0",
+                                      .caption = "Paused",
+                                      .hint = "Paused: the pause button continues",
+                                      .visible = false}),
     };
 }
 

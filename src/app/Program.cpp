@@ -18,6 +18,7 @@
 #include "cooperation/VideoWindowPause.h"
 #include "cooperation/X11KeyPoster.h"
 #include "dialogs/Dialogs.h"
+#include "platform/FileMoveOnce.h"
 #include "platform/Shell.h"
 #include "platform/WindowServices.h"
 #include "recorder/ActivityDisplay.h"
@@ -53,7 +54,11 @@ Program::Program(ProgramServices services) : services_(std::move(services))
     const Commands& commands = *commands_;
 
     recorderView_ = std::make_unique<WidgetRecorderView>(
-        RecorderWidgets{&window_->mainPanel(), &window_->pausePanel(), &window_->recordButton(), &window_->sayButton()});
+        RecorderWidgets{&window_->mainPanel(), &window_->pausePanel(), &window_->recordButton(), &window_->sayButton()},
+        StateTexts{.idle = &commands.stateIdle,
+                   .recording = &commands.stateRecording,
+                   .saying = &commands.stateSaying,
+                   .paused = &commands.statePaused});
     display_ = std::make_unique<ActivityDisplay>(*recorderView_);
     controller_ = std::make_unique<RecordSayController>(commands, services_.device, *display_, *recorderView_,
                                                         services_.reporter);
@@ -186,6 +191,8 @@ void Program::runCreationSteps()
         // Installed where its user cannot write, the program keeps its data per user.
         computeDataLocations(locations_, isWritableFolder(locations_.exeFolder), QProcessEnvironment::systemEnvironment());
         makeDataFolderParents(locations_);
+        makeSettingsFolder(locations_);
+        moveEarlierSettings();
     });
     runReportingErrors(reporter, [this] { makeEnglishTranslation(); });
     runReportingErrors(reporter, [this] { applyCurrentTranslation(); });
@@ -196,6 +203,17 @@ void Program::runCreationSteps()
     runReportingErrors(reporter, [this] { acceptDroppedFiles(true); });
     deleteScratchRecording();
     window_->layOutControls();
+}
+
+void Program::moveEarlierSettings()
+{
+    // An earlier install kept its settings with the translations; they move
+    // once, and a newer file at the new place is never replaced.
+    if (locations_.earlierSettingsFolder.isEmpty())
+        return;
+    const QString folder = settingsFolderOf(locations_);
+    for (const QString& name : settingsFileNames(locations_))
+        moveFileOnce(locations_.earlierSettingsFolder + name, folder + name);
 }
 
 void Program::computeLocations()
@@ -312,13 +330,13 @@ void Program::onActivated()
 {
     services_.windows.joinTopmostBand(static_cast<WindowId>(window_->winId()));
     if (clickOptions_)
-        clickOptions_->refresh();
+        clickOptions_->requestRefresh();
 }
 
 void Program::onDeactivated()
 {
     if (clickOptions_)
-        clickOptions_->refresh();
+        clickOptions_->requestRefresh();
 }
 
 void Program::exitProgram()

@@ -89,6 +89,7 @@ private:
     // The steps of creation and shutdown.
     void runCreationSteps();
     void runShutdownSteps();
+    void moveEarlierSettings();
     void computeLocations();
     void offerClickOptions();
     void makeEnglishTranslation();

@@ -30,6 +30,12 @@ struct Commands {
     Command& rightButtonOption;       // RightButtonInAnyProgram0
     Command& quickSave;               // Save0
     Command& pausePlayersOption;      // PausePlayers0: players pause while the user records
+    // The words for the state that the colours show (texts only: no
+    // handler, in no menu): caption the name, hint the description.
+    Command& stateIdle;      // StateIdle0
+    Command& stateRecording; // StateRecording0
+    Command& stateSaying;    // StateSaying0
+    Command& statePaused;    // StatePaused0
 };
 
 } // namespace corvantis

@@ -37,21 +37,34 @@ void computeDataLocations(FileLocations& locations)
 
 namespace {
 
-// The XDG data home: $XDG_DATA_HOME when it is an absolute path (a relative
-// one is invalid and ignored), else $HOME/.local/share. Ends in '/'.
-QString dataHomeIn(const QProcessEnvironment& environment)
+// An XDG base folder: the variable's value when it is an absolute path (a
+// relative one is invalid and ignored), else the fallback under $HOME.
+// Ends in '/'.
+QString xdgFolderIn(const QProcessEnvironment& environment, const char* variable, const char* underHome)
 {
-    QString folder = environment.value(QStringLiteral("XDG_DATA_HOME"));
+    QString folder = environment.value(QLatin1String(variable));
     if (!folder.startsWith(QLatin1Char('/'))) {
         QString home = environment.value(QStringLiteral("HOME"));
         if (!home.startsWith(QLatin1Char('/')))
             home = QDir::homePath();
-        folder = home + QStringLiteral("/.local/share");
+        folder = home + QLatin1Char('/') + QLatin1String(underHome);
     }
     folder = QDir::cleanPath(folder);
     if (!folder.endsWith(QLatin1Char('/')))
         folder += QLatin1Char('/');
     return folder;
+}
+
+// Makes the folder and those above it that are missing, each mode 0700,
+// from the top. Stops at the first that cannot be made.
+void makeFolderPath(const QString& folder)
+{
+    QString path;
+    for (const QString& part : folder.split(QLatin1Char('/'), Qt::SkipEmptyParts)) {
+        path += QLatin1Char('/') + part;
+        if (!QFileInfo(path).isDir() && !QDir().mkdir(path, QFile::ReadOwner | QFile::WriteOwner | QFile::ExeOwner))
+            return;
+    }
 }
 
 } // namespace
@@ -61,11 +74,14 @@ void computeDataLocations(FileLocations& locations, bool exeFolderWritable, cons
     computeDataLocations(locations);
     if (exeFolderWritable)
         return;
-    locations.dataFolder = dataHomeIn(environment) + QStringLiteral("corvantis/");
+    locations.dataFolder = xdgFolderIn(environment, "XDG_DATA_HOME", ".local/share") + QStringLiteral("corvantis/");
     locations.translationsFolder = locations.dataFolder + QStringLiteral("Translations/");
     locations.currentTranslationFile = locations.translationsFolder + QStringLiteral("Current.txt");
     locations.englishTranslationFile = locations.translationsFolder + QStringLiteral("English.txt");
-    locations.settingsFile = locations.dataFolder + locations.exeBaseName;
+    locations.settingsFile =
+        xdgFolderIn(environment, "XDG_CONFIG_HOME", ".config") + QStringLiteral("corvantis/") + locations.exeBaseName;
+    if (settingsFolderOf(locations) != locations.dataFolder)
+        locations.earlierSettingsFolder = locations.dataFolder;
     // <prefix>/lib/corvantis/ -> <prefix>/share/corvantis/corvantis.html
     locations.helpFile =
         QDir::cleanPath(locations.exeFolder + QStringLiteral("../../share/corvantis/corvantis.html"));
@@ -86,12 +102,25 @@ void makeDataFolderParents(const FileLocations& locations)
     if (parent.isEmpty() || QFileInfo(parent).isDir())
         return;
     // Folder by folder from the top, so that each new one is private.
-    QString path;
-    for (const QString& part : parent.split(QLatin1Char('/'), Qt::SkipEmptyParts)) {
-        path += QLatin1Char('/') + part;
-        if (!QFileInfo(path).isDir() && !QDir().mkdir(path, QFile::ReadOwner | QFile::WriteOwner | QFile::ExeOwner))
-            return;
-    }
+    makeFolderPath(parent);
+}
+
+QString settingsFolderOf(const FileLocations& locations)
+{
+    return locations.settingsFile.left(locations.settingsFile.lastIndexOf(QLatin1Char('/')) + 1);
+}
+
+void makeSettingsFolder(const FileLocations& locations)
+{
+    const QString folder = settingsFolderOf(locations);
+    if (folder.isEmpty() || folder == locations.dataFolder || QFileInfo(folder).isDir())
+        return;
+    makeFolderPath(folder);
+}
+
+QStringList settingsFileNames(const FileLocations& locations)
+{
+    return {locations.settingsFile.mid(settingsFolderOf(locations).size()), QStringLiteral("options.ini")};
 }
 
 QString scratchRecordingIn(const QString& runtimeFolder)

@@ -2,6 +2,7 @@
 
 #include <QProcessEnvironment>
 #include <QString>
+#include <QStringList>
 
 namespace corvantis {
 
@@ -16,8 +17,13 @@ struct FileLocations {
     QString translationsFolder;
     QString currentTranslationFile;
     QString englishTranslationFile;
+    // The window settings record; options.ini lives in the same folder
+    // (settingsFolderOf), so this is the one place that says where both are.
     QString settingsFile;
     QString helpFile;
+    // Where an earlier install kept the settings (with its translations, in
+    // the per-user data folder); empty when that is where they are now.
+    QString earlierSettingsFolder;
     QString scratchRecording; // empty until computed
 };
 
@@ -30,12 +36,14 @@ QString exeBaseNameOf(const QString& fileName);
 void computeProgramLocations(FileLocations& locations, const QString& exeFilePath);
 void computeDataLocations(FileLocations& locations);
 
-// Where the data folder and the help page are, from the program's folder
-// (computeProgramLocations first). A copy in a folder its user can write
-// (the build tree, a portable copy) keeps its data beside itself, as above.
-// An installed program (in <prefix>/lib/corvantis/, which its user cannot
-// write) keeps them per user, in ${XDG_DATA_HOME:-$HOME/.local/share}/corvantis/,
-// and its help page is <prefix>/share/corvantis/corvantis.html.
+// Where the data folder, the settings and the help page are, from the
+// program's folder (computeProgramLocations first). A copy in a folder its
+// user can write (the build tree, a portable copy) keeps everything beside
+// itself, as above. An installed program (in <prefix>/lib/corvantis/, which
+// its user cannot write) keeps them per user: its translations in
+// ${XDG_DATA_HOME:-$HOME/.local/share}/corvantis/, its settings file and
+// options.ini in ${XDG_CONFIG_HOME:-$HOME/.config}/corvantis/; its help page
+// is <prefix>/share/corvantis/corvantis.html.
 void computeDataLocations(FileLocations& locations, bool exeFolderWritable, const QProcessEnvironment& environment);
 
 // Whether the running user may create files in the folder.
@@ -46,6 +54,19 @@ bool isWritableFolder(const QString& folder);
 // data folder itself. Creates them, mode 0700, where missing; a failure
 // shows later, when the template cannot be written.
 void makeDataFolderParents(const FileLocations& locations);
+
+// The folder of the settings file, ending in '/': options.ini is there too.
+QString settingsFolderOf(const FileLocations& locations);
+
+// The settings folder of an installed program, made (mode 0700, with the
+// folders above it) where missing; the data folder of a portable copy is
+// the English template's to make. A failure shows when the settings are
+// written.
+void makeSettingsFolder(const FileLocations& locations);
+
+// The names of the files kept in the settings folder: the settings record
+// and options.ini.
+QStringList settingsFileNames(const FileLocations& locations);
 
 // The scratch recording "CorvantisTemp.wav" in the per-user runtime folder.
 QString scratchRecordingIn(const QString& runtimeFolder);

@@ -80,8 +80,35 @@ void ClickHelperOptions::startHelper(const QString& path)
 
 void ClickHelperOptions::refresh()
 {
-    applyMiddleButtonOption();
-    applyRightButtonOption();
+    // Both markers follow their option, and each ticked helper is started
+    // once: the middle handler's start of the right helper and the right
+    // handler's own would start it twice.
+    if (middleMarker_)
+        middleMarker_->follow(isTicked(middleOption));
+    if (rightMarker_)
+        rightMarker_->follow(isTicked(rightOption));
+    if (focusMainWindow_)
+        focusMainWindow_();
+    if (isTicked(middleOption))
+        startHelper(paths_.middle);
+    if (isTicked(rightOption))
+        startHelper(paths_.right);
+}
+
+void ClickHelperOptions::requestRefresh()
+{
+    // One switch between programs activates the window and the application
+    // at once; the requests of one pass of the event loop are one refresh.
+    if (refreshRequested_)
+        return;
+    refreshRequested_ = true;
+    QMetaObject::invokeMethod(
+        this,
+        [this] {
+            refreshRequested_ = false;
+            refresh();
+        },
+        Qt::QueuedConnection);
 }
 
 void ClickHelperOptions::applicationStateChanged(Qt::ApplicationState state)

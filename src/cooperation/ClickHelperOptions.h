@@ -23,8 +23,8 @@ struct ClickHelperPaths {
 
 // The options "Middle button in any program" and "Right button in any
 // program": while one is ticked its marker window shows and its helper
-// program is started again at every refresh (the helper copes with being
-// started while it runs), as long as its file exists. The recorder never
+// program is started again at every trigger, once per trigger (the helper
+// copes with being started while it runs), as long as its file exists. The recorder never
 // stops a helper.
 //
 // Owns the handlers of MiddleButtonInAnyProgram0 and
@@ -52,11 +52,16 @@ public:
     void applyMiddleButtonOption();
     void applyRightButtonOption();
 
-    // Both handlers, middle first: on the main window's activation and
-    // deactivation, and when the recorder becomes the foreground program
-    // or stops being it.
+    // The markers of both options, the focus, and a start of each ticked
+    // helper: at the start timer's tick, and (through requestRefresh) on
+    // the main window's activation and deactivation and when the recorder
+    // becomes the foreground program or stops being it.
     void refresh();
-    void onApplicationActivated() { refresh(); }
+    // A refresh once the events at hand are handled: the requests that one
+    // real event brings (the window's activation and the application's
+    // state change of one switch between programs) give one refresh.
+    void requestRefresh();
+    void onApplicationActivated() { requestRefresh(); }
     // For QGuiApplication::applicationStateChanged: a change to or from the
     // active state refreshes.
     void applicationStateChanged(Qt::ApplicationState state);
@@ -80,6 +85,7 @@ private:
     FocusMainWindow focusMainWindow_;
     QTimer startDelay_;
     bool active_ = false;
+    bool refreshRequested_ = false;
 };
 
 } // namespace corvantis

@@ -70,8 +70,50 @@ RecordSayController::RecordSayController(const Commands& commands, SoundDevice& 
 
     // A recording that the sound system refuses or loses after record()
     // returned: the window is red, so the user must hear why nothing is
-    // recorded.
-    device_.setCaptureFailureListener([this](const QString& reason) { reporter_.report(reason); });
+    // recorded. A refusal that left no sound at all leaves no take either;
+    // the recorder turns idle once the handler that is running (the
+    // listener may be called from inside a device step) has finished.
+    device_.setCaptureFailureListener([this](const QString& reason, SoundDevice::CaptureLeft left) {
+        reporter_.report(reason);
+        if (left != SoundDevice::CaptureLeft::Nothing)
+            return;
+        const quint64 gesture = gesturesBegun_;
+        QMetaObject::invokeMethod(
+            this,
+            [this, gesture] {
+                // A record or say begun since is the learner's newer wish.
+                if (gesture == gesturesBegun_)
+                    runReportingErrors(reporter_, [this] { dropRefusedRecording(); });
+            },
+            Qt::QueuedConnection);
+    });
+}
+
+void RecordSayController::dropRefusedRecording()
+{
+    // A device in use again (the learner paused and continued) is not the
+    // refused recording any more.
+    const PlayerMode mode = device_.mode();
+    if (mode == PlayerMode::Recording || mode == PlayerMode::Playing || mode == PlayerMode::Paused)
+        return;
+    becomeIdleWithoutTake();
+}
+
+void RecordSayController::becomeIdleWithoutTake()
+{
+    sayDelayTimer_.disable();
+    sayEndTimer_.disable();
+    delayedPlayTimer_.disable();
+    device_.close();
+    // As at start: nothing to say, save or pause.
+    sayCommand_.setEnabled(false);
+    saveAsCommand_.setEnabled(false);
+    pauseCommand_.setEnabled(false);
+    pauseEntryCommand_.setEnabled(false);
+    quickSaveCommand_.setEnabled(false);
+    display_.setActivity(Activity::Idle);
+    display_.hidePauseIndicator();
+    view_.focusRecordButton();
 }
 
 void RecordSayController::handlePendingMessages()
@@ -103,6 +145,7 @@ void RecordSayController::recordOrSay()
 
 void RecordSayController::record()
 {
+    ++gesturesBegun_;
     display_.hidePauseIndicator();
     handlePendingMessages();
     sayCommand_.setEnabled(true);
@@ -127,14 +170,23 @@ void RecordSayController::record()
         sayDelayTimer_.disable();
     sayEndTimer_.disable();
     delayedPlayTimer_.disable();
-    writeRecordingTemplate(scratchRecording_);
-    device_.setFileName(scratchRecording_);
-    device_.open();
-    startRecording();
+    // The previous take is gone from here on. When the new recording cannot
+    // be made, the error is shown and the recorder is idle with no take: a
+    // red window would claim a recording, and a save would write nothing.
+    try {
+        writeRecordingTemplate(scratchRecording_);
+        device_.setFileName(scratchRecording_);
+        device_.open();
+        startRecording();
+    } catch (...) {
+        becomeIdleWithoutTake();
+        throw;
+    }
 }
 
 void RecordSayController::say()
 {
+    ++gesturesBegun_;
     display_.hidePauseIndicator();
     view_.focusRecordButton();
     display_.setActivity(Activity::Saying);

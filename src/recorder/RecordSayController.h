@@ -62,6 +62,11 @@ private:
 
     // record(), and the sound system's refusal reported as an error.
     void startRecording();
+    // After a recording that could not be made: idle, device closed, and
+    // the commands that need a take disabled as at start.
+    void becomeIdleWithoutTake();
+    // The same for a refusal heard later, unless the device is in use again.
+    void dropRefusedRecording();
     void handlePendingMessages();
     bool activityIs(Activity activity) const;
 
@@ -70,6 +75,9 @@ private:
     RecorderView& view_;
     ErrorReporter& reporter_;
     QString scratchRecording_;
+    // Counts the records and says begun, so that a refusal heard late
+    // knows whether the learner has moved on since.
+    quint64 gesturesBegun_ = 0;
 
     Command& enterCommand_;
     Command& recordCommand_;

@@ -175,6 +175,9 @@ void PulseSoundDevice::captureFailed(const QString& reason)
 {
     lastError_ = reason;
     pendingCaptureFailure_ = reason;
+    // A stream that started may hold sound not yet taken into the store.
+    const bool anySound = samples_.size() > 0 || (capture_ && capture_->started());
+    pendingCaptureLeft_ = anySound ? CaptureLeft::Sound : CaptureLeft::Nothing;
     position_ = samples_.size();
     mode_ = PlayerMode::Stopped;
 }
@@ -384,6 +387,7 @@ void PulseSoundDevice::streamChanged()
 void PulseSoundDevice::settle()
 {
     QString failure;
+    CaptureLeft left = CaptureLeft::Nothing;
     {
         Lock lock(connection_);
         settlePosted_ = false;
@@ -392,9 +396,10 @@ void PulseSoundDevice::settle()
         if (playback_ && (playback_->ended() || playback_->failed()))
             playback_.reset();
         failure.swap(pendingCaptureFailure_);
+        left = pendingCaptureLeft_;
     }
     if (!failure.isEmpty() && listener_)
-        listener_(failure);
+        listener_(failure, left);
 }
 
 } // namespace corvantis

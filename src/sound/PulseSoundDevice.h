@@ -89,6 +89,7 @@ private:
     bool settlePosted_ = false;
     QString lastError_;
     QString pendingCaptureFailure_;
+    CaptureLeft pendingCaptureLeft_ = CaptureLeft::Nothing;
     // Written under the lock; read without it.
     std::atomic<PlayerMode> mode_{PlayerMode::NotReady};
 };

@@ -76,9 +76,13 @@ public:
     // The sound system's text for the last failure, empty when none.
     virtual QString lastError() const = 0;
 
+    // What a recording that failed leaves behind: nothing at all (the sound
+    // system refused it before any sound came), or the sound captured up to
+    // the failure.
+    enum class CaptureLeft { Nothing, Sound };
     // Called on the user-interface thread when a recording could not start
     // or was cut short by the sound system, with the reason for the user.
-    using FailureListener = std::function<void(const QString& reason)>;
+    using FailureListener = std::function<void(const QString& reason, CaptureLeft left)>;
     virtual void setCaptureFailureListener(FailureListener listener) = 0;
 };
 

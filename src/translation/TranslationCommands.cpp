@@ -88,6 +88,10 @@ void TranslationCommands::exportTo(const QString& target)
         if (existing.isFile() && !existing.isSymLink())
             QFile::setPermissions(target, existing.permissions() | QFile::ReadOwner | QFile::WriteOwner);
         std::optional<ProfileFile> held = ProfileFile::read(target);
+        if (!held && existing.isFile() && existing.size() > FileBytes::kReadLimit)
+            fail(QStringLiteral("\"%1\" is larger than 1 MiB, the most a translation file may hold. "
+                                "Move it away or make it smaller, then try again.")
+                     .arg(target));
         if (!held)
             failUnableToWrite(target);
         file = std::move(*held);
@@ -131,8 +135,10 @@ void TranslationCommands::chooseTranslation()
     const QString folder = locations_.translationsFolder;
     if (QFileInfo(folder).isDir()) {
         translationDialog_.fileName.clear();
+        // Only the dialog opens there: the process's current directory is
+        // where quick saves go without a remembered folder, and only the
+        // save dialogs choose it.
         translationDialog_.folder = folder;
-        QDir::setCurrent(folder);
     }
     const std::optional<QString> chosen = dialogs_.chooseFileToOpen(translationDialog_);
     if (!chosen)

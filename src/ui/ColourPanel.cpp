@@ -1,7 +1,9 @@
 #include "ui/ColourPanel.h"
 
+#include <QHelpEvent>
 #include <QPainter>
 #include <QPaintEvent>
+#include <QToolTip>
 
 namespace corvantis {
 
@@ -19,6 +21,28 @@ void ColourPanel::showWhatLiesBeneath()
         return;
     fill_.reset();
     update();
+}
+
+void ColourPanel::setStateWords(const QString& name, const QString& description)
+{
+    // Each change is an event for screen readers: only real ones.
+    if (accessibleName() != name)
+        setAccessibleName(name);
+    if (accessibleDescription() != description)
+        setAccessibleDescription(description);
+    stateDescription_ = description;
+}
+
+bool ColourPanel::event(QEvent* event)
+{
+    // A tooltip asked for here, or on a panel inside without one of its own.
+    if (event->type() == QEvent::ToolTip && !stateDescription_.isEmpty()) {
+        const QString hint = toolTip();
+        QToolTip::showText(static_cast<QHelpEvent*>(event)->globalPos(),
+                           hint.isEmpty() ? stateDescription_ : hint + QLatin1Char('\n') + stateDescription_, this);
+        return true;
+    }
+    return QWidget::event(event);
 }
 
 void ColourPanel::paintEvent(QPaintEvent* event)

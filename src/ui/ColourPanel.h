@@ -24,11 +24,20 @@ public:
     // The colour filled in, if any.
     std::optional<QColor> fill() const { return fill_; }
 
+    // What the colour means, in words: the accessible name and description,
+    // and the tooltip over the panel and the bare panels on it. The tooltip
+    // is shown here, not kept as the panel's toolTip(): that is the hint
+    // that translation files write and read, and a state is none of theirs.
+    void setStateWords(const QString& name, const QString& description);
+    QString stateDescription() const { return stateDescription_; }
+
 protected:
+    bool event(QEvent* event) override;
     void paintEvent(QPaintEvent* event) override;
 
 private:
     std::optional<QColor> fill_;
+    QString stateDescription_;
 };
 
 } // namespace corvantis

@@ -2,11 +2,14 @@
 
 #include "recorder/RecorderView.h"
 
+#include <QObject>
+
 class QWidget;
 
 namespace corvantis {
 
 class ColourPanel;
+class Command;
 
 // The window's widgets that the recorder reaches.
 struct RecorderWidgets {
@@ -16,11 +19,23 @@ struct RecorderWidgets {
     QWidget* sayButton = nullptr;
 };
 
+// The translatable words for each state that the colours show: a command's
+// caption names the state, its hint describes it.
+struct StateTexts {
+    const Command* idle = nullptr;
+    const Command* recording = nullptr;
+    const Command* saying = nullptr;
+    const Command* paused = nullptr;
+};
+
 // The recorder's view on Qt widgets: focus on the buttons, and the colours
-// of the two panels (ui/ActivityColour.h).
+// of the two panels (ui/ActivityColour.h). The main panel also says the
+// state in words, for those who cannot tell red from green and for screen
+// readers: its accessible name, accessible description and tooltip follow
+// the activity, the pause indicator and the translation in force.
 class WidgetRecorderView : public RecorderView {
 public:
-    explicit WidgetRecorderView(RecorderWidgets widgets) : widgets_(widgets) {}
+    explicit WidgetRecorderView(RecorderWidgets widgets, StateTexts texts = {});
 
     void focusRecordButton() override;
     void focusSayButton() override;
@@ -31,7 +46,15 @@ public:
     void hidePauseIndicator() override;
 
 private:
+    // The state that the panels show now, in words on the main panel.
+    void sayState();
+
     RecorderWidgets widgets_;
+    StateTexts texts_;
+    Activity activity_ = Activity::Idle;
+    bool pauseIndicatorShown_ = false;
+    // The receiver of the commands' changes, gone with the view.
+    QObject connections_;
 };
 
 } // namespace corvantis

@@ -1,11 +1,14 @@
 // The paths that the program derives from its own file name.
 
 #include "common/FileLocations.h"
+#include "platform/FileMoveOnce.h"
 
 #include <QDir>
 #include <QFileInfo>
 #include <QTemporaryDir>
 #include <QTest>
+
+#include <sys/stat.h>
 
 using namespace corvantis;
 
@@ -71,26 +74,37 @@ private slots:
         QTest::addColumn<QString>("program");
         QTest::addColumn<bool>("writable");
         QTest::addColumn<QString>("xdgDataHome");
+        QTest::addColumn<QString>("xdgConfigHome");
         QTest::addColumn<QString>("home");
         QTest::addColumn<QString>("dataFolder");
         QTest::addColumn<QString>("settingsFile");
         QTest::addColumn<QString>("helpFile");
+        QTest::addColumn<QString>("earlierSettingsFolder");
 
         QTest::newRow("portable copy in a writable folder")
-            << "/home/u/apps/corvantis" << true << "/home/u/data" << "/home/u" << "/home/u/apps/corvantis_Files/"
-            << "/home/u/apps/corvantis_Files/corvantis" << "/home/u/apps/corvantis_Files/corvantis.html";
-        QTest::newRow("installed, default data home")
-            << "/usr/lib/corvantis/corvantis" << false << "" << "/home/u" << "/home/u/.local/share/corvantis/"
-            << "/home/u/.local/share/corvantis/corvantis" << "/usr/share/corvantis/corvantis.html";
-        QTest::newRow("installed under /usr/local, XDG_DATA_HOME set")
-            << "/usr/local/lib/corvantis/corvantis" << false << "/srv/d/" << "/home/u" << "/srv/d/corvantis/"
-            << "/srv/d/corvantis/corvantis" << "/usr/local/share/corvantis/corvantis.html";
-        QTest::newRow("relative XDG_DATA_HOME is ignored")
-            << "/opt/x/lib/corvantis/corvantis" << false << "rel/data" << "/home/v" << "/home/v/.local/share/corvantis/"
-            << "/home/v/.local/share/corvantis/corvantis" << "/opt/x/share/corvantis/corvantis.html";
+            << "/home/u/apps/corvantis" << true << "/home/u/data" << "/home/u/conf" << "/home/u"
+            << "/home/u/apps/corvantis_Files/"
+            << "/home/u/apps/corvantis_Files/corvantis" << "/home/u/apps/corvantis_Files/corvantis.html" << "";
+        QTest::newRow("installed, default data and config homes")
+            << "/usr/lib/corvantis/corvantis" << false << "" << "" << "/home/u" << "/home/u/.local/share/corvantis/"
+            << "/home/u/.config/corvantis/corvantis" << "/usr/share/corvantis/corvantis.html"
+            << "/home/u/.local/share/corvantis/";
+        QTest::newRow("installed under /usr/local, XDG_DATA_HOME and XDG_CONFIG_HOME set")
+            << "/usr/local/lib/corvantis/corvantis" << false << "/srv/d/" << "/srv/c" << "/home/u" << "/srv/d/corvantis/"
+            << "/srv/c/corvantis/corvantis" << "/usr/local/share/corvantis/corvantis.html" << "/srv/d/corvantis/";
+        QTest::newRow("relative XDG homes are ignored")
+            << "/opt/x/lib/corvantis/corvantis" << false << "rel/data" << "rel/conf" << "/home/v"
+            << "/home/v/.local/share/corvantis/"
+            << "/home/v/.config/corvantis/corvantis" << "/opt/x/share/corvantis/corvantis.html"
+            << "/home/v/.local/share/corvantis/";
         QTest::newRow("home with a trailing slash")
-            << "/usr/lib/corvantis/corvantis" << false << "" << "/home/w/" << "/home/w/.local/share/corvantis/"
-            << "/home/w/.local/share/corvantis/corvantis" << "/usr/share/corvantis/corvantis.html";
+            << "/usr/lib/corvantis/corvantis" << false << "" << "" << "/home/w/" << "/home/w/.local/share/corvantis/"
+            << "/home/w/.config/corvantis/corvantis" << "/usr/share/corvantis/corvantis.html"
+            << "/home/w/.local/share/corvantis/";
+        QTest::newRow("config and data homes the same folder")
+            << "/usr/lib/corvantis/corvantis" << false << "/home/u/x" << "/home/u/x/" << "/home/u"
+            << "/home/u/x/corvantis/"
+            << "/home/u/x/corvantis/corvantis" << "/usr/share/corvantis/corvantis.html" << "";
     }
 
     void installedProgramKeepsItsDataPerUser()
@@ -98,10 +112,13 @@ private slots:
         QFETCH(QString, program);
         QFETCH(bool, writable);
         QFETCH(QString, xdgDataHome);
+        QFETCH(QString, xdgConfigHome);
         QFETCH(QString, home);
         QProcessEnvironment environment;
         if (!xdgDataHome.isEmpty())
             environment.insert(QStringLiteral("XDG_DATA_HOME"), xdgDataHome);
+        if (!xdgConfigHome.isEmpty())
+            environment.insert(QStringLiteral("XDG_CONFIG_HOME"), xdgConfigHome);
         environment.insert(QStringLiteral("HOME"), home);
 
         FileLocations locations;
@@ -110,11 +127,117 @@ private slots:
         QTEST(locations.dataFolder, "dataFolder");
         QTEST(locations.settingsFile, "settingsFile");
         QTEST(locations.helpFile, "helpFile");
+        QTEST(locations.earlierSettingsFolder, "earlierSettingsFolder");
+        // options.ini goes with the settings record.
+        QCOMPARE(settingsFolderOf(locations) + settingsFileNames(locations).front(), locations.settingsFile);
+        QVERIFY(settingsFileNames(locations).contains(QStringLiteral("options.ini")));
         QCOMPARE(locations.translationsFolder, locations.dataFolder + QStringLiteral("Translations/"));
         QCOMPARE(locations.englishTranslationFile, locations.translationsFolder + QStringLiteral("English.txt"));
         QCOMPARE(locations.currentTranslationFile, locations.translationsFolder + QStringLiteral("Current.txt"));
         // The helpers stay beside the program either way.
         QCOMPARE(locations.middleClickHelperPath, locations.exeFolder + QStringLiteral("MiddleClickForCorvantis"));
+    }
+
+    void settingsOfAnEarlierInstallMoveOnce_data()
+    {
+        QTest::addColumn<QString>("situation");
+        QTest::addColumn<int>("outcome");
+        QTest::addColumn<QByteArray>("oldAfter");    // content at the old place afterwards, "-" for none
+        QTest::addColumn<QByteArray>("targetAfter"); // content at the new place afterwards, "-" for none
+
+        QTest::newRow("moved") << "plain" << int(MoveOutcome::Moved) << QByteArray("-") << QByteArray("old settings");
+        QTest::newRow("moved to another file system")
+            << "other file system" << int(MoveOutcome::Moved) << QByteArray("-") << QByteArray("old settings");
+        QTest::newRow("a newer file is there: both kept")
+            << "newer there" << int(MoveOutcome::TargetKept) << QByteArray("old settings") << QByteArray("newer");
+        QTest::newRow("a folder stands at the new name: the old file stays")
+            << "folder in the way" << int(MoveOutcome::TargetKept) << QByteArray("old settings") << QByteArray("-");
+        QTest::newRow("the new folder cannot be made: the old file stays")
+            << "no new folder" << int(MoveOutcome::Failed) << QByteArray("old settings") << QByteArray("-");
+        QTest::newRow("nothing there") << "nothing" << int(MoveOutcome::NothingToMove) << QByteArray("-")
+                                       << QByteArray("-");
+    }
+
+    void settingsOfAnEarlierInstallMoveOnce()
+    {
+        QFETCH(QString, situation);
+        QFETCH(int, outcome);
+        QFETCH(QByteArray, oldAfter);
+        QFETCH(QByteArray, targetAfter);
+
+        QTemporaryDir home;
+        // tmpfs in /dev/shm, where the disk is another file system.
+        QTemporaryDir elsewhere(QStringLiteral("/dev/shm/corvantis-test-XXXXXX"));
+        QVERIFY(home.isValid());
+        QProcessEnvironment environment;
+        environment.insert(QStringLiteral("HOME"), home.path());
+        if (situation == QLatin1String("other file system")) {
+            struct stat homeFs {}, otherFs {};
+            if (!elsewhere.isValid() || ::stat(QFile::encodeName(home.path()).constData(), &homeFs) != 0
+                || ::stat(QFile::encodeName(elsewhere.path()).constData(), &otherFs) != 0
+                || homeFs.st_dev == otherFs.st_dev)
+                QSKIP("no second file system here");
+            environment.insert(QStringLiteral("XDG_CONFIG_HOME"), elsewhere.path());
+        }
+        FileLocations locations;
+        computeProgramLocations(locations, QStringLiteral("/usr/lib/corvantis/corvantis"));
+        computeDataLocations(locations, false, environment);
+        const QString old = locations.earlierSettingsFolder + QStringLiteral("corvantis");
+        const QString target = locations.settingsFile;
+        const auto write = [](const QString& path, const QByteArray& content) {
+            QFile file(path);
+            return file.open(QIODevice::WriteOnly) && file.write(content) == content.size();
+        };
+        const auto contentOf = [](const QString& path) {
+            QFile file(path);
+            return file.open(QIODevice::ReadOnly) ? file.readAll() : QByteArray("-");
+        };
+
+        if (situation != QLatin1String("nothing")) {
+            QVERIFY(QDir().mkpath(locations.earlierSettingsFolder));
+            QVERIFY(write(old, "old settings"));
+        }
+        if (situation == QLatin1String("no new folder")) {
+            // A file where the settings folder should be.
+            QVERIFY(QDir().mkpath(home.path() + QStringLiteral("/.config")));
+            QVERIFY(write(home.path() + QStringLiteral("/.config/corvantis"), "in the way"));
+        }
+        makeSettingsFolder(locations);
+        if (situation == QLatin1String("newer there"))
+            QVERIFY(write(target, "newer"));
+        if (situation == QLatin1String("folder in the way"))
+            QVERIFY(QDir().mkpath(target));
+
+        QCOMPARE(int(moveFileOnce(old, target)), outcome);
+        QCOMPARE(contentOf(old), oldAfter);
+        QCOMPARE(QFileInfo(target).isFile() ? contentOf(target) : QByteArray("-"), targetAfter);
+        // Once only: a second run changes nothing.
+        moveFileOnce(old, target);
+        QCOMPARE(contentOf(old), oldAfter);
+        QCOMPARE(QFileInfo(target).isFile() ? contentOf(target) : QByteArray("-"), targetAfter);
+        // No half-written copy is left beside the target.
+        const QStringList beside = QDir(settingsFolderOf(locations)).entryList(QDir::AllEntries | QDir::Hidden | QDir::NoDotAndDotDot);
+        QVERIFY2(beside.size() <= 1, qPrintable(beside.join(QLatin1Char(' '))));
+    }
+
+    void settingsFolderIsMadePrivate()
+    {
+        QTemporaryDir home;
+        QVERIFY(home.isValid());
+        QProcessEnvironment environment;
+        environment.insert(QStringLiteral("HOME"), home.path());
+        FileLocations locations;
+        computeProgramLocations(locations, QStringLiteral("/usr/lib/corvantis/corvantis"));
+        computeDataLocations(locations, false, environment);
+        makeSettingsFolder(locations);
+        for (const QString& folder : {home.path() + QStringLiteral("/.config"), settingsFolderOf(locations)}) {
+            const QFileInfo made(folder);
+            QVERIFY2(made.isDir(), qPrintable(folder));
+            QCOMPARE((made.permissions() & (QFile::ReadOther | QFile::WriteOther | QFile::ExeOther | QFile::ReadGroup
+                                            | QFile::WriteGroup | QFile::ExeGroup))
+                         .toInt(),
+                     0);
+        }
     }
 
     void writableFolderIsOneTheUserMayWriteIn()

@@ -78,7 +78,16 @@ struct HelperFiles {
                            folder.filePath(QStringLiteral("RightClickForCorvantis"))};
 };
 
-enum class Trigger { TickMiddle, TickRight, Shown, Restored, WindowActivated, ApplicationActivated, StartTimer };
+enum class Trigger {
+    TickMiddle,
+    TickRight,
+    Shown,
+    Restored,
+    WindowActivated,
+    ApplicationActivated,
+    SwitchBetweenPrograms, // the window and the application activated by one event
+    StartTimer
+};
 
 // A marker window after a trigger: shown, hidden by the trigger, or left
 // alone by it (and so still hidden, as created).
@@ -230,19 +239,23 @@ void ClickOptionsTest::startsAtEachTrigger_data()
                                     << MarkerAfter::Untouched;
     QTest::newRow("restored, right on") << false << true << Trigger::Restored << QStringList{"R"} << 1 << MarkerAfter::Hidden
                                         << MarkerAfter::Untouched;
-    QTest::newRow("window activated, both on: right twice")
-        << true << true << Trigger::WindowActivated << QStringList{"M", "R", "R"} << 2 << MarkerAfter::Shown
+    QTest::newRow("window activated, both on: each once")
+        << true << true << Trigger::WindowActivated << QStringList{"M", "R"} << 1 << MarkerAfter::Shown
         << MarkerAfter::Shown;
     QTest::newRow("window activated, right on")
-        << false << true << Trigger::WindowActivated << QStringList{"R", "R"} << 2 << MarkerAfter::Hidden
+        << false << true << Trigger::WindowActivated << QStringList{"R"} << 1 << MarkerAfter::Hidden
         << MarkerAfter::Shown;
     QTest::newRow("application activated, both on")
-        << true << true << Trigger::ApplicationActivated << QStringList{"M", "R", "R"} << 2 << MarkerAfter::Shown
+        << true << true << Trigger::ApplicationActivated << QStringList{"M", "R"} << 1 << MarkerAfter::Shown
         << MarkerAfter::Shown;
-    QTest::newRow("window activated, both off") << false << false << Trigger::WindowActivated << none << 2 << MarkerAfter::Hidden
+    QTest::newRow("switch between programs, both on: one refresh")
+        << true << true << Trigger::SwitchBetweenPrograms << QStringList{"M", "R"} << 1 << MarkerAfter::Shown
+        << MarkerAfter::Shown;
+    QTest::newRow("window activated, both off") << false << false << Trigger::WindowActivated << none << 1 << MarkerAfter::Hidden
                                                 << MarkerAfter::Hidden;
-    QTest::newRow("start timer, middle on") << true << false << Trigger::StartTimer << QStringList{"M"} << 2 << MarkerAfter::Shown
-                                            << MarkerAfter::Hidden;
+    QTest::newRow("start timer, both on") << true << true << Trigger::StartTimer << QStringList{"M", "R"} << 1
+                                          << MarkerAfter::Shown
+                                          << MarkerAfter::Shown;
 }
 
 void ClickOptionsTest::startsAtEachTrigger()
@@ -286,9 +299,13 @@ void ClickOptionsTest::startsAtEachTrigger()
         options.applyMiddleButtonOption();
         break;
     case Trigger::WindowActivated:
-        options.refresh();
+        options.requestRefresh();
         break;
     case Trigger::ApplicationActivated:
+        options.applicationStateChanged(Qt::ApplicationActive);
+        break;
+    case Trigger::SwitchBetweenPrograms:
+        options.requestRefresh();
         options.applicationStateChanged(Qt::ApplicationActive);
         break;
     case Trigger::StartTimer:
@@ -296,6 +313,8 @@ void ClickOptionsTest::startsAtEachTrigger()
         break;
     }
 
+    // The refresh that was asked for runs once the events at hand are handled.
+    QCoreApplication::sendPostedEvents(&options);
     QCOMPARE(startsIn(shell, paths), starts);
     QCOMPARE(focused, focusCalls);
     // A marker that no handler touched stays hidden, as created.
@@ -319,9 +338,11 @@ void ClickOptionsTest::startTimerTicksOnce()
 
     // Application state: a change to active refreshes, and so does the
     // change away from it; a repeated state does not.
-    options.applicationStateChanged(Qt::ApplicationActive);
-    options.applicationStateChanged(Qt::ApplicationActive);
-    options.applicationStateChanged(Qt::ApplicationInactive);
+    for (const Qt::ApplicationState state :
+         {Qt::ApplicationActive, Qt::ApplicationActive, Qt::ApplicationInactive}) {
+        options.applicationStateChanged(state);
+        QCoreApplication::sendPostedEvents(&options);
+    }
     QCOMPARE(startsIn(shell, paths), (QStringList{"M", "M", "M"}));
 }
 
@@ -346,7 +367,7 @@ void ClickOptionsTest::markersGoneFirst()
     middle.reset();
     right.reset();
     options.refresh();
-    QCOMPARE(startsIn(shell, helpers.paths), (QStringList{"M", "R", "R", "M", "R", "R"}));
+    QCOMPARE(startsIn(shell, helpers.paths), (QStringList{"M", "R", "M", "R"}));
 }
 
 void ClickOptionsTest::missingHelperFileIsLeftAlone_data()
@@ -355,7 +376,7 @@ void ClickOptionsTest::missingHelperFileIsLeftAlone_data()
     QTest::addColumn<bool>("rightGone");
     QTest::addColumn<QStringList>("starts");
 
-    QTest::newRow("middle gone") << true << false << QStringList{"R", "R"};
+    QTest::newRow("middle gone") << true << false << QStringList{"R"};
     QTest::newRow("right gone") << false << true << QStringList{"M"};
     QTest::newRow("both gone") << true << true << QStringList{};
 }

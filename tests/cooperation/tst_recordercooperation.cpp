@@ -88,6 +88,57 @@ void closeRecorderAndHelpers(XProbe& x, QProcess& recorder, const std::vector<pi
         QVERIFY2(waitForExit(helper, 20000), qPrintable(QStringLiteral("helper %1 still runs").arg(helper)));
 }
 
+// Stand-ins for the two click helpers beside the recorder copy, each
+// counting its starts in "<its path>.starts".
+struct CountedHelpers {
+    explicit CountedHelpers(const RecorderInstallation& installation)
+        : middle(installation.besideProgram(QStringLiteral("MiddleClickForCorvantis"))),
+          right(installation.besideProgram(QStringLiteral("RightClickForCorvantis")))
+    {
+        for (const QString& path : {middle, right}) {
+            QFile::copy(QStringLiteral(CORVANTIS_SOURCE_DIR "/tests/cooperation/fixtures/count-starts"), path);
+            QFile::setPermissions(path, QFile::ReadOwner | QFile::WriteOwner | QFile::ExeOwner);
+        }
+    }
+
+    static qsizetype startsOf(const QString& path)
+    {
+        QFile log(path + QStringLiteral(".starts"));
+        return log.open(QIODevice::ReadOnly) ? log.readAll().count('\n') : 0;
+    }
+    qsizetype middleStarts() const { return startsOf(middle); }
+    qsizetype rightStarts() const { return startsOf(right); }
+
+    // Whether a started stand-in still runs, its line maybe not yet written:
+    // a script's command line names it after the shell.
+    bool anyRunning() const
+    {
+        for (const QString& entry : QDir(QStringLiteral("/proc")).entryList(QDir::Dirs)) {
+            QFile commandLine(QStringLiteral("/proc/%1/cmdline").arg(entry));
+            if (entry.toInt() > 0 && commandLine.open(QIODevice::ReadOnly)) {
+                const QList<QByteArray> arguments = commandLine.readAll().split('\0');
+                for (const QString& path : {middle, right})
+                    if (arguments.contains(QFile::encodeName(path)))
+                        return true;
+            }
+        }
+        return false;
+    }
+
+    QString middle;
+    QString right;
+};
+
+// Message 1024 to the recorder, as another program sends it.
+void sendRecordSay()
+{
+    QProcess tool;
+    tool.start(QStringLiteral(CORVANTIS_BIN_DIR "/corvantis-message"),
+               {QStringLiteral("TFormCorvantis"), QStringLiteral("1024"), QStringLiteral("0"), QStringLiteral("0")});
+    QVERIFY(tool.waitForFinished(20000));
+    QCOMPARE(tool.exitCode(), 0);
+}
+
 } // namespace
 
 class RecorderCooperationTest : public QObject {
@@ -100,6 +151,7 @@ private slots:
     void helpersEndWithTheRecorder();
     void pageDownReachesTheReader();
     void droppedFileStartsThePlayer();
+    void eachSwitchStartsEachHelperOnce();
 
 private:
     XProbe x;
@@ -118,6 +170,18 @@ private:
         QTRY_VERIFY_WITH_TIMEOUT(x.isKeyboardGrabbed(), 20000);
         xdotool(QStringList{QStringLiteral("key"), QStringLiteral("--delay"), QStringLiteral("50")} + keys);
         QTRY_VERIFY_WITH_TIMEOUT(!x.isKeyboardGrabbed(), 20000);
+    }
+
+    // Every start that the recorder made until now has been counted: the
+    // recorder handles its X events in order, so once it has acted on a
+    // message 1024 sent now (record, or say: the colour shows it), it has
+    // handled what came before; then the stand-ins it started have ended.
+    void settle(xcb_window_t recorder, const CountedHelpers& helpers)
+    {
+        const Colour before = shown(recorder);
+        sendRecordSay();
+        QTRY_VERIFY_WITH_TIMEOUT(shown(recorder) != before && shown(recorder) != black, 20000);
+        QTRY_VERIFY_WITH_TIMEOUT(!helpers.anyRunning(), 20000);
     }
 
     bool markerShown(const QByteArray& markerClass)
@@ -295,6 +359,64 @@ void RecorderCooperationTest::droppedFileStartsThePlayer()
     QCOMPARE(drag.exitCode(), 0);
     QTRY_VERIFY_WITH_TIMEOUT(!loggedArguments(logger).isEmpty(), 20000);
     QCOMPARE(loggedArguments(logger), QStringList{first});
+
+    closeRecorder(x, recorder);
+}
+
+
+void RecorderCooperationTest::eachSwitchStartsEachHelperOnce()
+{
+    // Both options ticked in one run and restored by the window settings in
+    // the next, so that nothing but the switches below starts a helper.
+    RecorderInstallation installation;
+    const CountedHelpers helpers(installation);
+    {
+        QProcess recorder;
+        installation.start(recorder);
+        const xcb_window_t window = waitForRecorderWindow(x);
+        QVERIFY2(window != XCB_WINDOW_NONE, "the recorder's window did not show");
+        chooseFromMenu(window, {"Up", "Up", "Right", "Return"});
+        if (QTest::currentTestFailed())
+            return;
+        chooseFromMenu(window, {"Up", "Up", "Right", "Down", "Return"});
+        if (QTest::currentTestFailed())
+            return;
+        QTRY_VERIFY_WITH_TIMEOUT(markerShown("TFormCorvantisAutohotkeyR"), 20000);
+        closeRecorder(x, recorder);
+    }
+
+    QProcess recorder;
+    installation.start(recorder);
+    const xcb_window_t window = waitForRecorderWindow(x);
+    QVERIFY2(window != XCB_WINDOW_NONE, "the recorder's window did not show");
+    QTRY_VERIFY_WITH_TIMEOUT(markerShown("TFormCorvantisAutohotkeyR"), 20000);
+    // The start timer's one refresh, 1000 ms after the window was made, is
+    // over: it was due before the message that settles the count.
+    QTest::qWait(1500);
+    settle(window, helpers);
+    if (QTest::currentTestFailed())
+        return;
+    const qsizetype middleBefore = helpers.middleStarts();
+    const qsizetype rightBefore = helpers.rightStarts();
+    QVERIFY(middleBefore > 0 && rightBefore > 0);
+
+    // To another program: the recorder's window and the recorder as the
+    // foreground program are deactivated by the one switch.
+    FixtureWindow other;
+    openClickTarget(other);
+    xdotool({QStringLiteral("windowactivate"), QStringLiteral("--sync"), other.idText()});
+    QTRY_VERIFY_WITH_TIMEOUT(helpers.middleStarts() > middleBefore && helpers.rightStarts() > rightBefore, 20000);
+    settle(window, helpers);
+    QCOMPARE(helpers.middleStarts(), middleBefore + 1);
+    QCOMPARE(helpers.rightStarts(), rightBefore + 1);
+
+    // And back.
+    xdotool({QStringLiteral("windowactivate"), QStringLiteral("--sync"), QString::number(window)});
+    QTRY_VERIFY_WITH_TIMEOUT(helpers.middleStarts() > middleBefore + 1 && helpers.rightStarts() > rightBefore + 1,
+                             20000);
+    settle(window, helpers);
+    QCOMPARE(helpers.middleStarts(), middleBefore + 2);
+    QCOMPARE(helpers.rightStarts(), rightBefore + 2);
 
     closeRecorder(x, recorder);
 }

@@ -330,8 +330,23 @@ private slots:
         const QString suppressions = home.path() + QStringLiteral("/lsan.supp");
         QVERIFY(QFile::copy(QStringLiteral(CORVANTIS_SOURCE_DIR "/tests/lsan.supp"), suppressions));
 
+        // With a data home of its own: options.ini as an earlier install left
+        // it with the translations, to be moved to the settings folder (the
+        // settings record moves the same way). The fresh home has none.
+        const QString dataHome = setDataHome ? home.path() + QStringLiteral("/data") : home.path() + QStringLiteral("/.local/share");
+        const QString dataFolder = dataHome + QStringLiteral("/corvantis/");
+        const QByteArray earlierOptions("[Earlier]\nKept=1\n");
+        if (setDataHome) {
+            QVERIFY(QDir().mkpath(dataFolder));
+            QFile options(dataFolder + QStringLiteral("options.ini"));
+            QVERIFY(options.open(QIODevice::WriteOnly) && options.write(earlierOptions) == earlierOptions.size());
+        }
+
         const bool root = ::geteuid() == 0;
         if (root) {
+            QProcess owner;
+            owner.start(QStringLiteral("chown"), {QStringLiteral("-R"), QStringLiteral("%1:%1").arg(kNobody), home.path()});
+            QVERIFY(owner.waitForFinished() && owner.exitCode() == 0);
             for (const QString& path : {home.path(), runtime, suppressions})
                 QVERIFY(::chown(QFile::encodeName(path).constData(), kNobody, kNobody) == 0);
         } else {
@@ -343,7 +358,6 @@ private slots:
                 ::chmod(QFile::encodeName(programFolder).constData(), 0755);
         });
 
-        const QString dataHome = setDataHome ? home.path() + QStringLiteral("/data") : home.path() + QStringLiteral("/.local/share");
         QProcessEnvironment environment;
         const QProcessEnvironment system = QProcessEnvironment::systemEnvironment();
         for (const char* name : {"DISPLAY", "PATH", "LANG", "ASAN_OPTIONS", "UBSAN_OPTIONS"})
@@ -381,7 +395,6 @@ private slots:
         QTRY_VERIFY_WITH_TIMEOUT(recorderShown() || recorder.state() == QProcess::NotRunning, 30000);
         QCOMPARE(recorder.state(), QProcess::Running);
 
-        const QString dataFolder = dataHome + QStringLiteral("/corvantis/");
         QVERIFY(QFileInfo(dataFolder + QStringLiteral("Translations/English.txt")).isFile());
         // The shipped translations come from the program's own folder: the
         // link was followed to it.
@@ -399,8 +412,18 @@ private slots:
         QVERIFY(recorder.waitForFinished(30000));
         QCOMPARE(recorder.exitStatus(), QProcess::NormalExit);
         QCOMPARE(recorder.exitCode(), 0);
-        // The window settings, written at exit.
-        QCOMPARE(QFileInfo(dataFolder + QStringLiteral("corvantis")).size(), qint64(1036));
+        // The settings, moved from where the earlier install kept them and
+        // written at exit in the settings folder; the translations stay.
+        const QString settingsFolder = home.path() + QStringLiteral("/.config/corvantis/");
+        QCOMPARE(QFileInfo(settingsFolder + QStringLiteral("corvantis")).size(), qint64(1036));
+        QVERIFY(!QFileInfo::exists(dataFolder + QStringLiteral("corvantis")));
+        if (setDataHome) {
+            QFile movedOptions(settingsFolder + QStringLiteral("options.ini"));
+            QVERIFY(movedOptions.open(QIODevice::ReadOnly));
+            QCOMPARE(movedOptions.readAll(), earlierOptions);
+            QVERIFY(!QFileInfo::exists(dataFolder + QStringLiteral("options.ini")));
+        }
+        QCOMPARE((QFileInfo(settingsFolder).permissions() & (QFile::ReadOther | QFile::WriteOther | QFile::ExeOther)).toInt(), 0);
     }
 };
 

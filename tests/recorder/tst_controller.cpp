@@ -20,12 +20,16 @@
 #include <QScreen>
 #include <QThread>
 #include <QTimer>
+#include <QHelpEvent>
+#include <QToolTip>
 #include <QWheelEvent>
 
 #include <optional>
 
 using namespace corvantis;
 using corvantis::test::TestWindow;
+
+Q_DECLARE_METATYPE(corvantis::SoundDevice::CaptureLeft)
 
 namespace {
 
@@ -564,26 +568,58 @@ private slots:
         QCOMPARE(scratch.readAll(), expected);
     }
 
-    void failuresOfARecordAreShownAndTheWindowStaysRed_data()
+    // The tooltip that a rest of the mouse on the named panel brings.
+    QString tooltipOver(const QString& panelName)
+    {
+        QToolTip::hideText();
+        auto* panel = w->window().findChild<QWidget*>(panelName);
+        if (!panel)
+            return QStringLiteral("<no panel %1>").arg(panelName);
+        const QPoint at(2, 2);
+        QHelpEvent rest(QEvent::ToolTip, at, panel->mapToGlobal(at));
+        QApplication::sendEvent(panel, &rest);
+        return QToolTip::isVisible() ? QToolTip::text() : QString();
+    }
+
+    // The commands of the take and the pause that are enabled now.
+    QStringList takeCommandsEnabled()
+    {
+        QStringList enabled;
+        for (const char* name : {"Say1", "Save0", "Save1", "Pause1", "Pause000"})
+            if (w->command(name).isEnabled())
+                enabled << QString::fromLatin1(name);
+        return enabled;
+    }
+
+    void failuresOfARecordAreShownAndLeaveNoTake_data()
     {
         QTest::addColumn<QString>("failure");
         QTest::addColumn<QString>("message");
+        QTest::addColumn<bool>("afterATake");
         QTest::newRow("the sound system refuses") << "refuse"
-                                                  << "no input device";
+                                                  << "no input device" << false;
+        QTest::newRow("the sound system refuses the next take") << "refuse"
+                                                                << "no input device" << true;
         QTest::newRow("the sound system refuses without a reason")
             << "refuse without a reason"
             << "No sound input could be opened: is a sound server (PipeWire or PulseAudio) running?\n"
-               "(Unknown error code)";
+               "(Unknown error code)"
+            << false;
         QTest::newRow("the device cannot open the file") << "open"
-                                                         << "busy";
+                                                         << "busy" << true;
         QTest::newRow("the scratch file cannot be created") << "scratch"
-                                                            << "Cannot create file \"%1\". File exists";
+                                                            << "Cannot create file \"%1\". File exists" << false;
     }
 
-    void failuresOfARecordAreShownAndTheWindowStaysRed()
+    void failuresOfARecordAreShownAndLeaveNoTake()
     {
         QFETCH(QString, failure);
         QFETCH(QString, message);
+        QFETCH(bool, afterATake);
+        if (afterATake) {
+            enterState(QStringLiteral("recording"));
+            event(QStringLiteral("T"));
+        }
         if (failure == QLatin1String("refuse"))
             w->device.recordRefusal = QStringLiteral("no input device");
         else if (failure == QLatin1String("refuse without a reason"))
@@ -592,21 +628,38 @@ private slots:
             w->device.openFailure = QStringLiteral("busy");
         else
             QVERIFY(QDir().mkpath(w->scratchRecording()));
+        w->device.log.clear();
         event(QStringLiteral("E"));
         if (message.contains(QLatin1String("%1")))
             message = message.arg(w->scratchRecording());
+        // Shown once; idle as at start, with the device closed and nothing
+        // to say, save or pause: a take the sound system never made.
         QCOMPARE(w->reporter.errors, QStringList{message});
-        QCOMPARE(colour(), QStringLiteral("red"));
-        QVERIFY(mode() != QStringLiteral("recording"));
+        QCOMPARE(colour(), QStringLiteral("black"));
+        QCOMPARE(mode(), QStringLiteral("closed"));
+        QCOMPARE(takeCommandsEnabled(), QStringList());
+        QCOMPARE(runningTimers(), QStringList());
         if (failure == QLatin1String("scratch"))
             QVERIFY(!w->device.log.contains(QStringLiteral("open")));
-        if (failure.startsWith(QLatin1String("refuse")))
-            return;
-        // A later say fails quietly and the window turns black again.
-        w->device.openFailure = QStringLiteral("busy");
-        event(QStringLiteral("E"));
-        QTRY_COMPARE_WITH_TIMEOUT(colour(), QStringLiteral("black"), 2000);
+        // Save, say and pause do nothing now.
+        w->device.log.clear();
+        key(Qt::Key_S, Qt::ControlModifier);
+        for (const char* name : {"Save0", "Save1", "Say1", "Pause1", "Pause000"})
+            QVERIFY2(!w->command(name).execute(), name);
+        QTest::qWait(700); // a say would have fired by now
+        QCOMPARE(w->device.log, QStringList());
+        QCOMPARE(colour(), QStringLiteral("black"));
         QCOMPARE(w->reporter.errors.size(), 1);
+
+        // Once the cause is gone, Enter records as usual.
+        w->device.recordRefusal.clear();
+        w->device.refuseRecordWithoutReason = false;
+        w->device.openFailure.clear();
+        QVERIFY(QDir().rmdir(w->scratchRecording()) || failure != QLatin1String("scratch"));
+        event(QStringLiteral("E"));
+        QCOMPARE(colour(), QStringLiteral("red"));
+        QCOMPARE(mode(), QStringLiteral("recording"));
+        QCOMPARE(takeCommandsEnabled(), (QStringList{"Say1", "Save0", "Save1", "Pause1", "Pause000"}));
     }
 
     // Toggles that arrive together, handled where the handlers let pending
@@ -652,6 +705,44 @@ private slots:
         QVERIFY2(w->reporter.errors.isEmpty(), qPrintable(w->reporter.errors.join('\n')));
     }
 
+    // The state in words on the coloured panel, for screen readers and for
+    // eyes that do not tell red from green.
+    void stateIsSaidInWords_data()
+    {
+        QTest::addColumn<QString>("state");
+        QTest::addColumn<QString>("name");
+        QTest::addColumn<QString>("description");
+        const QString idle = QStringLiteral("Idle: nothing is recorded or played");
+        const QString recording = QStringLiteral("Recording: Enter stops and plays it back");
+        const QString saying = QStringLiteral("Saying: the recording is played back");
+        const QString paused = QStringLiteral("Paused: the pause button continues");
+        QTest::newRow("idle") << "idle" << "Idle" << idle;
+        QTest::newRow("recording") << "recording" << "Recording" << recording;
+        QTest::newRow("recording paused") << "recording paused" << "Paused" << paused;
+        QTest::newRow("say pending") << "say pending" << "Saying" << saying;
+        QTest::newRow("saying") << "saying" << "Saying" << saying;
+        QTest::newRow("saying paused") << "saying paused" << "Paused" << paused;
+        QTest::newRow("idle after a say") << "idle after a say" << "Idle" << idle;
+    }
+
+    void stateIsSaidInWords()
+    {
+        QFETCH(QString, state);
+        QFETCH(QString, name);
+        QFETCH(QString, description);
+        enterState(state);
+        const QWidget* panel = w->window().findChild<QWidget*>(QStringLiteral("PnMain"));
+        QVERIFY(panel);
+        // The pause indicator comes with the pause display's next tick.
+        QTRY_COMPARE_WITH_TIMEOUT(panel->accessibleName(), name, 1000);
+        QCOMPARE(panel->accessibleDescription(), description);
+        // The tooltip over the bare coloured area beside the buttons.
+        QCOMPARE(tooltipOver(QStringLiteral("PnRecord")), description);
+        QCOMPARE(tooltipOver(QStringLiteral("pnPause")), description);
+        // The panel's hint, which translation files hold, stays its own.
+        QCOMPARE(panel->toolTip(), QString());
+    }
+
     void aFailedSaveIsShownAndTheTakeKept()
     {
         enterState(QStringLiteral("recording"));
@@ -677,14 +768,50 @@ private slots:
         QCOMPARE(w->reporter.errors.size(), 1);
     }
 
-    void aRecordingRefusedAfterItStartedIsShown()
+    void aRecordingFailingAfterItStartedIsShown_data()
     {
+        QTest::addColumn<SoundDevice::CaptureLeft>("left");
+        QTest::addColumn<QString>("expectedColour");
+        QTest::addColumn<QString>("expectedMode");
+        QTest::addColumn<QStringList>("enabled");
+        QTest::newRow("refused before any sound: idle, no take")
+            << SoundDevice::CaptureLeft::Nothing << "black"
+            << "closed" << QStringList();
+        // Cut short: what came is kept, as a paused recording that a pause
+        // command may continue and a save may keep.
+        QTest::newRow("lost after some sound: the take stays")
+            << SoundDevice::CaptureLeft::Sound << "red"
+            << "stopped" << QStringList{"Say1", "Save0", "Save1", "Pause1", "Pause000"};
+    }
+
+    void aRecordingFailingAfterItStartedIsShown()
+    {
+        QFETCH(SoundDevice::CaptureLeft, left);
+        QFETCH(QString, expectedColour);
+        QFETCH(QString, expectedMode);
+        QFETCH(QStringList, enabled);
         enterState(QStringLiteral("recording"));
         w->device.failCapture(
-            QStringLiteral("No sound input could be opened: is a sound server (PipeWire or PulseAudio) running?"));
+            QStringLiteral("No sound input could be opened: is a sound server (PipeWire or PulseAudio) running?"),
+            left);
         QCOMPARE(w->reporter.errors.size(), 1);
+        QTRY_COMPARE_WITH_TIMEOUT(colour(), expectedColour, 1000);
+        QCOMPARE(mode(), expectedMode);
+        QCOMPARE(takeCommandsEnabled(), enabled);
+        QCOMPARE(w->reporter.errors.size(), 1);
+    }
+
+    void aRefusalHeardLateLeavesANewRecordingAlone()
+    {
+        // The refusal of the last recording reaches the recorder while the
+        // learner has started another: the new one goes on.
+        enterState(QStringLiteral("recording"));
+        w->device.failCapture(QStringLiteral("refused"), SoundDevice::CaptureLeft::Nothing);
+        event(QStringLiteral("R"));
+        QCoreApplication::processEvents();
         QCOMPARE(colour(), QStringLiteral("red"));
-        QCOMPARE(mode(), QStringLiteral("stopped"));
+        QCOMPARE(mode(), QStringLiteral("recording"));
+        QCOMPARE(takeCommandsEnabled(), (QStringList{"Say1", "Save0", "Save1", "Pause1", "Pause000"}));
     }
 
     void messageFromAnotherProgramActsAsEnter()

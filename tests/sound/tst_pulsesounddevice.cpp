@@ -819,7 +819,11 @@ void PulseSoundDeviceTest::missingSoundServerIsReported()
     environment.set("PULSE_SERVER", "unix:" + QFile::encodeName(m_dir.filePath(QStringLiteral("nobody/native"))));
     PulseSoundDevice device;
     QStringList failures;
-    device.setCaptureFailureListener([&failures](const QString& reason) { failures << reason; });
+    QList<SoundDevice::CaptureLeft> lefts;
+    device.setCaptureFailureListener([&](const QString& reason, SoundDevice::CaptureLeft left) {
+        failures << reason;
+        lefts << left;
+    });
     device.setFileName(m_stairs);
     device.open(); // the file opens: the sound server is needed only to record and play
     QCOMPARE(device.mode(), PlayerMode::Stopped);
@@ -832,6 +836,9 @@ void PulseSoundDeviceTest::missingSoundServerIsReported()
     QCOMPARE(device.mode(), PlayerMode::Stopped);
     spin(100);
     QCOMPARE(failures.size(), refusedAtOnce ? 0 : 1);
+    // The stairs recorded before stay: a take is left.
+    if (!refusedAtOnce)
+        QCOMPARE(lefts, QList<SoundDevice::CaptureLeft>{SoundDevice::CaptureLeft::Sound});
     // Our words for the user, then the library's reason.
     const QString ours =
         QStringLiteral("No sound input could be opened: is a sound server (PipeWire or PulseAudio) running?");
@@ -861,7 +868,11 @@ void PulseSoundDeviceTest::soundServerGoingAway()
 
     PulseSoundDevice device;
     QStringList failures;
-    device.setCaptureFailureListener([&failures](const QString& reason) { failures << reason; });
+    QList<SoundDevice::CaptureLeft> lefts;
+    device.setCaptureFailureListener([&](const QString& reason, SoundDevice::CaptureLeft left) {
+        failures << reason;
+        lefts << left;
+    });
     device.setFileName(m_longTone);
     device.open();
     QCOMPARE(device.mode(), PlayerMode::Stopped);
@@ -876,6 +887,11 @@ void PulseSoundDeviceTest::soundServerGoingAway()
             spinWhile(device, PlayerMode::Recording, 5000);
             spin(100);
             QCOMPARE(failures.size(), refusedAtOnce ? 0 : 1);
+            // A new recording from the start, refused before any sound:
+            // nothing is left of it.
+            if (!refusedAtOnce)
+                QCOMPARE(lefts, QList<SoundDevice::CaptureLeft>{SoundDevice::CaptureLeft::Nothing});
+            QCOMPARE(device.recordingLength(), std::int64_t(0));
             QVERIFY2(device.lastError().startsWith(QStringLiteral("No sound input could be opened")),
                      qPrintable(device.lastError()));
         }
@@ -894,6 +910,7 @@ void PulseSoundDeviceTest::soundServerGoingAway()
         QTRY_COMPARE(failures.size(), 1);
         QVERIFY2(failures[0].startsWith(QStringLiteral("The sound input was lost while recording")),
                  qPrintable(failures[0]));
+        QCOMPARE(lefts, QList<SoundDevice::CaptureLeft>{SoundDevice::CaptureLeft::Sound});
         break;
     case ServerLoss::BeforePlaying:
         server.kill();

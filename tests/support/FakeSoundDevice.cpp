@@ -93,14 +93,14 @@ void FakeSoundDevice::finishPlayback()
         mode_ = PlayerMode::Stopped;
 }
 
-void FakeSoundDevice::failCapture(const QString& reason)
+void FakeSoundDevice::failCapture(const QString& reason, CaptureLeft left)
 {
     if (mode_ != PlayerMode::Recording)
         return;
     mode_ = PlayerMode::Stopped;
     lastError_ = reason;
     if (listener_)
-        listener_(reason);
+        listener_(reason, left);
 }
 
 } // namespace corvantis::test

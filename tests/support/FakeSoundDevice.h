@@ -32,8 +32,9 @@ public:
     // The playback that runs comes to its end.
     void finishPlayback();
     // The sound system refuses or loses the recording that runs, later than
-    // record() returned, as a real server does.
-    void failCapture(const QString& reason);
+    // record() returned, as a real server does; left says whether any sound
+    // had come by then.
+    void failCapture(const QString& reason, CaptureLeft left);
 
     bool isOpen() const { return open_; }
     QStringList log;

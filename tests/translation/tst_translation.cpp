@@ -18,6 +18,7 @@
 #include <QComboBox>
 #include <QDir>
 #include <QFile>
+#include <QFileInfo>
 #include <QGroupBox>
 #include <QLabel>
 #include <QPushButton>
@@ -56,6 +57,10 @@ const QStringList kEnglishTemplate = {
     "RightButtonInAnyProgram0=Right button in any program",
     "Save0=S",
     "PausePlayers0=Pause players while I repeat",
+    "StateIdle0=Idle",
+    "StateRecording0=Recording",
+    "StateSaying0=Saying",
+    "StatePaused0=Paused",
     "[FormCorvantis_Hints]",
     "Record1=Enter",
     "Say1=Enter",
@@ -63,6 +68,10 @@ const QStringList kEnglishTemplate = {
     "MiddleButtonInAnyProgram0=Middle button in any program",
     "RightButtonInAnyProgram0=Right button in any program",
     "Save0=Save! Right button - Save and play!",
+    "StateIdle0=Idle: nothing is recorded or played",
+    "StateRecording0=Recording: Enter stops and plays it back",
+    "StateSaying0=Saying: the recording is played back",
+    "StatePaused0=Paused: the pause button continues",
 };
 
 const char* const kTranslationCommands[] = {"AcMakeTranslationEnglish0", "AcTranslateFromTranslationCurrent0",
@@ -226,6 +235,10 @@ private slots:
     void currentTranslationAppliesToCommandsAndPanels();
     void missingOrUnreadableCurrentChangesNothing();
     void translateInterfaceCopiesAndApplies();
+    void choosingATranslationLeavesTheSaveFolder();
+    void stateWordsAreTranslated();
+    void templateOverATooLargeFileSaysWhy_data();
+    void templateOverATooLargeFileSaysWhy();
     void translateInterfaceFailures();
     void dialogKeepsItsChoiceWhenTheFolderIsGone();
 
@@ -291,6 +304,41 @@ void TranslationTest::translationNewAccumulatesAndIsOpened()
     expected = kEnglishTemplate;
     expected[1] = QStringLiteral("Record1=Aufnahme");
     QCOMPARE(readFile(path), utf16leLines(expected));
+}
+
+void TranslationTest::templateOverATooLargeFileSaysWhy_data()
+{
+    QTest::addColumn<qsizetype>("size");
+    QTest::addColumn<bool>("refused");
+    QTest::newRow("1 MiB: read and written") << qsizetype(1024 * 1024) << false;
+    QTest::newRow("a byte more: refused, and said why") << qsizetype(1024 * 1024 + 1) << true;
+}
+
+void TranslationTest::templateOverATooLargeFileSaysWhy()
+{
+    QFETCH(qsizetype, size);
+    QFETCH(bool, refused);
+    MainWindowRig rig;
+    rig.run("AcMakeTranslationEnglish0");
+    const QString path = rig.locations().translationsFolder + QStringLiteral("TranslationNew.txt");
+    // Comment lines of a file that someone let grow.
+    QByteArray before(size, ';');
+    for (qsizetype i = 79; i < size; i += 80)
+        before[i] = '\n';
+    QVERIFY(writeFile(path, before));
+
+    rig.run("AcMakeTranslationNew0");
+    if (refused) {
+        QCOMPARE(rig.window.reporter.errors,
+                 QStringList{"\"" + path
+                             + "\" is larger than 1 MiB, the most a translation file may hold. Move it away or make "
+                               "it smaller, then try again."});
+        QCOMPARE(readFile(path), before);
+        QCOMPARE(rig.window.shell.documents, QStringList());
+    } else {
+        QCOMPARE(rig.window.reporter.errors, QStringList());
+        QCOMPARE(rig.window.shell.documents, QStringList{path});
+    }
 }
 
 void TranslationTest::failedExportLeavesThePreviousFile()
@@ -369,7 +417,6 @@ void TranslationTest::translateInterfaceCopiesAndApplies()
     QCOMPARE(request.defaultSuffix, QStringLiteral("txt"));
     QCOMPARE(request.folder, folder);
     QCOMPARE(request.fileName, QString());
-    QCOMPARE(QDir(rig.dialogs.currentDirectories.constFirst()), QDir(folder));
 
     QCOMPARE(readFile(rig.locations().currentTranslationFile),
              utf16leLines({"[FormCorvantis_Captions]", "Record1=Aufnahme", "Say1=Hören"}));
@@ -390,6 +437,48 @@ void TranslationTest::translateInterfaceCopiesAndApplies()
     rig.run("TranslateInterface0");
     QCOMPARE(rig.window.reporter.errors, QStringList());
     QCOMPARE(readFile(rig.locations().currentTranslationFile), utf16leLines(kEnglishTemplate));
+}
+
+void TranslationTest::choosingATranslationLeavesTheSaveFolder()
+{
+    // No remembered save folder: a quick save goes to the process's current
+    // directory, before a translation is chosen as after.
+    QTemporaryDir saving;
+    QVERIFY(QDir::setCurrent(saving.path()));
+    MainWindowRig rig;
+    rig.run("AcMakeTranslationEnglish0");
+    rig.dialogs.answer = rig.locations().englishTranslationFile;
+    rig.run("TranslateInterface0");
+    QCOMPARE(rig.dialogs.requests.size(), 1);
+    QCOMPARE(rig.dialogs.requests.constFirst().folder, rig.locations().translationsFolder);
+    QCOMPARE(QDir(rig.dialogs.currentDirectories.constFirst()), QDir(saving.path()));
+    QCOMPARE(QDir(QDir::currentPath()), QDir(saving.path()));
+
+    rig.window.commands().record.execute();
+    QVERIFY(rig.window.commands().quickSave.execute());
+    QCOMPARE(rig.window.reporter.errors, QStringList());
+    QVERIFY(QFileInfo(saving.filePath(QStringLiteral("001.wav"))).isFile());
+    QVERIFY(!QFileInfo::exists(rig.locations().translationsFolder + QStringLiteral("001.wav")));
+}
+
+void TranslationTest::stateWordsAreTranslated()
+{
+    // The words for the state follow the translation in force, in the
+    // state that the recorder is in.
+    MainWindowRig rig;
+    rig.run("AcMakeTranslationEnglish0");
+    const QWidget* panel = rig.window.window().findChild<QWidget*>(QStringLiteral("PnMain"));
+    QVERIFY(panel);
+    QCOMPARE(panel->accessibleName(), QStringLiteral("Idle"));
+    rig.currentFrom({"[FormCorvantis_Captions]", "StateIdle0=Bereit", "StateRecording0=Aufnahme",
+                     "[FormCorvantis_Hints]", "StateIdle0=Bereit: nichts wird aufgenommen",
+                     "StateRecording0=Aufnahme läuft"});
+    rig.run("AcTranslateFromTranslationCurrent0");
+    QCOMPARE(panel->accessibleName(), QStringLiteral("Bereit"));
+    QCOMPARE(panel->accessibleDescription(), QStringLiteral("Bereit: nichts wird aufgenommen"));
+    rig.window.commands().record.execute();
+    QCOMPARE(panel->accessibleName(), QStringLiteral("Aufnahme"));
+    QCOMPARE(panel->accessibleDescription(), QStringLiteral("Aufnahme läuft"));
 }
 
 void TranslationTest::translateInterfaceFailures()

@@ -11,27 +11,61 @@ CAPTION_KEYS = [
     "Record1", "Say1", "Stop1", "Save1", "MirandelOrPastovaneNextSentence0", "Exit1", "More1",
     "Microphone1", "About1", "Help1", "TranslateInterface0", "Pause1", "Pause000",
     "MiddleButtonInAnyProgram0", "RightButtonInAnyProgram0", "Save0", "PausePlayers0",
+    "StateIdle0", "StateRecording0", "StateSaying0", "StatePaused0",
 ]
 HINT_KEYS = [
     "Record1", "Say1", "Pause1", "MiddleButtonInAnyProgram0", "RightButtonInAnyProgram0", "Save0",
+    "StateIdle0", "StateRecording0", "StateSaying0", "StatePaused0",
 ]
 
-# Each language: 17 captions, then 6 hints, in the order of the keys above.
+# The words for the recorder's state (StateIdle0 ... StatePaused0): a name,
+# and a description that screen readers read and the tooltip shows.
+STATE_WORDS = {
+    "German": (
+        ["Bereit", "Aufnahme", "Wiedergabe", "Angehalten"],
+        ["Bereit: es wird nichts aufgenommen oder abgespielt", "Aufnahme: Enter beendet sie und spielt sie ab",
+         "Wiedergabe: die Aufnahme wird abgespielt", "Angehalten: die Pause-Schaltfläche setzt fort"],
+    ),
+    "French": (
+        ["Inactif", "Enregistrement", "Écoute", "En pause"],
+        ["Inactif : rien n'est enregistré ni joué", "Enregistrement : Entrée l'arrête et le fait écouter",
+         "Écoute : l'enregistrement est joué", "En pause : le bouton pause reprend"],
+    ),
+    "Spanish": (
+        ["Inactivo", "Grabando", "Reproduciendo", "En pausa"],
+        ["Inactivo: no se graba ni se reproduce nada", "Grabando: Intro la detiene y la reproduce",
+         "Reproduciendo: se reproduce la grabación", "En pausa: el botón de pausa continúa"],
+    ),
+    "Russian": (
+        ["Ожидание", "Запись", "Воспроизведение", "Пауза"],
+        ["Ожидание: ничего не записывается и не воспроизводится", "Запись: Enter останавливает её и воспроизводит",
+         "Воспроизведение: запись воспроизводится", "Пауза: кнопка паузы продолжает"],
+    ),
+    "Ukrainian": (
+        ["Очікування", "Запис", "Відтворення", "Пауза"],
+        ["Очікування: нічого не записується і не відтворюється", "Запис: Enter зупиняє його й відтворює",
+         "Відтворення: запис відтворюється", "Пауза: кнопка паузи продовжує"],
+    ),
+}
+
+# Each language: 17 captions, then 6 hints, in the order of the keys above;
+# the state words follow each.
 TRANSLATIONS = {
     "German": (
-        ["Aufnahme", "Anhören", "Stopp", "Speichern...", "Mirandel oder Pastovane: nächster Satz",
-         "Beenden", "Mehr", "Mikrofon", "Über", "Hilfe", "Oberfläche übersetzen...", "P", "Pause",
-         "Mittlere Taste in jedem Programm", "Rechte Taste in jedem Programm", "S",
+        ["Aufnehmen", "Anhören", "Stopp", "Speichern...", "Mirandel oder Pastovane: nächster Satz",
+         "Beenden", "Mehr", "Mikrofon", "Info", "Hilfe", "Oberfläche übersetzen...", "P", "Pause",
+         "Mittlere Maustaste in jedem Programm", "Rechte Maustaste in jedem Programm", "S",
          "Player anhalten, während ich nachspreche"],
-        ["Enter", "Enter", "Pause", "Mittlere Taste in jedem Programm", "Rechte Taste in jedem Programm",
-         "Speichern! Rechte Taste - speichern und abspielen!"],
+        ["Enter", "Enter", "Pause", "Mittlere Maustaste in jedem Programm", "Rechte Maustaste in jedem Programm",
+         "Speichern! Rechte Maustaste - speichern und abspielen!"],
     ),
     "French": (
         ["Enregistrer", "Écouter", "Arrêter", "Sauvegarder...", "Mirandel ou Pastovane : phrase suivante",
-         "Quitter", "Plus", "Microphone", "À propos", "Aide", "Traduire l'interface...", "P", "Pause",
-         "Bouton du milieu dans tout programme", "Bouton droit dans tout programme", "S",
+         "Quitter", "Autres", "Microphone", "À propos", "Aide", "Traduire l'interface...", "P", "Pause",
+         "Bouton du milieu dans tous les programmes", "Bouton droit dans tous les programmes", "S",
          "Mettre les lecteurs en pause pendant que je répète"],
-        ["Entrée", "Entrée", "Pause", "Bouton du milieu dans tout programme", "Bouton droit dans tout programme",
+        ["Entrée", "Entrée", "Pause", "Bouton du milieu dans tous les programmes",
+         "Bouton droit dans tous les programmes",
          "Sauvegarder ! Bouton droit - sauvegarder et écouter !"],
     ),
     "Spanish": (
@@ -52,8 +86,8 @@ TRANSLATIONS = {
     ),
     "Ukrainian": (
         ["Запис", "Слухати", "Стоп", "Зберегти...", "Mirandel або Pastovane: наступне речення",
-         "Вихід", "Ще", "Мікрофон", "Про програму", "Довідка", "Перекласти інтерфейс...", "П", "Пауза",
-         "Середня кнопка в будь-якій програмі", "Права кнопка в будь-якій програмі", "З",
+         "Вихід", "Більше", "Мікрофон", "Про програму", "Довідка", "Перекласти інтерфейс...", "П", "Пауза",
+         "Середня кнопка в будь-якій програмі", "Права кнопка в будь-якій програмі", "Ф",
          "Призупиняти плеєри, поки я повторюю"],
         ["Enter", "Enter", "Пауза", "Середня кнопка в будь-якій програмі", "Права кнопка в будь-якій програмі",
          "Зберегти! Права кнопка - зберегти й прослухати!"],
@@ -75,7 +109,8 @@ def lines_of(captions, hints):
 def main():
     folder = Path(__file__).resolve().parent
     for language, (captions, hints) in TRANSLATIONS.items():
-        text = "".join(line + "\r\n" for line in lines_of(captions, hints))
+        state_names, state_descriptions = STATE_WORDS[language]
+        text = "".join(line + "\r\n" for line in lines_of(captions + state_names, hints + state_descriptions))
         (folder / f"{language}.txt").write_bytes(b"\xff\xfe" + text.encode("utf-16-le"))
 
 
