@@ -84,14 +84,14 @@ void ClickHelperOptions::refresh()
     // once: the middle handler's start of the right helper and the right
     // handler's own would start it twice.
     if (middleMarker_)
-        middleMarker_->follow(isTicked(middleOption));
+        middleMarker_->follow(middleOption_.isChecked());
     if (rightMarker_)
-        rightMarker_->follow(isTicked(rightOption));
+        rightMarker_->follow(rightOption_.isChecked());
     if (focusMainWindow_)
         focusMainWindow_();
-    if (isTicked(middleOption))
+    if (middleOption_.isChecked())
         startHelper(paths_.middle);
-    if (isTicked(rightOption))
+    if (rightOption_.isChecked())
         startHelper(paths_.right);
 }
 
