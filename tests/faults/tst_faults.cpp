@@ -2,7 +2,8 @@
 // with a working program and no lost take: the sound server dies during a
 // recording and comes back; a link is planted at the scratch recording's
 // name; the settings file or the translation in force is truncated,
-// oversized or noise; the program is told to end (SIGTERM) while recording.
+// oversized or noise; the program is told to end (SIGTERM, SIGINT, SIGHUP)
+// while recording; a save must reach the disk before it replaces a file.
 
 #include "DropEvents.h"
 #include "FileSizeLimit.h"
@@ -29,6 +30,7 @@
 #include <QFileInfo>
 #include <QProcess>
 #include <QRandomGenerator>
+#include <QRegularExpression>
 #include <QTemporaryDir>
 #include <QTest>
 
@@ -45,6 +47,7 @@
 #include <cstdio>
 #include <limits>
 
+#include <signal.h>
 #include <sys/stat.h>
 #include <time.h>
 
@@ -145,13 +148,17 @@ public:
     QString currentTranslation() const { return translationsFolder() + QStringLiteral("Current.txt"); }
     QString scratch() const { return runtimeFolder.path() + QStringLiteral("/CorvantisTemp.wav"); }
 
-    void start(QProcess& process) const
+    // Starts the copy; with a launcher, as the launcher's last argument.
+    void start(QProcess& process, const QStringList& launcher = {}) const
     {
         QProcessEnvironment environment = QProcessEnvironment::systemEnvironment();
         environment.insert(QStringLiteral("XDG_RUNTIME_DIR"), runtimeFolder.path());
         process.setProcessEnvironment(environment);
         process.setProcessChannelMode(QProcess::ForwardedErrorChannel);
-        process.start(program, {});
+        if (launcher.isEmpty())
+            process.start(program, {});
+        else
+            process.start(launcher.front(), launcher.mid(1) + QStringList{program});
     }
 
     QTemporaryDir programFolder;
@@ -264,6 +271,85 @@ QList<QByteArray> loggedArguments(const QString& standInPath)
     return parts.size() == count ? parts : QList<QByteArray>{"<bad log>"};
 }
 
+
+// One call that strace logged (-f -y): its name and the file it was about,
+// in the order the calls finished.
+struct LoggedCall {
+    QString name;
+    QString file; // the descriptor's file, or a rename's source
+    QString target; // a rename's target
+};
+
+// Reads a log of `strace -f -y -e trace=...`. A call that another thread
+// interrupted is logged in two parts ("<unfinished ...>", "<... resumed>");
+// it counts where it finished.
+QList<LoggedCall> readStraceLog(const QString& path)
+{
+    static const QRegularExpression start(QStringLiteral(R"(^(\d+)\s+(\w+)\()"));
+    static const QRegularExpression descriptor(QStringLiteral(R"(^\d+<([^>]*)>)"));
+    static const QRegularExpression quoted(QStringLiteral("\"([^\"]*)\""));
+    static const QRegularExpression resumed(QStringLiteral(R"(^(\d+)\s+<\.\.\. (\w+) resumed>)"));
+    QList<LoggedCall> calls;
+    QHash<QString, LoggedCall> unfinished; // by thread id
+    QFile log(path);
+    if (!log.open(QIODevice::ReadOnly))
+        return calls;
+    while (!log.atEnd()) {
+        const QString line = QString::fromUtf8(log.readLine()).trimmed();
+        if (const auto match = resumed.match(line); match.hasMatch()) {
+            if (unfinished.contains(match.captured(1)))
+                calls.append(unfinished.take(match.captured(1)));
+            continue;
+        }
+        const auto match = start.match(line);
+        if (!match.hasMatch())
+            continue;
+        LoggedCall call{match.captured(2), {}, {}};
+        const QString arguments = line.mid(match.capturedEnd());
+        if (call.name.startsWith(QStringLiteral("rename"))) {
+            auto names = quoted.globalMatch(arguments);
+            call.file = names.hasNext() ? names.next().captured(1) : QString();
+            call.target = names.hasNext() ? names.next().captured(1) : QString();
+        } else if (const auto fd = descriptor.match(arguments); fd.hasMatch()) {
+            call.file = fd.captured(1);
+        }
+        if (line.endsWith(QStringLiteral("<unfinished ...>")))
+            unfinished.insert(match.captured(1), call);
+        else
+            calls.append(call);
+    }
+    return calls;
+}
+
+// What is wrong with how the file at target was saved, by the calls logged:
+// empty when it was renamed into place from a file that was written, then
+// flushed (fsync or fdatasync), and not written again before the rename.
+QString saveOrderProblem(const QList<LoggedCall>& calls, const QString& target)
+{
+    int renamed = -1;
+    for (int i = 0; i < calls.size(); ++i) {
+        if (calls[i].name.startsWith(QStringLiteral("rename")) && calls[i].target == target)
+            renamed = i;
+    }
+    if (renamed < 0)
+        return QStringLiteral("%1 was not renamed into place").arg(target);
+    const QString source = calls[renamed].file;
+    int lastWrite = -1;
+    int lastFlush = -1;
+    for (int i = 0; i < renamed; ++i) {
+        if (calls[i].file != source)
+            continue;
+        if (calls[i].name.contains(QStringLiteral("write")))
+            lastWrite = i;
+        else if (calls[i].name == QStringLiteral("fsync") || calls[i].name == QStringLiteral("fdatasync"))
+            lastFlush = i;
+    }
+    if (lastWrite < 0)
+        return QStringLiteral("%1 was renamed over %2 without a write to it").arg(source, target);
+    if (lastFlush < lastWrite)
+        return QStringLiteral("%1 was renamed over %2 without a flush after its last write").arg(source, target);
+    return {};
+}
 } // namespace
 
 class FaultsTest : public QObject {
@@ -409,7 +495,7 @@ private:
                                   10000);
         QVERIFY(activityIs(recorder, clRed));
         program.commands()[QStringLiteral("Stop1")].execute();
-        QCOMPARE(recorder.reporter.errors, QStringList());
+        QVERIFY2(recorder.reporter.errors.isEmpty(), qPrintable(recorder.reporter.errors.join(u'|')));
     }
 
 private slots:
@@ -709,21 +795,92 @@ private slots:
         QCOMPARE(loggedArguments(vlc), QList<QByteArray>{name});
     }
 
-    void terminatedWhileRecording()
+    void endedBySignalWhileRecording_data()
     {
+        QTest::addColumn<int>("signal");
+        QTest::newRow("SIGTERM (the session ends)") << int(SIGTERM);
+        QTest::newRow("SIGINT (Ctrl+C in its terminal)") << int(SIGINT);
+        QTest::newRow("SIGHUP (its terminal closed)") << int(SIGHUP);
+    }
+
+    // Told to end while it records, the recorder ends as its close box ends
+    // it: exit code 0, the settings record written, no scratch file left.
+    void endedBySignalWhileRecording()
+    {
+        QFETCH(int, signal);
         Installation installation;
         QProcess recorder;
+        // Whatever this suite inherited (nohup, a shell that ignores
+        // SIGINT in background jobs), the recorder starts with each signal's
+        // default action, as from a terminal.
+        recorder.setChildProcessModifier([] {
+            for (const int each : {SIGTERM, SIGINT, SIGHUP})
+                ::signal(each, SIG_DFL);
+            sigset_t none;
+            sigemptyset(&none);
+            ::sigprocmask(SIG_SETMASK, &none, nullptr);
+        });
         installation.start(recorder);
         QTRY_VERIFY_WITH_TIMEOUT(recorderWindow() != xcb_window_t{XCB_WINDOW_NONE}, 30000);
         sendRecordSay(recorderWindow());
         QTRY_VERIFY_WITH_TIMEOUT(QFileInfo::exists(installation.scratch()), 20000);
 
-        recorder.terminate(); // SIGTERM
+        QCOMPARE(::kill(static_cast<pid_t>(recorder.processId()), signal), 0);
         QVERIFY(recorder.waitForFinished(30000));
         QCOMPARE(recorder.exitStatus(), QProcess::NormalExit);
         QCOMPARE(recorder.exitCode(), 0);
         QVERIFY(!QFileInfo::exists(installation.scratch()));
         QCOMPARE(QFileInfo(installation.settingsFile()).size(), qint64(1036));
+    }
+
+    // A save flushes the new file to the disk before it renames it over the
+    // old one: otherwise a power cut soon after can leave an empty file where
+    // the take or the settings were. Seen from outside, in the system calls
+    // of the real program as strace logs them.
+    void savesFlushBeforeRename()
+    {
+        Installation installation;
+        QTemporaryDir logFolder;
+        const QString log = logFolder.filePath(QStringLiteral("calls.log"));
+        // LeakSanitizer cannot work in a traced program: left out there.
+        QByteArray sanitizerOptions = qgetenv("ASAN_OPTIONS");
+        sanitizerOptions += sanitizerOptions.isEmpty() ? "detect_leaks=0" : ":detect_leaks=0";
+        QProcess recorder;
+        installation.start(recorder, {QStringLiteral("strace"), QStringLiteral("-f"), QStringLiteral("-qq"),
+                                      QStringLiteral("-y"), QStringLiteral("-o"), log, QStringLiteral("-E"),
+                                      QStringLiteral("ASAN_OPTIONS=") + QString::fromLocal8Bit(sanitizerOptions),
+                                      QStringLiteral("-e"),
+                                      QStringLiteral("trace=write,writev,pwrite64,pwritev,fsync,fdatasync,rename,"
+                                                     "renameat,renameat2")});
+        QTRY_VERIFY_WITH_TIMEOUT(recorderWindow() != xcb_window_t{XCB_WINDOW_NONE} || recorder.state() == QProcess::NotRunning,
+                                 60000);
+        QCOMPARE(recorder.state(), QProcess::Running);
+        const xcb_window_t window = recorderWindow();
+
+        // A take, stopped with End: Stop saves it over the scratch file,
+        // which then is another file at the same name.
+        sendRecordSay(window);
+        QTRY_VERIFY_WITH_TIMEOUT(QFileInfo::exists(installation.scratch()), 20000);
+        struct stat before {};
+        QCOMPARE(::stat(QFile::encodeName(installation.scratch()).constData(), &before), 0);
+        QProcess activate;
+        activate.start(QStringLiteral("xdotool"),
+                       {QStringLiteral("windowactivate"), QStringLiteral("--sync"), QString::number(window)});
+        QVERIFY(activate.waitForFinished(20000));
+        pressKey("End");
+        const auto replaced = [&] {
+            struct stat now {};
+            return ::stat(QFile::encodeName(installation.scratch()).constData(), &now) == 0 && now.st_ino != before.st_ino;
+        };
+        QTRY_VERIFY_WITH_TIMEOUT(replaced(), 20000);
+        // Closing saves the settings.
+        closeAndExpectCleanEnd(recorder, window);
+
+        const QList<LoggedCall> calls = readStraceLog(log);
+        const QString scratchProblem = saveOrderProblem(calls, installation.scratch());
+        QVERIFY2(scratchProblem.isEmpty(), qPrintable(scratchProblem));
+        const QString settingsProblem = saveOrderProblem(calls, installation.settingsFile());
+        QVERIFY2(settingsProblem.isEmpty(), qPrintable(settingsProblem));
     }
 };
 
