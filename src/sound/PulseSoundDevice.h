@@ -2,6 +2,7 @@
 
 #include "sound/PulseConnection.h"
 #include "sound/PulseStreams.h"
+#include "sound/RecordingFormat.h"
 #include "sound/SampleStore.h"
 #include "sound/SoundDevice.h"
 
@@ -29,7 +30,9 @@ namespace corvantis {
 // event loop (or by the next operation, whichever comes first).
 class PulseSoundDevice : public SoundDevice {
 public:
-    PulseSoundDevice();
+    // longestRecording: the most samples a recording takes; capture stops
+    // there and the failure listener is told.
+    explicit PulseSoundDevice(std::int64_t longestRecording = recording::kMaxSamples);
     ~PulseSoundDevice() override;
     PulseSoundDevice(const PulseSoundDevice&) = delete;
     PulseSoundDevice& operator=(const PulseSoundDevice&) = delete;
@@ -78,9 +81,10 @@ private:
     std::unique_ptr<QSocketNotifier> wakeNotifier_;
     QString fileName_;
     FailureListener listener_;
+    const std::int64_t longestRecording_;
 
     // Shared with the loop thread, guarded by the connection's lock.
-    SampleStore samples_;
+    SampleStore samples_{longestRecording_};
     std::int64_t position_ = 0;
     std::unique_ptr<CaptureStream> capture_;
     std::unique_ptr<PlaybackStream> playback_;
