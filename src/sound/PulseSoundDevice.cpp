@@ -150,6 +150,8 @@ void PulseSoundDevice::startCapture()
     if (pa_context* context = connection_.readyContext()) {
         captureWanted_ = false;
         capture_ = std::make_unique<CaptureStream>(context, samples_, [this] { streamChanged(); });
+        if (!capture_->failed())
+            ++captureStreamsOpened_;
         if (capture_->failed())
             streamChanged(); // refused at once, before it was ours to look at
         return;

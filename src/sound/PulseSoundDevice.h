@@ -56,6 +56,9 @@ public:
     // holds, for the tests and benchmarks.
     std::int64_t recordingLength() const;
     std::size_t recordingBytesHeld() const;
+    // How many capture streams it has asked the server for, so that a test
+    // can tell when the server has dealt with all of them.
+    int captureStreamsOpened() const { return captureStreamsOpened_.load(); }
 
 private:
     void requireOpen();
@@ -95,6 +98,7 @@ private:
     QString pendingCaptureFailure_;
     // Written under the lock; read without it.
     std::atomic<PlayerMode> mode_{PlayerMode::NotReady};
+    std::atomic<int> captureStreamsOpened_{0};
 };
 
 } // namespace corvantis
