@@ -41,8 +41,12 @@
 #include <QWidget>
 
 #include <QDropEvent>
+#include <QKeyEvent>
+#include <QMouseEvent>
 
 #include <array>
+#include <functional>
+#include <utility>
 
 #include <cstdio>
 #include <limits>
@@ -350,6 +354,26 @@ QString saveOrderProblem(const QList<LoggedCall>& calls, const QString& target)
         return QStringLiteral("%1 was renamed over %2 without a flush after its last write").arg(source, target);
     return {};
 }
+
+// Calls back when the watched widget gets the input focus.
+class OnFocusIn final : public QObject {
+public:
+    OnFocusIn(QWidget* watched, std::function<void()> callback) : watched_(watched), callback_(std::move(callback))
+    {
+        watched_->installEventFilter(this);
+    }
+    ~OnFocusIn() override { watched_->removeEventFilter(this); }
+    bool eventFilter(QObject*, QEvent* event) override
+    {
+        if (event->type() == QEvent::FocusIn)
+            callback_();
+        return false;
+    }
+
+private:
+    QWidget* watched_;
+    std::function<void()> callback_;
+};
 } // namespace
 
 class FaultsTest : public QObject {
@@ -779,6 +803,103 @@ private slots:
         pressKey("End");
         QTRY_COMPARE_WITH_TIMEOUT(samplesInFile(scratch), taken, 10000);
         QCOMPARE(recorder.reporter.errors.size(), 1);
+    }
+
+    // A record (keypad minus) and a stop (a left click on the coloured
+    // area) that both wait in the queue when the record is handled: the stop
+    // comes last and wins. The window is black, and the recorder neither
+    // records (no capture stream on the sound server) nor touches the take
+    // saved before.
+    void recordThenStopQueuedTogether()
+    {
+        PulseSoundDevice device;
+        TestWindow recorder(QStringLiteral("corvantis"), &device);
+        recorder.showActive();
+        Program& program = recorder.program();
+        const auto window = static_cast<xcb_window_t>(recorder.window().winId());
+        const auto shown = [&] { return x.pixel(window, 145, 25); };
+        const std::array<int, 3> black{0, 0, 0};
+        const QString scratch = recorder.scratchRecording();
+
+        // A take saved before.
+        QTest::keyClick(QApplication::focusWidget(), Qt::Key_Return);
+        QTRY_VERIFY_WITH_TIMEOUT(device.recordingLength() >= samplesIn(300), 10000);
+        QTest::keyClick(QApplication::focusWidget(), Qt::Key_End);
+        QTRY_COMPARE_WITH_TIMEOUT(shown(), black, 10000);
+        const QByteArray take = contentOf(scratch);
+        QVERIFY(take.size() > 50 + samplesIn(300));
+
+        // The server's account of capture streams, once it is listening: it
+        // then reports the clients that come and go (a pactl run here).
+        QProcess serverEvents;
+        serverEvents.start(QStringLiteral("pactl"), {QStringLiteral("subscribe")});
+        QVERIFY(serverEvents.waitForStarted(20000));
+        const auto stopEvents = qScopeGuard([&] {
+            serverEvents.kill();
+            serverEvents.waitForFinished(20000);
+        });
+        QByteArray events;
+        const auto eventsSeen = [&](const QByteArray& kind) {
+            events += serverEvents.readAllStandardOutput();
+            return events.count(kind);
+        };
+        const auto clientCame = [&] {
+            QProcess client;
+            client.setStandardOutputFile(QProcess::nullDevice());
+            client.start(QStringLiteral("pactl"), {QStringLiteral("info")});
+            client.waitForFinished(20000);
+            return eventsSeen("Event 'new' on client #") > 0;
+        };
+        QTRY_VERIFY_WITH_TIMEOUT(clientCame(), 20000);
+        const int streamsBefore = device.captureStreamsOpened();
+        const qsizetype newBefore = eventsSeen("Event 'new' on source-output");
+
+        QWidget* area = recorder.window().findChild<QWidget*>(QStringLiteral("PnRecord"));
+        QVERIFY(area);
+        const QPointF inArea(area->width() / 2.0, area->height() - 2.0);
+        QVERIFY(area->childAt(inArea.toPoint()) == nullptr); // the bare area, not its button
+        // The click comes while the record is being handled: once the
+        // record has turned the window red and moved the focus to "Say",
+        // before it lets waiting events run again.
+        QWidget* say = recorder.window().findChild<QWidget*>(QStringLiteral("BtSay"));
+        QVERIFY(say);
+        bool clicked = false;
+        OnFocusIn clickArea(say, [&] {
+            if (std::exchange(clicked, true))
+                return;
+            QCoreApplication::postEvent(area, new QMouseEvent(QEvent::MouseButtonPress, inArea,
+                                                              area->mapToGlobal(inArea), Qt::LeftButton,
+                                                              Qt::LeftButton, Qt::NoModifier));
+            QCoreApplication::postEvent(area, new QMouseEvent(QEvent::MouseButtonRelease, inArea,
+                                                              area->mapToGlobal(inArea), Qt::LeftButton,
+                                                              Qt::NoButton, Qt::NoModifier));
+        });
+        QWidget* record = recorder.window().findChild<QWidget*>(QStringLiteral("BtRecord"));
+        QVERIFY(record);
+        record->setFocus();
+        QTRY_VERIFY(record->hasFocus());
+        QTest::keyClick(record, Qt::Key_Minus, Qt::KeypadModifier);
+        QVERIFY(clicked);
+
+        QTRY_COMPARE_WITH_TIMEOUT(shown(), black, 10000);
+        // Every stream the recorder asked for is on the server by now (or
+        // none was asked for): then none may be there.
+        const int asked = device.captureStreamsOpened() - streamsBefore;
+        QTRY_VERIFY_WITH_TIMEOUT(eventsSeen("Event 'new' on source-output") - newBefore >= asked, 20000);
+        QProcess list;
+        list.start(QStringLiteral("pactl"), {QStringLiteral("list"), QStringLiteral("short"),
+                                             QStringLiteral("source-outputs")});
+        QVERIFY(list.waitForFinished(20000));
+        // Streams of clients (the remapped microphone's own stream aside).
+        QStringList clientStreams;
+        for (const QString& line : QString::fromLocal8Bit(list.readAllStandardOutput()).split(u'\n')) {
+            if (line.contains(QStringLiteral("protocol-native")))
+                clientStreams << line;
+        }
+        QCOMPARE(clientStreams, QStringList());
+        QVERIFY2(contentOf(scratch) == take, "the take saved before was replaced");
+        QVERIFY2(recorder.reporter.errors.isEmpty(), qPrintable(recorder.reporter.errors.join(u'|')));
+        QVERIFY(!program.controller().TmSay().isRunning());
     }
 
     void droppedNameReachesThePlayerWhole_data()
