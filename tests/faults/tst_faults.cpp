@@ -699,6 +699,63 @@ private slots:
             QVERIFY(contentOf(planted) == content);
     }
 
+    // A position near the largest the settings record can hold, with a
+    // normal size: the real program shows its window, records and says,
+    // and writes back a record that the next start reads and shows again.
+    void farPositionInSettings_data()
+    {
+        QTest::addColumn<std::int32_t>("left");
+        QTest::addColumn<std::int32_t>("top");
+        const std::int32_t most = std::numeric_limits<std::int32_t>::max();
+        QTest::newRow("left 2,000,000,000") << std::int32_t(2000000000) << std::int32_t(100);
+        // Right and bottom edges (place + size) past the largest int.
+        QTest::newRow("left near 2^31") << most - 100 << std::int32_t(100);
+        QTest::newRow("top near 2^31") << std::int32_t(100) << most - 100;
+        QTest::newRow("left near -2^31") << -most << std::int32_t(100);
+    }
+
+    void farPositionInSettings()
+    {
+        QFETCH(std::int32_t, left);
+        QFETCH(std::int32_t, top);
+        Installation installation;
+        plant(installation.settingsFile(), settingsRecord(left, top, 230, 150, 0));
+        const auto bounds = [](const QByteArray& record) {
+            QList<std::int32_t> values;
+            for (int field = 0; field < 4; ++field) {
+                std::uint32_t value = 0;
+                for (int byte = 0; byte < 4; ++byte)
+                    value |= std::uint32_t(std::uint8_t(record[field * 4 + byte])) << (8 * byte);
+                values << static_cast<std::int32_t>(value);
+            }
+            return values;
+        };
+
+        QList<std::int32_t> written;
+        for (int start = 0; start < 2; ++start) {
+            QProcess recorder;
+            installation.start(recorder);
+            QTRY_VERIFY_WITH_TIMEOUT(recorderWindow() != xcb_window_t{XCB_WINDOW_NONE} || recorder.state() == QProcess::NotRunning,
+                                     30000);
+            QCOMPARE(recorder.state(), QProcess::Running);
+            const xcb_window_t window = recorderWindow();
+            QFile::remove(installation.scratch());
+            sendRecordSay(window); // record
+            QTRY_VERIFY_WITH_TIMEOUT(QFileInfo::exists(installation.scratch()), 20000);
+            sendRecordSay(window); // say
+            closeAndExpectCleanEnd(recorder, window);
+
+            const QByteArray record = contentOf(installation.settingsFile());
+            QCOMPARE(record.size(), qsizetype(1036));
+            const QList<std::int32_t> now = bounds(record);
+            QCOMPARE(now.mid(2), (QList<std::int32_t>{230, 150}));
+            // What the first run wrote, the second reads and writes again.
+            if (start == 1)
+                QCOMPARE(now, written);
+            written = now;
+        }
+    }
+
     void soundServerKilledWhileSaying()
     {
         LosableSoundServer server;
