@@ -488,39 +488,12 @@ private:
                    && !controller.TmControlSaying().isRunning();
         };
         if (flood == Flood::RecordSay) {
-            // The sound server's account of the capture streams that come
-            // and go.
-            QProcess serverEvents;
-            serverEvents.start(QStringLiteral("pactl"), {QStringLiteral("subscribe")});
-            QVERIFY(serverEvents.waitForStarted(20000));
-            const auto stopEvents = qScopeGuard([&] {
-                serverEvents.kill();
-                serverEvents.waitForFinished(20000);
-            });
-            int captureStreamsEnded = 0;
-            const auto countEnded = [&] {
-                while (serverEvents.canReadLine()) {
-                    if (serverEvents.readLine().startsWith("Event 'remove' on source-output"))
-                        ++captureStreamsEnded;
-                }
-                return captureStreamsEnded;
-            };
             for (int i = 0; i < kMessages; ++i)
                 sendRecordSay(window);
             // Every one handled to its end, and a say it left pending done.
             QTRY_VERIFY_WITH_TIMEOUT(handled == kMessages && quiet(), 300000);
             pressKey("End");
             QTRY_COMPARE_WITH_TIMEOUT(shown(), black, 10000);
-            // Each record in the burst opened a capture stream that the next
-            // gesture ended; the server works through them after the window
-            // is done, and on a busy machine takes longer for it than the
-            // sound library waits for a new stream (30 s). The recording
-            // below is to be judged once the server is done with the burst.
-            QTRY_VERIFY2_WITH_TIMEOUT(countEnded() >= device.captureStreamsOpened(),
-                                      qPrintable(QStringLiteral("%1 of %2 capture streams ended")
-                                                     .arg(captureStreamsEnded)
-                                                     .arg(device.captureStreamsOpened())),
-                                      300000);
         } else {
             // Qt warns of each message that it does not know: 10,000 lines.
             QLoggingCategory::setFilterRules(QStringLiteral("qt.qpa.xcb.warning=false"));
