@@ -38,7 +38,8 @@ QString outputRefused(const QString& reason)
 
 } // namespace
 
-PulseSoundDevice::PulseSoundDevice()
+PulseSoundDevice::PulseSoundDevice(std::int64_t longestRecording)
+    : longestRecording_(longestRecording)
 {
     int ends[2] = {-1, -1};
     if (::pipe2(ends, O_CLOEXEC | O_NONBLOCK) == 0) {
@@ -100,6 +101,7 @@ void PulseSoundDevice::open()
     SampleStore samples = WavFileReader::read(fileName_); // raises; the device stays closed
     Lock lock(connection_);
     samples_ = std::move(samples);
+    samples_.setLongest(longestRecording_);
     position_ = 0;
     lastError_.clear();
     mode_ = PlayerMode::Stopped;
@@ -148,6 +150,8 @@ void PulseSoundDevice::startCapture()
     if (pa_context* context = connection_.readyContext()) {
         captureWanted_ = false;
         capture_ = std::make_unique<CaptureStream>(context, samples_, [this] { streamChanged(); });
+        if (!capture_->failed())
+            ++captureStreamsOpened_;
         if (capture_->failed())
             streamChanged(); // refused at once, before it was ours to look at
         return;

@@ -2,6 +2,7 @@
 
 #include "sound/PulseConnection.h"
 #include "sound/PulseStreams.h"
+#include "sound/RecordingFormat.h"
 #include "sound/SampleStore.h"
 #include "sound/SoundDevice.h"
 
@@ -29,7 +30,9 @@ namespace corvantis {
 // event loop (or by the next operation, whichever comes first).
 class PulseSoundDevice : public SoundDevice {
 public:
-    PulseSoundDevice();
+    // longestRecording: the most samples a recording takes; capture stops
+    // there and the failure listener is told.
+    explicit PulseSoundDevice(std::int64_t longestRecording = recording::kMaxSamples);
     ~PulseSoundDevice() override;
     PulseSoundDevice(const PulseSoundDevice&) = delete;
     PulseSoundDevice& operator=(const PulseSoundDevice&) = delete;
@@ -53,6 +56,9 @@ public:
     // holds, for the tests and benchmarks.
     std::int64_t recordingLength() const;
     std::size_t recordingBytesHeld() const;
+    // How many capture streams it has asked the server for, so that a test
+    // can tell when the server has dealt with all of them.
+    int captureStreamsOpened() const { return captureStreamsOpened_.load(); }
 
 private:
     void requireOpen();
@@ -78,9 +84,10 @@ private:
     std::unique_ptr<QSocketNotifier> wakeNotifier_;
     QString fileName_;
     FailureListener listener_;
+    const std::int64_t longestRecording_;
 
     // Shared with the loop thread, guarded by the connection's lock.
-    SampleStore samples_;
+    SampleStore samples_{longestRecording_};
     std::int64_t position_ = 0;
     std::unique_ptr<CaptureStream> capture_;
     std::unique_ptr<PlaybackStream> playback_;
@@ -92,6 +99,7 @@ private:
     CaptureLeft pendingCaptureLeft_ = CaptureLeft::Nothing;
     // Written under the lock; read without it.
     std::atomic<PlayerMode> mode_{PlayerMode::NotReady};
+    std::atomic<int> captureStreamsOpened_{0};
 };
 
 } // namespace corvantis

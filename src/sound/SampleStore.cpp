@@ -7,20 +7,15 @@
 
 namespace corvantis {
 
-namespace {
-
-constexpr std::size_t kMaxBlocks =
-    static_cast<std::size_t>((recording::kMaxSamples + SampleStore::kBlockSamples - 1) / SampleStore::kBlockSamples);
-
-} // namespace
-
-SampleStore::SampleStore()
+SampleStore::SampleStore(std::int64_t longest)
+    : longest_(std::max<std::int64_t>(longest, 0))
 {
-    blocks_.reserve(kMaxBlocks);
+    blocks_.reserve(maxBlocks());
 }
 
 SampleStore::SampleStore(SampleStore&& other) noexcept
-    : blocks_(std::move(other.blocks_)),
+    : longest_(other.longest_),
+      blocks_(std::move(other.blocks_)),
       size_(other.size_.exchange(0))
 {
 }
@@ -28,6 +23,7 @@ SampleStore::SampleStore(SampleStore&& other) noexcept
 SampleStore& SampleStore::operator=(SampleStore&& other) noexcept
 {
     if (this != &other) {
+        longest_ = other.longest_;
         blocks_ = std::move(other.blocks_);
         size_.store(other.size_.exchange(0), std::memory_order_release);
     }
@@ -36,15 +32,26 @@ SampleStore& SampleStore::operator=(SampleStore&& other) noexcept
 
 std::int64_t SampleStore::room() const
 {
-    return recording::kMaxSamples - size();
+    return std::max<std::int64_t>(longest_ - size(), 0);
+}
+
+void SampleStore::setLongest(std::int64_t longest)
+{
+    longest_ = std::max<std::int64_t>(longest, 0);
+    blocks_.reserve(maxBlocks());
+}
+
+std::size_t SampleStore::maxBlocks() const
+{
+    return static_cast<std::size_t>((longest_ + kBlockSamples - 1) / kBlockSamples);
 }
 
 std::int16_t* SampleStore::writableBlockAt(std::int64_t position)
 {
     const auto index = static_cast<std::size_t>(position / kBlockSamples);
     if (index == blocks_.size()) {
-        if (blocks_.capacity() < kMaxBlocks)
-            blocks_.reserve(kMaxBlocks); // a store that was moved from
+        if (blocks_.capacity() < maxBlocks())
+            blocks_.reserve(maxBlocks()); // a store that was moved from
         // make_unique_for_overwrite: no need to zero what is written next.
         blocks_.push_back(std::make_unique_for_overwrite<std::int16_t[]>(kBlockSamples));
     }
@@ -54,7 +61,7 @@ std::int16_t* SampleStore::writableBlockAt(std::int64_t position)
 std::int64_t SampleStore::append(const std::int16_t* samples, std::int64_t count)
 {
     std::int64_t size = size_.load(std::memory_order_relaxed);
-    count = std::clamp<std::int64_t>(count, 0, recording::kMaxSamples - size);
+    count = std::clamp<std::int64_t>(count, 0, std::max<std::int64_t>(longest_ - size, 0));
     const std::int64_t total = count;
     while (count > 0) {
         const std::int64_t offset = size % kBlockSamples;

@@ -1,5 +1,7 @@
 #pragma once
 
+#include "sound/RecordingFormat.h"
+
 #include <atomic>
 #include <cstddef>
 #include <cstdint>
@@ -22,7 +24,9 @@ public:
     // 64 KiB held beyond the sound, 1.2 % of one minute.
     static constexpr std::int64_t kBlockSamples = 32768;
 
-    SampleStore();
+    // longest: the most samples the store takes; two hours unless a caller
+    // that needs less (or a test) says otherwise.
+    explicit SampleStore(std::int64_t longest = recording::kMaxSamples);
     SampleStore(SampleStore&& other) noexcept;
     SampleStore& operator=(SampleStore&& other) noexcept;
     SampleStore(const SampleStore&) = delete;
@@ -33,6 +37,9 @@ public:
     bool isEmpty() const { return size() == 0; }
     // How many more samples fit, up to the longest recording kept.
     std::int64_t room() const;
+    std::int64_t longest() const { return longest_; }
+    // Takes at most longest samples from now on (what it holds stays).
+    void setLongest(std::int64_t longest);
 
     // Adds up to count samples at the end; returns how many fitted.
     std::int64_t append(const std::int16_t* samples, std::int64_t count);
@@ -51,6 +58,9 @@ public:
 
 private:
     std::int16_t* writableBlockAt(std::int64_t position);
+    std::size_t maxBlocks() const;
+
+    std::int64_t longest_;
 
     std::vector<std::unique_ptr<std::int16_t[]>> blocks_;
     std::atomic<std::int64_t> size_{0};

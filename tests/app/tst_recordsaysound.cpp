@@ -232,6 +232,36 @@ private slots:
         QVERIFY2(qAbs(toneMilliseconds(heard, 500) - 600) <= 80, qPrintable(describe(heard)));
         QVERIFY2(qAbs(toneMilliseconds(heard, 900) - 600) <= 80, qPrintable(describe(heard)));
     }
+
+    // A recording that reaches the longest a recording may last (two hours
+    // in the program, two seconds here) stops there and keeps what it has;
+    // the learner is told once, and the take can be said and saved.
+    void recordingStopsAtTheLongest()
+    {
+        constexpr std::int64_t longest = samplesIn(2000);
+        w.reset();
+        device = std::make_unique<PulseSoundDevice>(longest);
+        w = std::make_unique<TestWindow>(QStringLiteral("corvantis"), device.get());
+        w->showActive();
+
+        key(Qt::Key_Return);
+        QCOMPARE(colour(), clRed);
+        QTRY_VERIFY_WITH_TIMEOUT(!w->reporter.errors.isEmpty(), 20000);
+        QCOMPARE(w->reporter.errors.size(), 1);
+        QVERIFY2(w->reporter.errors.first().startsWith(
+                     QStringLiteral("The recording reached the longest a recording may last")),
+                 qPrintable(w->reporter.errors.first()));
+        QCOMPARE(device->recordingLength(), longest);
+
+        // Enter says the take; the window turns black when it has been said.
+        key(Qt::Key_Return);
+        QCOMPARE(colour(), clGreen);
+        QTRY_COMPARE_WITH_TIMEOUT(colour(), clBlack, 10000);
+        const SoundFile saved = savedRecording();
+        QVERIFY(saved.readable);
+        QCOMPARE(std::int64_t(saved.samples.size()), longest);
+        QVERIFY2(w->reporter.errors.size() == 1, qPrintable(w->reporter.errors.join(u'|')));
+    }
 };
 
 QTEST_MAIN(RecordSaySoundTest)

@@ -2,7 +2,8 @@
 // with a working program and no lost take: the sound server dies during a
 // recording and comes back; a link is planted at the scratch recording's
 // name; the settings file or the translation in force is truncated,
-// oversized or noise; the program is told to end (SIGTERM) while recording.
+// oversized or noise; the program is told to end (SIGTERM, SIGINT, SIGHUP)
+// while recording; a save must reach the disk before it replaces a file.
 
 #include "DropEvents.h"
 #include "FileSizeLimit.h"
@@ -32,6 +33,7 @@
 #include <QFileInfo>
 #include <QProcess>
 #include <QRandomGenerator>
+#include <QRegularExpression>
 #include <QTemporaryDir>
 #include <QTest>
 
@@ -42,12 +44,17 @@
 #include <QWidget>
 
 #include <QDropEvent>
+#include <QKeyEvent>
+#include <QMouseEvent>
 
 #include <array>
+#include <functional>
+#include <utility>
 
 #include <cstdio>
 #include <limits>
 
+#include <signal.h>
 #include <sys/stat.h>
 #include <time.h>
 
@@ -117,13 +124,17 @@ public:
     QString currentTranslation() const { return translationsFolder() + QStringLiteral("Current.txt"); }
     QString scratch() const { return runtimeFolder.path() + QStringLiteral("/CorvantisTemp.wav"); }
 
-    void start(QProcess& process) const
+    // Starts the copy; with a launcher, as the launcher's last argument.
+    void start(QProcess& process, const QStringList& launcher = {}) const
     {
         QProcessEnvironment environment = QProcessEnvironment::systemEnvironment();
         environment.insert(QStringLiteral("XDG_RUNTIME_DIR"), runtimeFolder.path());
         process.setProcessEnvironment(environment);
         process.setProcessChannelMode(QProcess::ForwardedErrorChannel);
-        process.start(program, {});
+        if (launcher.isEmpty())
+            process.start(program, {});
+        else
+            process.start(launcher.front(), launcher.mid(1) + QStringList{program});
     }
 
     QTemporaryDir programFolder;
@@ -218,6 +229,104 @@ private:
 };
 
 
+// One call that strace logged (-f -y): its name and the file it was about,
+// in the order the calls finished.
+struct LoggedCall {
+    QString name;
+    QString file; // the descriptor's file, or a rename's source
+    QString target; // a rename's target
+};
+
+// Reads a log of `strace -f -y -e trace=...`. A call that another thread
+// interrupted is logged in two parts ("<unfinished ...>", "<... resumed>");
+// it counts where it finished.
+QList<LoggedCall> readStraceLog(const QString& path)
+{
+    static const QRegularExpression start(QStringLiteral(R"(^(\d+)\s+(\w+)\()"));
+    static const QRegularExpression descriptor(QStringLiteral(R"(^\d+<([^>]*)>)"));
+    static const QRegularExpression quoted(QStringLiteral("\"([^\"]*)\""));
+    static const QRegularExpression resumed(QStringLiteral(R"(^(\d+)\s+<\.\.\. (\w+) resumed>)"));
+    QList<LoggedCall> calls;
+    QHash<QString, LoggedCall> unfinished; // by thread id
+    QFile log(path);
+    if (!log.open(QIODevice::ReadOnly))
+        return calls;
+    while (!log.atEnd()) {
+        const QString line = QString::fromUtf8(log.readLine()).trimmed();
+        if (const auto match = resumed.match(line); match.hasMatch()) {
+            if (unfinished.contains(match.captured(1)))
+                calls.append(unfinished.take(match.captured(1)));
+            continue;
+        }
+        const auto match = start.match(line);
+        if (!match.hasMatch())
+            continue;
+        LoggedCall call{match.captured(2), {}, {}};
+        const QString arguments = line.mid(match.capturedEnd());
+        if (call.name.startsWith(QStringLiteral("rename"))) {
+            auto names = quoted.globalMatch(arguments);
+            call.file = names.hasNext() ? names.next().captured(1) : QString();
+            call.target = names.hasNext() ? names.next().captured(1) : QString();
+        } else if (const auto fd = descriptor.match(arguments); fd.hasMatch()) {
+            call.file = fd.captured(1);
+        }
+        if (line.endsWith(QStringLiteral("<unfinished ...>")))
+            unfinished.insert(match.captured(1), call);
+        else
+            calls.append(call);
+    }
+    return calls;
+}
+
+// What is wrong with how the file at target was saved, by the calls logged:
+// empty when it was renamed into place from a file that was written, then
+// flushed (fsync or fdatasync), and not written again before the rename.
+QString saveOrderProblem(const QList<LoggedCall>& calls, const QString& target)
+{
+    int renamed = -1;
+    for (int i = 0; i < calls.size(); ++i) {
+        if (calls[i].name.startsWith(QStringLiteral("rename")) && calls[i].target == target)
+            renamed = i;
+    }
+    if (renamed < 0)
+        return QStringLiteral("%1 was not renamed into place").arg(target);
+    const QString source = calls[renamed].file;
+    int lastWrite = -1;
+    int lastFlush = -1;
+    for (int i = 0; i < renamed; ++i) {
+        if (calls[i].file != source)
+            continue;
+        if (calls[i].name.contains(QStringLiteral("write")))
+            lastWrite = i;
+        else if (calls[i].name == QStringLiteral("fsync") || calls[i].name == QStringLiteral("fdatasync"))
+            lastFlush = i;
+    }
+    if (lastWrite < 0)
+        return QStringLiteral("%1 was renamed over %2 without a write to it").arg(source, target);
+    if (lastFlush < lastWrite)
+        return QStringLiteral("%1 was renamed over %2 without a flush after its last write").arg(source, target);
+    return {};
+}
+
+// Calls back when the watched widget gets the input focus.
+class OnFocusIn final : public QObject {
+public:
+    OnFocusIn(QWidget* watched, std::function<void()> callback) : watched_(watched), callback_(std::move(callback))
+    {
+        watched_->installEventFilter(this);
+    }
+    ~OnFocusIn() override { watched_->removeEventFilter(this); }
+    bool eventFilter(QObject*, QEvent* event) override
+    {
+        if (event->type() == QEvent::FocusIn)
+            callback_();
+        return false;
+    }
+
+private:
+    QWidget* watched_;
+    std::function<void()> callback_;
+};
 } // namespace
 
 class FaultsTest : public QObject {
@@ -372,7 +481,7 @@ private:
                                   10000);
         QVERIFY(activityIs(recorder, Activity::Recording));
         program.commands().stop.execute();
-        QCOMPARE(recorder.reporter.errors, QStringList());
+        QVERIFY2(recorder.reporter.errors.isEmpty(), qPrintable(recorder.reporter.errors.join(u'|')));
     }
 
 private slots:
@@ -553,6 +662,63 @@ private slots:
             QVERIFY(contentOf(planted) == content);
     }
 
+    // A position near the largest the settings record can hold, with a
+    // normal size: the real program shows its window, records and says,
+    // and writes back a record that the next start reads and shows again.
+    void farPositionInSettings_data()
+    {
+        QTest::addColumn<std::int32_t>("left");
+        QTest::addColumn<std::int32_t>("top");
+        const std::int32_t most = std::numeric_limits<std::int32_t>::max();
+        QTest::newRow("left 2,000,000,000") << std::int32_t(2000000000) << std::int32_t(100);
+        // Right and bottom edges (place + size) past the largest int.
+        QTest::newRow("left near 2^31") << most - 100 << std::int32_t(100);
+        QTest::newRow("top near 2^31") << std::int32_t(100) << most - 100;
+        QTest::newRow("left near -2^31") << -most << std::int32_t(100);
+    }
+
+    void farPositionInSettings()
+    {
+        QFETCH(std::int32_t, left);
+        QFETCH(std::int32_t, top);
+        Installation installation;
+        plant(installation.settingsFile(), settingsRecord(StoredBounds{left, top, 230, 150}, 0, 0));
+        const auto bounds = [](const QByteArray& record) {
+            QList<std::int32_t> values;
+            for (int field = 0; field < 4; ++field) {
+                std::uint32_t value = 0;
+                for (int byte = 0; byte < 4; ++byte)
+                    value |= std::uint32_t(std::uint8_t(record[field * 4 + byte])) << (8 * byte);
+                values << static_cast<std::int32_t>(value);
+            }
+            return values;
+        };
+
+        QList<std::int32_t> written;
+        for (int start = 0; start < 2; ++start) {
+            QProcess recorder;
+            installation.start(recorder);
+            QTRY_VERIFY_WITH_TIMEOUT(recorderWindow() != xcb_window_t{XCB_WINDOW_NONE} || recorder.state() == QProcess::NotRunning,
+                                     30000);
+            QCOMPARE(recorder.state(), QProcess::Running);
+            const xcb_window_t window = recorderWindow();
+            QFile::remove(installation.scratch());
+            sendRecordSay(window); // record
+            QTRY_VERIFY_WITH_TIMEOUT(QFileInfo::exists(installation.scratch()), 20000);
+            sendRecordSay(window); // say
+            closeAndExpectCleanEnd(recorder, window);
+
+            const QByteArray record = contentOf(installation.settingsFile());
+            QCOMPARE(record.size(), qsizetype(1036));
+            const QList<std::int32_t> now = bounds(record);
+            QCOMPARE(now.mid(2), (QList<std::int32_t>{230, 150}));
+            // What the first run wrote, the second reads and writes again.
+            if (start == 1)
+                QCOMPARE(now, written);
+            written = now;
+        }
+    }
+
     // The desktop's microphone goes away in the middle of a take. The sound
     // server moves the recording to the input it falls back to (as it does
     // when a USB microphone is pulled out): nothing hangs, the take goes on
@@ -611,6 +777,103 @@ private slots:
         QCOMPARE(recorder.reporter.errors.size(), 1);
     }
 
+    // A record (keypad minus) and a stop (a left click on the coloured
+    // area) that both wait in the queue when the record is handled: the stop
+    // comes last and wins. The window is black, and the recorder neither
+    // records (no capture stream on the sound server) nor touches the take
+    // saved before.
+    void recordThenStopQueuedTogether()
+    {
+        PulseSoundDevice device;
+        TestWindow recorder(QStringLiteral("corvantis"), &device);
+        recorder.showActive();
+        Program& program = recorder.program();
+        const auto window = static_cast<xcb_window_t>(recorder.window().winId());
+        const auto shown = [&] { return x.pixel(window, 145, 25); };
+        const std::array<int, 3> black{0, 0, 0};
+        const QString scratch = recorder.scratchRecording();
+
+        // A take saved before.
+        QTest::keyClick(QApplication::focusWidget(), Qt::Key_Return);
+        QTRY_VERIFY_WITH_TIMEOUT(device.recordingLength() >= samplesIn(300), 10000);
+        QTest::keyClick(QApplication::focusWidget(), Qt::Key_End);
+        QTRY_COMPARE_WITH_TIMEOUT(shown(), black, 10000);
+        const QByteArray take = contentOf(scratch);
+        QVERIFY(take.size() > 50 + samplesIn(300));
+
+        // The server's account of capture streams, once it is listening: it
+        // then reports the clients that come and go (a pactl run here).
+        QProcess serverEvents;
+        serverEvents.start(QStringLiteral("pactl"), {QStringLiteral("subscribe")});
+        QVERIFY(serverEvents.waitForStarted(20000));
+        const auto stopEvents = qScopeGuard([&] {
+            serverEvents.kill();
+            serverEvents.waitForFinished(20000);
+        });
+        QByteArray events;
+        const auto eventsSeen = [&](const QByteArray& kind) {
+            events += serverEvents.readAllStandardOutput();
+            return events.count(kind);
+        };
+        const auto clientCame = [&] {
+            QProcess client;
+            client.setStandardOutputFile(QProcess::nullDevice());
+            client.start(QStringLiteral("pactl"), {QStringLiteral("info")});
+            client.waitForFinished(20000);
+            return eventsSeen("Event 'new' on client #") > 0;
+        };
+        QTRY_VERIFY_WITH_TIMEOUT(clientCame(), 20000);
+        const int streamsBefore = device.captureStreamsOpened();
+        const qsizetype newBefore = eventsSeen("Event 'new' on source-output");
+
+        QWidget* area = recorder.window().findChild<QWidget*>(QStringLiteral("PnRecord"));
+        QVERIFY(area);
+        const QPointF inArea(area->width() / 2.0, area->height() - 2.0);
+        QVERIFY(area->childAt(inArea.toPoint()) == nullptr); // the bare area, not its button
+        // The click comes while the record is being handled: once the
+        // record has turned the window red and moved the focus to "Say",
+        // before it lets waiting events run again.
+        QWidget* say = recorder.window().findChild<QWidget*>(QStringLiteral("BtSay"));
+        QVERIFY(say);
+        bool clicked = false;
+        OnFocusIn clickArea(say, [&] {
+            if (std::exchange(clicked, true))
+                return;
+            QCoreApplication::postEvent(area, new QMouseEvent(QEvent::MouseButtonPress, inArea,
+                                                              area->mapToGlobal(inArea), Qt::LeftButton,
+                                                              Qt::LeftButton, Qt::NoModifier));
+            QCoreApplication::postEvent(area, new QMouseEvent(QEvent::MouseButtonRelease, inArea,
+                                                              area->mapToGlobal(inArea), Qt::LeftButton,
+                                                              Qt::NoButton, Qt::NoModifier));
+        });
+        QWidget* record = recorder.window().findChild<QWidget*>(QStringLiteral("BtRecord"));
+        QVERIFY(record);
+        record->setFocus();
+        QTRY_VERIFY(record->hasFocus());
+        QTest::keyClick(record, Qt::Key_Minus, Qt::KeypadModifier);
+        QVERIFY(clicked);
+
+        QTRY_COMPARE_WITH_TIMEOUT(shown(), black, 10000);
+        // Every stream the recorder asked for is on the server by now (or
+        // none was asked for): then none may be there.
+        const int asked = device.captureStreamsOpened() - streamsBefore;
+        QTRY_VERIFY_WITH_TIMEOUT(eventsSeen("Event 'new' on source-output") - newBefore >= asked, 20000);
+        QProcess list;
+        list.start(QStringLiteral("pactl"), {QStringLiteral("list"), QStringLiteral("short"),
+                                             QStringLiteral("source-outputs")});
+        QVERIFY(list.waitForFinished(20000));
+        // Streams of clients (the remapped microphone's own stream aside).
+        QStringList clientStreams;
+        for (const QString& line : QString::fromLocal8Bit(list.readAllStandardOutput()).split(u'\n')) {
+            if (line.contains(QStringLiteral("protocol-native")))
+                clientStreams << line;
+        }
+        QCOMPARE(clientStreams, QStringList());
+        QVERIFY2(contentOf(scratch) == take, "the take saved before was replaced");
+        QVERIFY2(recorder.reporter.errors.isEmpty(), qPrintable(recorder.reporter.errors.join(u'|')));
+        QVERIFY(!program.controller().sayDelayTimer().isRunning());
+    }
+
     void droppedNameReachesThePlayerWhole_data()
     {
         QTest::addColumn<QByteArray>("name");
@@ -651,21 +914,92 @@ private slots:
         QCOMPARE(loggedArgumentBytes(vlc), QList<QByteArray>{name});
     }
 
-    void terminatedWhileRecording()
+    void endedBySignalWhileRecording_data()
     {
+        QTest::addColumn<int>("signal");
+        QTest::newRow("SIGTERM (the session ends)") << int(SIGTERM);
+        QTest::newRow("SIGINT (Ctrl+C in its terminal)") << int(SIGINT);
+        QTest::newRow("SIGHUP (its terminal closed)") << int(SIGHUP);
+    }
+
+    // Told to end while it records, the recorder ends as its close box ends
+    // it: exit code 0, the settings record written, no scratch file left.
+    void endedBySignalWhileRecording()
+    {
+        QFETCH(int, signal);
         Installation installation;
         QProcess recorder;
+        // Whatever this suite inherited (nohup, a shell that ignores
+        // SIGINT in background jobs), the recorder starts with each signal's
+        // default action, as from a terminal.
+        recorder.setChildProcessModifier([] {
+            for (const int each : {SIGTERM, SIGINT, SIGHUP})
+                ::signal(each, SIG_DFL);
+            sigset_t none;
+            sigemptyset(&none);
+            ::sigprocmask(SIG_SETMASK, &none, nullptr);
+        });
         installation.start(recorder);
         QTRY_VERIFY_WITH_TIMEOUT(recorderWindow() != xcb_window_t{XCB_WINDOW_NONE}, 30000);
         sendRecordSay(recorderWindow());
         QTRY_VERIFY_WITH_TIMEOUT(QFileInfo::exists(installation.scratch()), 20000);
 
-        recorder.terminate(); // SIGTERM
+        QCOMPARE(::kill(static_cast<pid_t>(recorder.processId()), signal), 0);
         QVERIFY(recorder.waitForFinished(30000));
         QCOMPARE(recorder.exitStatus(), QProcess::NormalExit);
         QCOMPARE(recorder.exitCode(), 0);
         QVERIFY(!QFileInfo::exists(installation.scratch()));
         QCOMPARE(QFileInfo(installation.settingsFile()).size(), qint64(1036));
+    }
+
+    // A save flushes the new file to the disk before it renames it over the
+    // old one: otherwise a power cut soon after can leave an empty file where
+    // the take or the settings were. Seen from outside, in the system calls
+    // of the real program as strace logs them.
+    void savesFlushBeforeRename()
+    {
+        Installation installation;
+        QTemporaryDir logFolder;
+        const QString log = logFolder.filePath(QStringLiteral("calls.log"));
+        // LeakSanitizer cannot work in a traced program: left out there.
+        QByteArray sanitizerOptions = qgetenv("ASAN_OPTIONS");
+        sanitizerOptions += sanitizerOptions.isEmpty() ? "detect_leaks=0" : ":detect_leaks=0";
+        QProcess recorder;
+        installation.start(recorder, {QStringLiteral("strace"), QStringLiteral("-f"), QStringLiteral("-qq"),
+                                      QStringLiteral("-y"), QStringLiteral("-o"), log, QStringLiteral("-E"),
+                                      QStringLiteral("ASAN_OPTIONS=") + QString::fromLocal8Bit(sanitizerOptions),
+                                      QStringLiteral("-e"),
+                                      QStringLiteral("trace=write,writev,pwrite64,pwritev,fsync,fdatasync,rename,"
+                                                     "renameat,renameat2")});
+        QTRY_VERIFY_WITH_TIMEOUT(recorderWindow() != xcb_window_t{XCB_WINDOW_NONE} || recorder.state() == QProcess::NotRunning,
+                                 60000);
+        QCOMPARE(recorder.state(), QProcess::Running);
+        const xcb_window_t window = recorderWindow();
+
+        // A take, stopped with End: Stop saves it over the scratch file,
+        // which then is another file at the same name.
+        sendRecordSay(window);
+        QTRY_VERIFY_WITH_TIMEOUT(QFileInfo::exists(installation.scratch()), 20000);
+        struct stat before {};
+        QCOMPARE(::stat(QFile::encodeName(installation.scratch()).constData(), &before), 0);
+        QProcess activate;
+        activate.start(QStringLiteral("xdotool"),
+                       {QStringLiteral("windowactivate"), QStringLiteral("--sync"), QString::number(window)});
+        QVERIFY(activate.waitForFinished(20000));
+        pressKey("End");
+        const auto replaced = [&] {
+            struct stat now {};
+            return ::stat(QFile::encodeName(installation.scratch()).constData(), &now) == 0 && now.st_ino != before.st_ino;
+        };
+        QTRY_VERIFY_WITH_TIMEOUT(replaced(), 20000);
+        // Closing saves the settings.
+        closeAndExpectCleanEnd(recorder, window);
+
+        const QList<LoggedCall> calls = readStraceLog(log);
+        const QString scratchProblem = saveOrderProblem(calls, installation.scratch());
+        QVERIFY2(scratchProblem.isEmpty(), qPrintable(scratchProblem));
+        const QString settingsProblem = saveOrderProblem(calls, installation.settingsFile());
+        QVERIFY2(settingsProblem.isEmpty(), qPrintable(settingsProblem));
     }
 };
 
