@@ -335,8 +335,6 @@ private slots:
         QVERIFY2(lintian.finished && lintian.exitCode == 0, qPrintable(lintian.output));
         QVERIFY2(!lintian.output.contains(QRegularExpression(QStringLiteral("^[EW]: "), QRegularExpression::MultilineOption)),
                  qPrintable(lintian.output));
-        if (!lintian.output.isEmpty())
-            qInfo("lintian:\n%s", qPrintable(lintian.output));
     }
 
     // The help page is where the installed program computes it, and it is
