@@ -1,5 +1,5 @@
 // WavFileReader::readBytes on any bytes: a recording in the one form kept,
-// or an EMCIDeviceError that names the file; never a crash, another
+// or an DeviceNotOpenError that names the file; never a crash, another
 // exception or more samples than a recording may hold.
 
 #include "FuzzCheck.h"
@@ -28,7 +28,7 @@ extern "C" int LLVMFuzzerTestOneInput(const std::uint8_t* data, std::size_t size
         for (std::int64_t got = 0; (got = samples.read(seen, chunk.data(), chunk.size())) > 0;)
             seen += got;
         FUZZ_CHECK(seen == samples.size());
-    } catch (const EMCIDeviceError& error) {
+    } catch (const DeviceNotOpenError& error) {
         FUZZ_CHECK(std::string_view(error.what()).find("fuzz.wav") != std::string_view::npos);
     }
     return 0;

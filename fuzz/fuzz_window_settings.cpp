@@ -35,12 +35,12 @@ extern "C" int LLVMFuzzerTestOneInput(const std::uint8_t* data, std::size_t size
     (void)record.middleButtonInAnyProgram();
     (void)record.rightButtonInAnyProgram();
 
-    const QString folder = record.GetLastSaveFolder();
+    const QString folder = record.lastSaveFolder();
     FUZZ_CHECK(folder.size() <= WindowSettings::kFolderCodeUnits);
     FUZZ_CHECK(folder.isEmpty() || (folder.front() > u' ' && folder.back() > u' '));
     // What was read can be stored and read again unchanged.
-    FUZZ_CHECK(record.SetLastSaveFolder(folder));
-    FUZZ_CHECK(record.GetLastSaveFolder() == folder);
+    FUZZ_CHECK(record.setLastSaveFolder(folder));
+    FUZZ_CHECK(record.lastSaveFolder() == folder);
 
     // A record read back from its own bytes is the same record.
     WindowSettings again;

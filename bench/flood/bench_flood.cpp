@@ -169,7 +169,7 @@ int main(int argc, char** argv)
     long handled = 0;
     WindowMessageFilter filter(X11WindowServices::applicationConnection(), windowId);
     filter.setHandler(protocol::kRecordSayMessage, [&](const WindowMessage&) {
-        program.WMUser();
+        program.toggleRecordSay();
         ++handled;
     });
     application.installNativeEventFilter(&filter);
@@ -180,8 +180,8 @@ int main(int argc, char** argv)
 
     auto& controller = program.controller();
     const auto quiet = [&] {
-        return !controller.TmSay().isRunning() && !controller.TmDelayPlayer().isRunning()
-               && !controller.TmControlSaying().isRunning();
+        return !controller.sayDelayTimer().isRunning() && !controller.delayedPlayTimer().isRunning()
+               && !controller.sayEndTimer().isRunning();
     };
 
     // Return pressed in the window. The answer is the time from start until

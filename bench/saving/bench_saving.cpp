@@ -82,7 +82,7 @@ public:
     void setCaptureFailureListener(FailureListener) override {}
 
 private:
-    [[noreturn]] static void notOpen() { throw EMCIDeviceError(QStringLiteral("No MCI device open")); }
+    [[noreturn]] static void notOpen() { throw DeviceNotOpenError(QStringLiteral("No MCI device open")); }
     QString fileName_;
 };
 
@@ -196,15 +196,15 @@ int main(int argc, char** argv)
     commands.add(QStringLiteral("Save1"));
     SaveCommands saves(SaveCommandsContext{commands, device, display, {}, settings, reporter, shell, dialogs,
                                            confirmation, scratch});
-    Command& save0 = commands[QStringLiteral("Save0")];
-    save0.setEnabled(true);
+    Command& quickSave = commands[QStringLiteral("Save0")];
+    quickSave.setEnabled(true);
 
     std::vector<double> ours, cp, cpSync;
     for (int run = 0; run < runs; ++run) {
         const QString folder = root.filePath(QStringLiteral("ours%1").arg(run));
         QDir(root.path()).mkdir(QFileInfo(folder).fileName());
-        settings.SetLastSaveFolder(folder + QLatin1Char('/'));
-        ours.push_back(millisecondsOf([&] { runReportingErrors(reporter, [&] { save0.execute(); }); }));
+        settings.setLastSaveFolder(folder + QLatin1Char('/'));
+        ours.push_back(millisecondsOf([&] { runReportingErrors(reporter, [&] { quickSave.execute(); }); }));
         if (reporter.count > 0 || QFileInfo(folder + QStringLiteral("/001.wav")).size() != size) {
             std::fprintf(stderr, "bench_saving: the quick save did not write the whole file\n");
             return 1;
@@ -245,9 +245,9 @@ int main(int argc, char** argv)
     for (int run = 0; run < settingsRuns; ++run) {
         WindowSettings record;
         WindowSettingsApplier applier(record, settingsFile, access, middle, right);
-        loads.push_back(millisecondsOf([&] { applier.LoadWindowSettings(); }));
+        loads.push_back(millisecondsOf([&] { applier.loadWindowSettings(); }));
         frame.translate(1, 1);
-        stores.push_back(millisecondsOf([&] { applier.SaveWindowSettings(); }));
+        stores.push_back(millisecondsOf([&] { applier.saveWindowSettings(); }));
     }
     if (QFileInfo(settingsFile).size() != WindowSettings::kRecordSize) {
         std::fprintf(stderr, "bench_saving: the settings file was not written\n");

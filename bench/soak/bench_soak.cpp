@@ -144,7 +144,7 @@ int main(int argc, char** argv)
                      programFolder.path() + QStringLiteral("/corvantis"), runtimeFolder.path(), {}});
     MainWindow& window = program.window();
     WindowMessageFilter messages(X11WindowServices::applicationConnection(), static_cast<WindowId>(window.winId()));
-    messages.setHandler(protocol::kRecordSayMessage, [&program](const WindowMessage&) { program.WMUser(); });
+    messages.setHandler(protocol::kRecordSayMessage, [&program](const WindowMessage&) { program.toggleRecordSay(); });
     application.installNativeEventFilter(&messages);
     window.show();
     runFor(std::chrono::milliseconds(500), kSliceMs);

@@ -347,7 +347,7 @@ int main(int argc, char** argv)
             benchMemory(device, templatePath, memorySeconds);
         if (loadSeconds > 0)
             benchCaptureUnderLoad(device, templatePath, loadSeconds);
-    } catch (const EMCIDeviceError& error) {
+    } catch (const DeviceNotOpenError& error) {
         std::fprintf(stderr, "%s\n", error.what());
         return 1;
     }

@@ -62,31 +62,31 @@ MainWindow::MainWindow()
 
     // While enabled, the quick-save button has a menu of its own; while
     // disabled, a right click on it reaches the column and the window's menu.
-    sbS_->setContextMenuPolicy(Qt::CustomContextMenu);
-    connect(sbS_, &QWidget::customContextMenuRequested, this,
-            [this](const QPoint& at) { emit saveButtonMenuRequested(sbS_->mapToGlobal(at)); });
+    quickSaveButton_->setContextMenuPolicy(Qt::CustomContextMenu);
+    connect(quickSaveButton_, &QWidget::customContextMenuRequested, this,
+            [this](const QPoint& at) { emit saveButtonMenuRequested(quickSaveButton_->mapToGlobal(at)); });
 }
 
 void MainWindow::createControls()
 {
-    PnForm_ = panel("PnForm", this);
-    PnForm_->setAutoFillBackground(true);
-    PnMain_ = panel<ColourPanel>("PnMain", PnForm_);
-    pnMain2_ = panel("pnMain2", PnMain_);
-    PnRecord_ = panel("PnRecord", pnMain2_);
-    BtRecord_ = new QPushButton(PnRecord_);
-    BtRecord_->setObjectName(QStringLiteral("BtRecord"));
-    BtRecord_->setFont(buttonFont());
-    PnSay_ = panel("PnSay", pnMain2_);
-    BtSay_ = new QPushButton(PnSay_);
-    BtSay_->setObjectName(QStringLiteral("BtSay"));
-    BtSay_->setFont(buttonFont());
-    pnPause_ = panel<ColourPanel>("pnPause", PnMain_);
-    SpeedButton1_ = new QToolButton(pnPause_);
-    SpeedButton1_->setObjectName(QStringLiteral("SpeedButton1"));
-    sbS_ = new QToolButton(pnPause_);
-    sbS_->setObjectName(QStringLiteral("sbS"));
-    for (QToolButton* speedButton : {SpeedButton1_, sbS_}) {
+    formPanel_ = panel("PnForm", this);
+    formPanel_->setAutoFillBackground(true);
+    mainPanel_ = panel<ColourPanel>("PnMain", formPanel_);
+    buttonsPanel_ = panel("pnMain2", mainPanel_);
+    recordPanel_ = panel("PnRecord", buttonsPanel_);
+    recordButton_ = new QPushButton(recordPanel_);
+    recordButton_->setObjectName(QStringLiteral("BtRecord"));
+    recordButton_->setFont(buttonFont());
+    sayPanel_ = panel("PnSay", buttonsPanel_);
+    sayButton_ = new QPushButton(sayPanel_);
+    sayButton_->setObjectName(QStringLiteral("BtSay"));
+    sayButton_->setFont(buttonFont());
+    pausePanel_ = panel<ColourPanel>("pnPause", mainPanel_);
+    pauseButton_ = new QToolButton(pausePanel_);
+    pauseButton_->setObjectName(QStringLiteral("SpeedButton1"));
+    quickSaveButton_ = new QToolButton(pausePanel_);
+    quickSaveButton_->setObjectName(QStringLiteral("sbS"));
+    for (QToolButton* speedButton : {pauseButton_, quickSaveButton_}) {
         speedButton->setAutoRaise(true);
         speedButton->setFont(buttonFont());
         speedButton->setFocusPolicy(Qt::NoFocus);
@@ -97,59 +97,59 @@ void MainWindow::createControls()
         speedButton->setPalette(face);
         speedButton->setAutoFillBackground(true);
     }
-    SpeedButton1_->setGeometry(5, 5, 24, 21);
-    sbS_->setGeometry(5, 27, 24, 21);
-    CheckBox1_ = new QCheckBox(pnPause_);
-    CheckBox1_->setObjectName(QStringLiteral("CheckBox1"));
-    cbMiddleButtonInAnyProgram_ = new QCheckBox(PnForm_);
-    cbMiddleButtonInAnyProgram_->setObjectName(QStringLiteral("cbMiddleButtonInAnyProgram"));
-    for (QCheckBox* box : {CheckBox1_, cbMiddleButtonInAnyProgram_}) {
+    pauseButton_->setGeometry(5, 5, 24, 21);
+    quickSaveButton_->setGeometry(5, 27, 24, 21);
+    rightButtonCheckBox_ = new QCheckBox(pausePanel_);
+    rightButtonCheckBox_->setObjectName(QStringLiteral("CheckBox1"));
+    middleButtonCheckBox_ = new QCheckBox(formPanel_);
+    middleButtonCheckBox_->setObjectName(QStringLiteral("cbMiddleButtonInAnyProgram"));
+    for (QCheckBox* box : {rightButtonCheckBox_, middleButtonCheckBox_}) {
         box->setFixedSize(16, 16);
         box->setCheckable(true);
     }
     // The middle-button box straddles the two columns, above both.
-    cbMiddleButtonInAnyProgram_->raise();
+    middleButtonCheckBox_->raise();
 
-    setTabOrder(BtRecord_, BtSay_);
-    setTabOrder(BtSay_, CheckBox1_);
-    setTabOrder(CheckBox1_, cbMiddleButtonInAnyProgram_);
+    setTabOrder(recordButton_, sayButton_);
+    setTabOrder(sayButton_, rightButtonCheckBox_);
+    setTabOrder(rightButtonCheckBox_, middleButtonCheckBox_);
 
     for (QWidget* clickable :
-         std::initializer_list<QWidget*>{PnRecord_, PnSay_, pnPause_, BtRecord_, BtSay_, SpeedButton1_, sbS_,
-                                         CheckBox1_, cbMiddleButtonInAnyProgram_})
+         std::initializer_list<QWidget*>{recordPanel_, sayPanel_, pausePanel_, recordButton_, sayButton_, pauseButton_, quickSaveButton_,
+                                         rightButtonCheckBox_, middleButtonCheckBox_})
         clickable->installEventFilter(this);
 }
 
 void MainWindow::resizeEvent(QResizeEvent* event)
 {
     QWidget::resizeEvent(event);
-    FormResize();
+    layOutControls();
 }
 
-void MainWindow::FormResize()
+void MainWindow::layOutControls()
 {
     // The panels take their places for the client size first.
     const int width = this->width();
     const int height = this->height();
-    PnForm_->setGeometry(0, 0, width, height);
-    PnMain_->setGeometry(0, 0, width, height);
+    formPanel_->setGeometry(0, 0, width, height);
+    mainPanel_->setGeometry(0, 0, width, height);
     const int leftWidth = std::max(0, width - pauseColumnWidth);
-    pnMain2_->setGeometry(0, 0, leftWidth, height);
-    pnPause_->setGeometry(leftWidth, 0, pauseColumnWidth, height);
-    CheckBox1_->move(pauseColumnWidth - 3 - CheckBox1_->width(), height - 4 - CheckBox1_->height());
-    cbMiddleButtonInAnyProgram_->move(width - 22 - cbMiddleButtonInAnyProgram_->width(),
-                                      height - 4 - cbMiddleButtonInAnyProgram_->height());
+    buttonsPanel_->setGeometry(0, 0, leftWidth, height);
+    pausePanel_->setGeometry(leftWidth, 0, pauseColumnWidth, height);
+    rightButtonCheckBox_->move(pauseColumnWidth - 3 - rightButtonCheckBox_->width(), height - 4 - rightButtonCheckBox_->height());
+    middleButtonCheckBox_->move(width - 22 - middleButtonCheckBox_->width(),
+                                      height - 4 - middleButtonCheckBox_->height());
 
     // Then the buttons: both of one size, inset from the left, three
     // quarters as wide as the left column, the band of "Record" taking half
     // the height.
-    const int recordBandHeight = (pnMain2_->height() + buttonInset) / 2;
-    PnRecord_->setGeometry(0, 0, leftWidth, recordBandHeight);
-    PnSay_->setGeometry(0, recordBandHeight, leftWidth, std::max(0, height - recordBandHeight));
+    const int recordBandHeight = (buttonsPanel_->height() + buttonInset) / 2;
+    recordPanel_->setGeometry(0, 0, leftWidth, recordBandHeight);
+    sayPanel_->setGeometry(0, recordBandHeight, leftWidth, std::max(0, height - recordBandHeight));
     const int buttonHeight = std::max(0, recordBandHeight - 2 * buttonInset);
-    const int buttonWidth = (PnRecord_->width() * 3) / 4;
-    BtRecord_->setGeometry(buttonInset, buttonInset, buttonWidth, buttonHeight);
-    BtSay_->setGeometry(buttonInset, 0, buttonWidth, buttonHeight);
+    const int buttonWidth = (recordPanel_->width() * 3) / 4;
+    recordButton_->setGeometry(buttonInset, buttonInset, buttonWidth, buttonHeight);
+    sayButton_->setGeometry(buttonInset, 0, buttonWidth, buttonHeight);
 }
 
 bool MainWindow::event(QEvent* event)
@@ -216,12 +216,12 @@ bool MainWindow::eventFilter(QObject* watched, QEvent* event)
     auto* widget = static_cast<QWidget*>(watched);
     const auto* press = static_cast<QMouseEvent*>(event);
 
-    if (widget == PnRecord_ || widget == PnSay_ || widget == pnPause_) {
+    if (widget == recordPanel_ || widget == sayPanel_ || widget == pausePanel_) {
         // Only the bare area of the coloured panels counts.
         emit colouredAreaPressed(press->button());
         return false;
     }
-    if (widget == sbS_ && widget->isEnabled()) {
+    if (widget == quickSaveButton_ && widget->isEnabled()) {
         // The button's click and its own menu still follow.
         emit saveButtonPressed(press->button());
         return false;

@@ -21,18 +21,18 @@ class MainWindow : public QWidget {
 public:
     MainWindow();
 
-    ColourPanel& PnMain() { return *PnMain_; }
-    ColourPanel& pnPause() { return *pnPause_; }
-    QPushButton& BtRecord() { return *BtRecord_; }
-    QPushButton& BtSay() { return *BtSay_; }
-    QToolButton& SpeedButton1() { return *SpeedButton1_; }
-    QToolButton& sbS() { return *sbS_; }
-    QCheckBox& CheckBox1() { return *CheckBox1_; }
-    QCheckBox& cbMiddleButtonInAnyProgram() { return *cbMiddleButtonInAnyProgram_; }
+    ColourPanel& mainPanel() { return *mainPanel_; }
+    ColourPanel& pausePanel() { return *pausePanel_; }
+    QPushButton& recordButton() { return *recordButton_; }
+    QPushButton& sayButton() { return *sayButton_; }
+    QToolButton& pauseButton() { return *pauseButton_; }
+    QToolButton& quickSaveButton() { return *quickSaveButton_; }
+    QCheckBox& rightButtonCheckBox() { return *rightButtonCheckBox_; }
+    QCheckBox& middleButtonCheckBox() { return *middleButtonCheckBox_; }
 
     // Places the panels and sizes the buttons for the present client size,
     // as on every resize.
-    void FormResize();
+    void layOutControls();
 
 signals:
     void activated();
@@ -61,18 +61,18 @@ private:
     void createControls();
     void applyMinimumOuterSize();
 
-    QWidget* PnForm_ = nullptr;
-    ColourPanel* PnMain_ = nullptr;
-    QWidget* pnMain2_ = nullptr;
-    QWidget* PnRecord_ = nullptr;
-    QPushButton* BtRecord_ = nullptr;
-    QWidget* PnSay_ = nullptr;
-    QPushButton* BtSay_ = nullptr;
-    ColourPanel* pnPause_ = nullptr;
-    QToolButton* SpeedButton1_ = nullptr;
-    QToolButton* sbS_ = nullptr;
-    QCheckBox* CheckBox1_ = nullptr;
-    QCheckBox* cbMiddleButtonInAnyProgram_ = nullptr;
+    QWidget* formPanel_ = nullptr;
+    ColourPanel* mainPanel_ = nullptr;
+    QWidget* buttonsPanel_ = nullptr;
+    QWidget* recordPanel_ = nullptr;
+    QPushButton* recordButton_ = nullptr;
+    QWidget* sayPanel_ = nullptr;
+    QPushButton* sayButton_ = nullptr;
+    ColourPanel* pausePanel_ = nullptr;
+    QToolButton* pauseButton_ = nullptr;
+    QToolButton* quickSaveButton_ = nullptr;
+    QCheckBox* rightButtonCheckBox_ = nullptr;
+    QCheckBox* middleButtonCheckBox_ = nullptr;
 };
 
 } // namespace corvantis

@@ -50,20 +50,20 @@ Program::Program(ProgramServices services) : services_(std::move(services))
     CommandTable& commands = *commands_;
 
     recorderView_ = std::make_unique<WidgetRecorderView>(
-        RecorderWidgets{&window_->PnMain(), &window_->pnPause(), &window_->BtRecord(), &window_->BtSay()});
+        RecorderWidgets{&window_->mainPanel(), &window_->pausePanel(), &window_->recordButton(), &window_->sayButton()});
     display_ = std::make_unique<ActivityDisplay>(*recorderView_);
     controller_ = std::make_unique<RecordSayController>(commands, services_.device, *display_, *recorderView_,
                                                         services_.reporter);
-    commands[QStringLiteral("Exit1")].setHandler([this] { Exit1Execute(); });
+    commands[QStringLiteral("Exit1")].setHandler([this] { exitProgram(); });
     commands[QStringLiteral("More1")].setHandler([] {});
-    commands[QStringLiteral("About1")].setHandler([this] { About1Execute(); });
-    commands[QStringLiteral("Microphone1")].setHandler([this] { Microphone1Execute(); });
-    commands[QStringLiteral("Help1")].setHandler([this] { Help1Execute(); });
+    commands[QStringLiteral("About1")].setHandler([this] { showAbout(); });
+    commands[QStringLiteral("Microphone1")].setHandler([this] { openMicrophoneSettings(); });
+    commands[QStringLiteral("Help1")].setHandler([this] { showHelp(); });
 
     translation_ =
         std::make_unique<TranslationCommands>(commands, *window_, locations_, services_.shell, services_.fileDialogs);
     saveCommands_ = std::make_unique<SaveCommands>(SaveCommandsContext{
-        commands, services_.device, *display_, [this] { window_->BtRecord().setFocus(); }, windowSettings_,
+        commands, services_.device, *display_, [this] { window_->recordButton().setFocus(); }, windowSettings_,
         services_.reporter, services_.shell, services_.fileDialogs, services_.replaceConfirmation, QString()});
     readers_ = std::make_unique<ReaderPrograms>(commands, services_.windows);
     videoPlayer_ = std::make_unique<VideoPlayer>(services_.shell, services_.videoPlayers);
@@ -75,8 +75,8 @@ Program::Program(ProgramServices services) : services_(std::move(services))
     bindControls();
     keyResolver_ = std::make_unique<KeyResolver>(
         window_.get(), *menus_, commands, services_.reporter,
-        [this](const QKeyEvent& event) { return controller_->FormKeyDown(event); },
-        [this](int delta) { controller_->FormMouseWheel(delta); });
+        [this](const QKeyEvent& event) { return controller_->handleKeyPress(event); },
+        [this](int delta) { controller_->handleWheel(delta); });
     qApp->installEventFilter(keyResolver_.get());
 
     // The native window exists from here on, so that other programs can find
@@ -84,7 +84,7 @@ Program::Program(ProgramServices services) : services_(std::move(services))
     services_.windows.setWindowClass(static_cast<WindowId>(window_->winId()), QByteArray(protocol::kInstanceName),
                                      QByteArray(protocol::kMainWindowClass));
     connectWindowEvents();
-    FormCreate();
+    runCreationSteps();
     createMarkerWindows();
 }
 
@@ -97,19 +97,19 @@ Program::~Program()
     middleMarker_.reset();
     if (clickOptions_)
         clickOptions_->setMarkerWindows(nullptr, nullptr);
-    FormDestroy();
+    runShutdownSteps();
 }
 
 void Program::bindControls()
 {
     CommandTable& commands = *commands_;
     ErrorReporter& reporter = services_.reporter;
-    bindButton(window_->BtRecord(), commands[QStringLiteral("Record1")], reporter, true);
-    bindButton(window_->BtSay(), commands[QStringLiteral("Say1")], reporter, true);
-    bindButton(window_->SpeedButton1(), commands[QStringLiteral("Pause1")], reporter, true);
-    bindButton(window_->sbS(), commands[QStringLiteral("Save0")], reporter, true);
-    bindButton(window_->CheckBox1(), commands[QStringLiteral("RightButtonInAnyProgram0")], reporter, true);
-    bindButton(window_->cbMiddleButtonInAnyProgram(), commands[QStringLiteral("MiddleButtonInAnyProgram0")], reporter,
+    bindButton(window_->recordButton(), commands[QStringLiteral("Record1")], reporter, true);
+    bindButton(window_->sayButton(), commands[QStringLiteral("Say1")], reporter, true);
+    bindButton(window_->pauseButton(), commands[QStringLiteral("Pause1")], reporter, true);
+    bindButton(window_->quickSaveButton(), commands[QStringLiteral("Save0")], reporter, true);
+    bindButton(window_->rightButtonCheckBox(), commands[QStringLiteral("RightButtonInAnyProgram0")], reporter, true);
+    bindButton(window_->middleButtonCheckBox(), commands[QStringLiteral("MiddleButtonInAnyProgram0")], reporter,
                true);
 }
 
@@ -118,19 +118,19 @@ void Program::connectWindowEvents()
     ErrorReporter& reporter = services_.reporter;
     MainWindow* window = window_.get();
     connect(window, &MainWindow::activated, this,
-            [this, &reporter] { runReportingErrors(reporter, [this] { FormActivate(); }); });
+            [this, &reporter] { runReportingErrors(reporter, [this] { onActivated(); }); });
     connect(window, &MainWindow::deactivated, this,
-            [this, &reporter] { runReportingErrors(reporter, [this] { FormDeactivate(); }); });
+            [this, &reporter] { runReportingErrors(reporter, [this] { onDeactivated(); }); });
     connect(window, &MainWindow::shown, this, [this, &reporter] {
         runReportingErrors(reporter, [this] {
             if (clickOptions_)
-                clickOptions_->MiddleButtonInAnyProgram0Execute();
+                clickOptions_->applyMiddleButtonOption();
         });
     });
     connect(window, &MainWindow::restoredFromMinimised, this, [this, &reporter] {
         runReportingErrors(reporter, [this] {
             if (clickOptions_)
-                clickOptions_->MiddleButtonInAnyProgram0Execute();
+                clickOptions_->applyMiddleButtonOption();
         });
     });
     connect(qApp, &QGuiApplication::applicationStateChanged, this, [this, &reporter](Qt::ApplicationState state) {
@@ -143,10 +143,10 @@ void Program::connectWindowEvents()
     connect(window, &MainWindow::saveButtonMenuRequested, this,
             [this](const QPoint& at) { menus_->saveButtonMenu()->popup(at); });
     connect(window, &MainWindow::colouredAreaPressed, this, [this, &reporter](Qt::MouseButton button) {
-        runReportingErrors(reporter, [this, button] { controller_->PnRecordMouseDown(button); });
+        runReportingErrors(reporter, [this, button] { controller_->onColouredAreaPressed(button); });
     });
     connect(window, &MainWindow::saveButtonPressed, this,
-            [this](Qt::MouseButton button) { saveCommands_->sbSMouseDown(button); });
+            [this](Qt::MouseButton button) { saveCommands_->onQuickSaveButtonPressed(button); });
 }
 
 void Program::createMarkerWindows()
@@ -161,7 +161,7 @@ void Program::createMarkerWindows()
 
 // ---- creation and shutdown ----
 
-void Program::FormCreate()
+void Program::runCreationSteps()
 {
     // An error in one step is shown and the next steps still run: a window
     // that cannot be translated, say, must still record.
@@ -176,10 +176,10 @@ void Program::FormCreate()
     runReportingErrors(reporter, [this] { makeEnglishTranslation(); });
     runReportingErrors(reporter, [this] { applyCurrentTranslation(); });
     runReportingErrors(reporter, [this] { computeScratchRecording(); });
-    runReportingErrors(reporter, [this] { LoadWindowSettings(); });
+    runReportingErrors(reporter, [this] { loadWindowSettings(); });
     runReportingErrors(reporter, [this] { acceptDroppedFiles(true); });
     deleteScratchRecording();
-    window_->FormResize();
+    window_->layOutControls();
 }
 
 void Program::computeLocations()
@@ -218,14 +218,14 @@ void Program::computeScratchRecording()
     saveCommands_->setScratchRecording(locations_.scratchRecording);
 }
 
-void Program::LoadWindowSettings()
+void Program::loadWindowSettings()
 {
     frame_ = std::make_unique<WidgetWindowFrame>(*window_);
     CommandTable& commands = *commands_;
     settingsApplier_ = std::make_unique<WindowSettingsApplier>(
         windowSettings_, locations_.settingsFile, frame_->access(),
         commands[QStringLiteral("MiddleButtonInAnyProgram0")], commands[QStringLiteral("RightButtonInAnyProgram0")]);
-    settingsApplier_->LoadWindowSettings();
+    settingsApplier_->loadWindowSettings();
 }
 
 void Program::acceptDroppedFiles(bool accept)
@@ -241,12 +241,12 @@ void Program::deleteScratchRecording()
         QFile::remove(locations_.scratchRecording);
 }
 
-void Program::FormDestroy()
+void Program::runShutdownSteps()
 {
     // Settings that were never loaded are not written: that would replace
     // the user's file with an empty record.
     if (settingsApplier_)
-        settingsApplier_->SaveWindowSettings();
+        settingsApplier_->saveWindowSettings();
     ignoringErrors([this] { services_.device.stop(); });
     ignoringErrors([this] { services_.device.close(); });
     deleteScratchRecording();
@@ -255,41 +255,41 @@ void Program::FormDestroy()
 
 // ---- the window's events and commands ----
 
-void Program::WMUser()
+void Program::toggleRecordSay()
 {
-    runReportingErrors(services_.reporter, [this] { controller_->WMUser(); });
+    runReportingErrors(services_.reporter, [this] { controller_->toggleRecordSay(); });
 }
 
-void Program::FormActivate()
+void Program::onActivated()
 {
     services_.windows.joinTopmostBand(static_cast<WindowId>(window_->winId()));
     if (clickOptions_)
         clickOptions_->refresh();
 }
 
-void Program::FormDeactivate()
+void Program::onDeactivated()
 {
     if (clickOptions_)
         clickOptions_->refresh();
 }
 
-void Program::Exit1Execute()
+void Program::exitProgram()
 {
     window_->close();
 }
 
-void Program::About1Execute()
+void Program::showAbout()
 {
     services_.dialogs.showMessage(applicationTitle(), QStringLiteral("https://corvantis.org/\n"
                                                                      "https://corvantis.org/help/"));
 }
 
-void Program::Microphone1Execute()
+void Program::openMicrophoneSettings()
 {
     services_.shell.startProgram(QStringLiteral("pavucontrol"), {QStringLiteral("--tab=4")});
 }
 
-void Program::Help1Execute()
+void Program::showHelp()
 {
     if (QFileInfo::exists(locations_.helpFile))
         services_.shell.openDocument(locations_.helpFile);

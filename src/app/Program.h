@@ -73,7 +73,7 @@ public:
     MarkerWindow* rightMarker() { return rightMarker_.get(); }
 
     // Window message 1024 from another program: the record/say toggle.
-    void WMUser();
+    void toggleRecordSay();
 
 private:
     void bindControls();
@@ -81,23 +81,23 @@ private:
     void createMarkerWindows();
 
     // The steps of creation and shutdown.
-    void FormCreate();
-    void FormDestroy();
+    void runCreationSteps();
+    void runShutdownSteps();
     void computeLocations();
     void offerClickOptions();
     void makeEnglishTranslation();
     void applyCurrentTranslation();
     void computeScratchRecording();
-    void LoadWindowSettings();
+    void loadWindowSettings();
     void acceptDroppedFiles(bool accept);
     void deleteScratchRecording();
 
-    void FormActivate();
-    void FormDeactivate();
-    void Exit1Execute();
-    void About1Execute();
-    void Microphone1Execute();
-    void Help1Execute();
+    void onActivated();
+    void onDeactivated();
+    void exitProgram();
+    void showAbout();
+    void openMicrophoneSettings();
+    void showHelp();
 
     ProgramServices services_;
     FileLocations locations_;

@@ -110,7 +110,7 @@ int main(int argc, char* argv[])
         corvantis::WindowMessageFilter messages(corvantis::X11WindowServices::applicationConnection(),
                                                 static_cast<corvantis::WindowId>(window.winId()));
         messages.setHandler(corvantis::protocol::kRecordSayMessage,
-                            [&program](const corvantis::WindowMessage&) { program.WMUser(); });
+                            [&program](const corvantis::WindowMessage&) { program.toggleRecordSay(); });
         application.installNativeEventFilter(&messages);
         // A logout or Ctrl+C ends the program as closing its window does.
         corvantis::TerminationSignals termination([&window] { window.close(); });

@@ -27,13 +27,13 @@ ClickHelperOptions::ClickHelperOptions(CommandTable& commands, ClickHelperPaths 
       rightMarker_(rightMarker),
       focusMainWindow_(std::move(focusMainWindow))
 {
-    commands_[QLatin1String(middleOption)].setHandler([this] { MiddleButtonInAnyProgram0Execute(); });
-    commands_[QLatin1String(rightOption)].setHandler([this] { RightButtonInAnyProgram0Execute(); });
+    commands_[QLatin1String(middleOption)].setHandler([this] { applyMiddleButtonOption(); });
+    commands_[QLatin1String(rightOption)].setHandler([this] { applyRightButtonOption(); });
 
-    tmStart_.setObjectName(QStringLiteral("tmStart"));
-    tmStart_.setInterval(startDelayMs);
-    connect(&tmStart_, &QTimer::timeout, this, &ClickHelperOptions::tmStartTimer);
-    tmStart_.start();
+    startDelay_.setObjectName(QStringLiteral("tmStart"));
+    startDelay_.setInterval(startDelayMs);
+    connect(&startDelay_, &QTimer::timeout, this, &ClickHelperOptions::onStartDelayElapsed);
+    startDelay_.start();
 }
 
 void ClickHelperOptions::setMarkerWindows(MarkerWindow* middleMarker, MarkerWindow* rightMarker)
@@ -53,7 +53,7 @@ bool ClickHelperOptions::isTicked(const char* option) const
     return commands_[QLatin1String(option)].isChecked();
 }
 
-void ClickHelperOptions::MiddleButtonInAnyProgram0Execute()
+void ClickHelperOptions::applyMiddleButtonOption()
 {
     if (middleMarker_)
         middleMarker_->follow(isTicked(middleOption));
@@ -65,7 +65,7 @@ void ClickHelperOptions::MiddleButtonInAnyProgram0Execute()
         startHelper(paths_.right);
 }
 
-void ClickHelperOptions::RightButtonInAnyProgram0Execute()
+void ClickHelperOptions::applyRightButtonOption()
 {
     if (rightMarker_)
         rightMarker_->follow(isTicked(rightOption));
@@ -86,8 +86,8 @@ void ClickHelperOptions::startHelper(const QString& path)
 
 void ClickHelperOptions::refresh()
 {
-    MiddleButtonInAnyProgram0Execute();
-    RightButtonInAnyProgram0Execute();
+    applyMiddleButtonOption();
+    applyRightButtonOption();
 }
 
 void ClickHelperOptions::applicationStateChanged(Qt::ApplicationState state)
@@ -96,12 +96,12 @@ void ClickHelperOptions::applicationStateChanged(Qt::ApplicationState state)
     if (active == active_)
         return;
     active_ = active;
-    ApplicationEvents1Activate();
+    onApplicationActivated();
 }
 
-void ClickHelperOptions::tmStartTimer()
+void ClickHelperOptions::onStartDelayElapsed()
 {
-    tmStart_.stop();
+    startDelay_.stop();
     refresh();
 }
 

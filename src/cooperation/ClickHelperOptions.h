@@ -48,22 +48,22 @@ public:
     // The option handlers: marker, focus, starts. The middle one also starts
     // the right helper when that option is on. The main window's shown
     // event and the restore from minimised run the middle handler.
-    void MiddleButtonInAnyProgram0Execute();
-    void RightButtonInAnyProgram0Execute();
+    void applyMiddleButtonOption();
+    void applyRightButtonOption();
 
     // Both handlers, middle first: on the main window's activation and
     // deactivation, and when the recorder becomes the foreground program
     // or stops being it.
     void refresh();
-    void ApplicationEvents1Activate() { refresh(); }
+    void onApplicationActivated() { refresh(); }
     // For QGuiApplication::applicationStateChanged: a change to or from the
     // active state refreshes.
     void applicationStateChanged(Qt::ApplicationState state);
 
     // The tick of tmStart: stops it and refreshes.
-    void tmStartTimer();
+    void onStartDelayElapsed();
 
-    QTimer& startTimer() { return tmStart_; }
+    QTimer& startTimer() { return startDelay_; }
 
 private:
     bool isTicked(const char* option) const;
@@ -77,7 +77,7 @@ private:
     QPointer<MarkerWindow> middleMarker_;
     QPointer<MarkerWindow> rightMarker_;
     FocusMainWindow focusMainWindow_;
-    QTimer tmStart_;
+    QTimer startDelay_;
     bool active_ = false;
 };
 

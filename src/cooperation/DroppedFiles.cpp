@@ -44,7 +44,7 @@ QString DroppedFiles::firstLocalFile(const QList<QUrl>& urls)
     return {};
 }
 
-void DroppedFiles::WMDropFiles(const QList<QUrl>& urls)
+void DroppedFiles::openDroppedFiles(const QList<QUrl>& urls)
 {
     const QString file = firstLocalFile(urls);
     if (!file.isEmpty())
@@ -70,7 +70,7 @@ bool DroppedFiles::eventFilter(QObject* watched, QEvent* event)
         auto* drop = static_cast<QDropEvent*>(event);
         const QMimeData* data = drop->mimeData();
         if (data)
-            WMDropFiles(data->urls());
+            openDroppedFiles(data->urls());
         drop->acceptProposedAction();
         return true;
     }

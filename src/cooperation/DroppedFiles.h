@@ -24,7 +24,7 @@ public:
     bool isAccepting() const { return accepting_; }
 
     // A drop of these URLs onto the window.
-    void WMDropFiles(const QList<QUrl>& urls);
+    void openDroppedFiles(const QList<QUrl>& urls);
 
     // The first local file among the URLs; empty when there is none.
     static QString firstLocalFile(const QList<QUrl>& urls);

@@ -14,8 +14,8 @@ constexpr char nextSentenceCommand[] = "MirandelOrPastovaneNextSentence0";
 
 ReaderPrograms::ReaderPrograms(CommandTable& commands, WindowServices& windows) : commands_(commands), windows_(windows)
 {
-    commands_[QLatin1String(nextSentenceCommand)].setHandler([this] { MirandelOrPastovaneNextSentence0Execute(); });
-    commands_[QStringLiteral("Enables1")].setHandler([this] { Enables1Execute(); });
+    commands_[QLatin1String(nextSentenceCommand)].setHandler([this] { nextSentenceInReader(); });
+    commands_[QStringLiteral("Enables1")].setHandler([this] { updateReaderCommands(); });
 }
 
 QByteArray ReaderPrograms::mirandelClass()
@@ -28,7 +28,7 @@ QByteArray ReaderPrograms::pastovaneClass()
     return QByteArrayLiteral("TFormPastovane");
 }
 
-void ReaderPrograms::MirandelOrPastovaneNextSentence0Execute()
+void ReaderPrograms::nextSentenceInReader()
 {
     auto reader = windows_.findTopLevelWindow(mirandelClass());
     if (!reader)
@@ -39,7 +39,7 @@ void ReaderPrograms::MirandelOrPastovaneNextSentence0Execute()
     windows_.postMessage(*reader, WindowMessage{protocol::kNextSentenceMessage, 0, 0});
 }
 
-void ReaderPrograms::Enables1Execute()
+void ReaderPrograms::updateReaderCommands()
 {
     const bool readerRuns = windows_.findTopLevelWindow(mirandelClass()).has_value()
                             || windows_.findTopLevelWindow(pastovaneClass()).has_value();

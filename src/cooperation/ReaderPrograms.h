@@ -21,10 +21,10 @@ public:
 
     // Posts 1025 (wParam 0, lParam 0) to the first window of class "TMirdel",
     // else to the first of class "TFormPastovane", else does nothing.
-    void MirandelOrPastovaneNextSentence0Execute();
+    void nextSentenceInReader();
 
     // Shows the next-sentence command only while one of the two runs.
-    void Enables1Execute();
+    void updateReaderCommands();
 
 private:
     CommandTable& commands_;

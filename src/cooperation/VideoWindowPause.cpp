@@ -20,7 +20,7 @@ VideoWindowPause::VideoWindowPause(CommandTable& commands, WindowServices& windo
     Command* command = commands_.find(QStringLiteral("DVDPause2"));
     if (!command)
         command = commands_.add(QStringLiteral("DVDPause2"));
-    command->setHandler([this] { DVDPause2Execute(); });
+    command->setHandler([this] { pauseVideo(); });
 }
 
 QByteArray VideoWindowPause::videoWindowClass()
@@ -28,7 +28,7 @@ QByteArray VideoWindowPause::videoWindowClass()
     return QByteArrayLiteral("vlc");
 }
 
-void VideoWindowPause::DVDPause2Execute()
+void VideoWindowPause::pauseVideo()
 {
     const auto video = windows_.findTopLevelWindow(videoWindowClass());
     commands_[QStringLiteral("Stop1")].execute();

@@ -21,7 +21,7 @@ public:
 
     // Looks for the video window, runs Stop1 whether or not it was found,
     // then posts a Space press and release to it; failures are ignored.
-    void DVDPause2Execute();
+    void pauseVideo();
 
 private:
     CommandTable& commands_;

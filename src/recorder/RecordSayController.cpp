@@ -15,9 +15,9 @@ namespace corvantis {
 
 namespace {
 
-class ERecordRefused : public std::runtime_error {
+class RecordRefusedError : public std::runtime_error {
 public:
-    explicit ERecordRefused(const QString& reason)
+    explicit RecordRefusedError(const QString& reason)
         : std::runtime_error((reason.isEmpty() ? QStringLiteral(
                                   "No sound input could be opened: is a sound server (PipeWire or PulseAudio) "
                                   "running?\n(Unknown error code)")
@@ -36,38 +36,38 @@ RecordSayController::RecordSayController(CommandTable& commands, SoundDevice& de
       display_(display),
       view_(view),
       reporter_(reporter),
-      enter1_(commands["Enter1"]),
-      record1_(commands["Record1"]),
-      say1_(commands["Say1"]),
-      stop1_(commands["Stop1"]),
-      pause1_(commands["Pause1"]),
-      pause000_(commands["Pause000"]),
-      save1_(commands["Save1"]),
-      save0_(commands["Save0"]),
-      enables1_(commands["Enables1"]),
-      tmSay_(QStringLiteral("TmSay"), 600, this),
-      tmControlSaying_(QStringLiteral("TmControlSaying"), 50, this),
-      tmDelayPlayer_(QStringLiteral("TmDelayPlayer"), 50, this),
-      tmDeltaMinus_(QStringLiteral("tmDeltaMinus"), 50, this),
-      tmDeltaPlus_(QStringLiteral("TmDeltaPlus"), 50, this),
-      tmMonitor_(QStringLiteral("tmMonitor"), 100, this)
+      enterCommand_(commands["Enter1"]),
+      recordCommand_(commands["Record1"]),
+      sayCommand_(commands["Say1"]),
+      stopCommand_(commands["Stop1"]),
+      pauseCommand_(commands["Pause1"]),
+      pauseEntryCommand_(commands["Pause000"]),
+      saveAsCommand_(commands["Save1"]),
+      quickSaveCommand_(commands["Save0"]),
+      refreshEntriesCommand_(commands["Enables1"]),
+      sayDelayTimer_(QStringLiteral("TmSay"), 600, this),
+      sayEndTimer_(QStringLiteral("TmControlSaying"), 50, this),
+      delayedPlayTimer_(QStringLiteral("TmDelayPlayer"), 50, this),
+      wheelRecordTimer_(QStringLiteral("tmDeltaMinus"), 50, this),
+      wheelSayTimer_(QStringLiteral("TmDeltaPlus"), 50, this),
+      pauseMonitorTimer_(QStringLiteral("tmMonitor"), 100, this)
 {
-    enter1_.setHandler([this] { Enter1Execute(); });
-    record1_.setHandler([this] { Record1Execute(); });
-    say1_.setHandler([this] { Say1Execute(); });
-    stop1_.setHandler([this] { Stop1Execute(); });
-    pause1_.setHandler([this] { Pause1Execute(); });
-    pause000_.setHandler([this] { Pause1Execute(); });
+    enterCommand_.setHandler([this] { recordOrSay(); });
+    recordCommand_.setHandler([this] { record(); });
+    sayCommand_.setHandler([this] { say(); });
+    stopCommand_.setHandler([this] { stop(); });
+    pauseCommand_.setHandler([this] { togglePause(); });
+    pauseEntryCommand_.setHandler([this] { togglePause(); });
 
     const auto tick = [this](ToolkitTimer& timer, void (RecordSayController::*handler)()) {
         timer.setTick([this, handler] { runReportingErrors(reporter_, [this, handler] { (this->*handler)(); }); });
     };
-    tick(tmSay_, &RecordSayController::TmSayTimer);
-    tick(tmControlSaying_, &RecordSayController::TmControlSayingTimer);
-    tick(tmDelayPlayer_, &RecordSayController::TmDelayPlayerTimer);
-    tick(tmDeltaMinus_, &RecordSayController::tmDeltaMinusTimer);
-    tick(tmDeltaPlus_, &RecordSayController::TmDeltaPlusTimer);
-    tick(tmMonitor_, &RecordSayController::tmMonitorTimer);
+    tick(sayDelayTimer_, &RecordSayController::onSayDelayElapsed);
+    tick(sayEndTimer_, &RecordSayController::onSayEndCheck);
+    tick(delayedPlayTimer_, &RecordSayController::onDelayedPlayDue);
+    tick(wheelRecordTimer_, &RecordSayController::onWheelRecordDue);
+    tick(wheelSayTimer_, &RecordSayController::onWheelSayDue);
+    tick(pauseMonitorTimer_, &RecordSayController::onPauseMonitorTick);
 
     // A recording that the sound system refuses or loses after record()
     // returned: the window is red, so the user must hear why nothing is
@@ -91,26 +91,26 @@ void RecordSayController::startRecording()
     // The device does not raise when the sound system refuses to record;
     // a red window that records nothing would be a lie, so say why.
     if (device_.mode() != PlayerMode::Recording)
-        throw ERecordRefused(device_.lastError());
+        throw RecordRefusedError(device_.lastError());
 }
 
-void RecordSayController::Enter1Execute()
+void RecordSayController::recordOrSay()
 {
     if (activityIs(clRed))
-        say1_.execute();
+        sayCommand_.execute();
     else
-        record1_.execute();
+        recordCommand_.execute();
 }
 
-void RecordSayController::Record1Execute()
+void RecordSayController::record()
 {
     display_.followActivityColour();
     handlePendingMessages();
-    say1_.setEnabled(true);
-    save1_.setEnabled(true);
-    pause1_.setEnabled(true);
-    pause000_.setEnabled(true);
-    save0_.setEnabled(true);
+    sayCommand_.setEnabled(true);
+    saveAsCommand_.setEnabled(true);
+    pauseCommand_.setEnabled(true);
+    pauseEntryCommand_.setEnabled(true);
+    quickSaveCommand_.setEnabled(true);
     display_.setActivityColour(clRed);
     view_.focusSayButton();
     handlePendingMessages();
@@ -123,18 +123,18 @@ void RecordSayController::Record1Execute()
     ignoringErrors([this] { device_.stop(); });
     ignoringErrors([this] { device_.close(); });
     if (sayFollows)
-        tmSay_.enable(); // runs on when it runs already
+        sayDelayTimer_.enable(); // runs on when it runs already
     else
-        tmSay_.disable();
-    tmControlSaying_.disable();
-    tmDelayPlayer_.disable();
+        sayDelayTimer_.disable();
+    sayEndTimer_.disable();
+    delayedPlayTimer_.disable();
     writeRecordingTemplate(scratchRecording_);
     device_.setFileName(scratchRecording_);
     device_.open();
     startRecording();
 }
 
-void RecordSayController::Say1Execute()
+void RecordSayController::say()
 {
     display_.followActivityColour();
     view_.focusRecordButton();
@@ -143,19 +143,19 @@ void RecordSayController::Say1Execute()
     // A record handled just now came after this say and wins.
     if (activityIs(clRed))
         return;
-    pause1_.setEnabled(true);
-    pause000_.setEnabled(true);
+    pauseCommand_.setEnabled(true);
+    pauseEntryCommand_.setEnabled(true);
     // A handler that ran just now may have turned the window black: the
     // playback that was running has ended, or a stop came in.
     if (device_.mode() != PlayerMode::Playing && !activityIs(clBlack))
-        tmSay_.restart();
+        sayDelayTimer_.restart();
     else
-        TmSayTimer();
+        onSayDelayElapsed();
 }
 
-void RecordSayController::TmSayTimer()
+void RecordSayController::onSayDelayElapsed()
 {
-    tmSay_.disable();
+    sayDelayTimer_.disable();
     display_.setActivityColour(clGreen);
     handlePendingMessages();
     // A record handled just now wins over the say; a stop does not: the say
@@ -164,44 +164,44 @@ void RecordSayController::TmSayTimer()
         return;
     ignoringErrors([this] { device_.stop(); });
     ignoringErrors([this] { device_.seek(0); });
-    tmDelayPlayer_.disable();
+    delayedPlayTimer_.disable();
     try {
         display_.setActivityColour(clGreen);
-        tmControlSaying_.restart();
+        sayEndTimer_.restart();
         device_.play();
     } catch (const std::exception&) {
         // No device open (a stop or a save closed it): open the file as last
         // saved, a moment from now.
-        tmDelayPlayer_.enable();
+        delayedPlayTimer_.enable();
     }
 }
 
-void RecordSayController::TmDelayPlayerTimer()
+void RecordSayController::onDelayedPlayDue()
 {
-    tmDelayPlayer_.disable();
+    delayedPlayTimer_.disable();
     ignoringErrors([this] { device_.open(); });
     ignoringErrors([this] { device_.play(); });
 }
 
-void RecordSayController::TmControlSayingTimer()
+void RecordSayController::onSayEndCheck()
 {
-    if (tmDelayPlayer_.isRunning() || device_.mode() == PlayerMode::Playing || device_.mode() == PlayerMode::Paused
+    if (delayedPlayTimer_.isRunning() || device_.mode() == PlayerMode::Playing || device_.mode() == PlayerMode::Paused
         || device_.mode() == PlayerMode::Recording)
         return;
-    tmControlSaying_.disable();
+    sayEndTimer_.disable();
     // A recording that has just begun keeps its colour: the say it follows
     // is over all the same.
     if (!activityIs(clRed))
         display_.setActivityColour(clBlack);
 }
 
-void RecordSayController::Stop1Execute()
+void RecordSayController::stop()
 {
-    tmControlSaying_.disable();
+    sayEndTimer_.disable();
     display_.setActivityColour(clBlack);
     display_.followActivityColour();
-    pause1_.setEnabled(false);
-    pause000_.setEnabled(false);
+    pauseCommand_.setEnabled(false);
+    pauseEntryCommand_.setEnabled(false);
     handlePendingMessages();
     // A record or say handled just now came after the stop and wins; it has
     // dealt with the device itself.
@@ -210,10 +210,10 @@ void RecordSayController::Stop1Execute()
     stopSaveAndClose(device_);
 }
 
-void RecordSayController::Pause1Execute()
+void RecordSayController::togglePause()
 {
-    tmMonitor_.setInterval(20);
-    tmMonitor_.restart();
+    pauseMonitorTimer_.setInterval(20);
+    pauseMonitorTimer_.restart();
     if (device_.mode() == PlayerMode::Playing)
         device_.pause();
     else if (device_.mode() == PlayerMode::Paused)
@@ -224,9 +224,9 @@ void RecordSayController::Pause1Execute()
         startRecording();
 }
 
-void RecordSayController::tmMonitorTimer()
+void RecordSayController::onPauseMonitorTick()
 {
-    tmMonitor_.setInterval(100);
+    pauseMonitorTimer_.setInterval(100);
     if (device_.mode() == PlayerMode::Paused || (device_.mode() == PlayerMode::Stopped && activityIs(clRed)))
         display_.showPauseIndicator();
     else
@@ -234,12 +234,12 @@ void RecordSayController::tmMonitorTimer()
     const bool active = device_.mode() == PlayerMode::Playing
                         || (device_.mode() == PlayerMode::Stopped && activityIs(clRed))
                         || device_.mode() == PlayerMode::Paused || device_.mode() == PlayerMode::Recording;
-    pause1_.setEnabled(active);
-    stop1_.setEnabled(pause1_.isEnabled());
-    pause000_.setEnabled(pause1_.isEnabled());
+    pauseCommand_.setEnabled(active);
+    stopCommand_.setEnabled(pauseCommand_.isEnabled());
+    pauseEntryCommand_.setEnabled(pauseCommand_.isEnabled());
 }
 
-bool RecordSayController::FormKeyDown(const QKeyEvent& event)
+bool RecordSayController::handleKeyPress(const QKeyEvent& event)
 {
     const bool keypad = event.modifiers().testFlag(Qt::KeypadModifier);
     switch (event.key()) {
@@ -247,59 +247,59 @@ bool RecordSayController::FormKeyDown(const QKeyEvent& event)
         return true;
     case Qt::Key_Plus:
         if (keypad && view_.sayButtonEnabled())
-            say1_.execute();
+            sayCommand_.execute();
         return false;
     case Qt::Key_Minus:
         if (keypad)
-            record1_.execute();
+            recordCommand_.execute();
         return false;
     default:
         return false;
     }
 }
 
-void RecordSayController::FormMouseWheel(int delta)
+void RecordSayController::handleWheel(int delta)
 {
     if (delta < 0)
-        tmDeltaPlus_.enable();
+        wheelSayTimer_.enable();
     else
-        tmDeltaMinus_.enable();
+        wheelRecordTimer_.enable();
 }
 
-void RecordSayController::tmDeltaMinusTimer()
+void RecordSayController::onWheelRecordDue()
 {
-    tmDeltaMinus_.disable();
+    wheelRecordTimer_.disable();
     if (activityIs(clRed)) {
         // A black flash marks the fresh start.
         display_.setActivityColour(clBlack);
         handlePendingMessages();
         QThread::msleep(40);
     }
-    record1_.execute();
+    recordCommand_.execute();
 }
 
-void RecordSayController::TmDeltaPlusTimer()
+void RecordSayController::onWheelSayDue()
 {
-    tmDeltaPlus_.disable();
+    wheelSayTimer_.disable();
     if (activityIs(clGreen)) {
         display_.setActivityColour(clBlack);
         handlePendingMessages();
         QThread::msleep(40);
     }
-    say1_.execute();
+    sayCommand_.execute();
 }
 
-void RecordSayController::PnRecordMouseDown(Qt::MouseButton button)
+void RecordSayController::onColouredAreaPressed(Qt::MouseButton button)
 {
     if (button != Qt::LeftButton)
         return;
-    stop1_.execute();
-    enables1_.execute();
+    stopCommand_.execute();
+    refreshEntriesCommand_.execute();
 }
 
-void RecordSayController::WMUser()
+void RecordSayController::toggleRecordSay()
 {
-    enter1_.execute();
+    enterCommand_.execute();
 }
 
 } // namespace corvantis

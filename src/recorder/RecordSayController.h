@@ -34,31 +34,31 @@ public:
 
     // Handlers of the window's events.
     // Returns true when the key is to be discarded.
-    bool FormKeyDown(const QKeyEvent& event);
-    void FormMouseWheel(int delta);
-    void PnRecordMouseDown(Qt::MouseButton button);
-    void WMUser();
+    bool handleKeyPress(const QKeyEvent& event);
+    void handleWheel(int delta);
+    void onColouredAreaPressed(Qt::MouseButton button);
+    void toggleRecordSay();
 
     // The timers, by name, for those who watch the recorder's state.
-    ToolkitTimer& TmSay() { return tmSay_; }
-    ToolkitTimer& TmControlSaying() { return tmControlSaying_; }
-    ToolkitTimer& TmDelayPlayer() { return tmDelayPlayer_; }
-    ToolkitTimer& tmDeltaMinus() { return tmDeltaMinus_; }
-    ToolkitTimer& TmDeltaPlus() { return tmDeltaPlus_; }
-    ToolkitTimer& tmMonitor() { return tmMonitor_; }
+    ToolkitTimer& sayDelayTimer() { return sayDelayTimer_; }
+    ToolkitTimer& sayEndTimer() { return sayEndTimer_; }
+    ToolkitTimer& delayedPlayTimer() { return delayedPlayTimer_; }
+    ToolkitTimer& wheelRecordTimer() { return wheelRecordTimer_; }
+    ToolkitTimer& wheelSayTimer() { return wheelSayTimer_; }
+    ToolkitTimer& pauseMonitorTimer() { return pauseMonitorTimer_; }
 
 private:
-    void Enter1Execute();
-    void Record1Execute();
-    void Say1Execute();
-    void Stop1Execute();
-    void Pause1Execute();
-    void TmSayTimer();
-    void TmDelayPlayerTimer();
-    void TmControlSayingTimer();
-    void tmMonitorTimer();
-    void tmDeltaMinusTimer();
-    void TmDeltaPlusTimer();
+    void recordOrSay();
+    void record();
+    void say();
+    void stop();
+    void togglePause();
+    void onSayDelayElapsed();
+    void onDelayedPlayDue();
+    void onSayEndCheck();
+    void onPauseMonitorTick();
+    void onWheelRecordDue();
+    void onWheelSayDue();
 
     // record(), and the sound system's refusal reported as an error.
     void startRecording();
@@ -71,22 +71,22 @@ private:
     ErrorReporter& reporter_;
     QString scratchRecording_;
 
-    Command& enter1_;
-    Command& record1_;
-    Command& say1_;
-    Command& stop1_;
-    Command& pause1_;
-    Command& pause000_;
-    Command& save1_;
-    Command& save0_;
-    Command& enables1_;
+    Command& enterCommand_;
+    Command& recordCommand_;
+    Command& sayCommand_;
+    Command& stopCommand_;
+    Command& pauseCommand_;
+    Command& pauseEntryCommand_;
+    Command& saveAsCommand_;
+    Command& quickSaveCommand_;
+    Command& refreshEntriesCommand_;
 
-    ToolkitTimer tmSay_;
-    ToolkitTimer tmControlSaying_;
-    ToolkitTimer tmDelayPlayer_;
-    ToolkitTimer tmDeltaMinus_;
-    ToolkitTimer tmDeltaPlus_;
-    ToolkitTimer tmMonitor_;
+    ToolkitTimer sayDelayTimer_;
+    ToolkitTimer sayEndTimer_;
+    ToolkitTimer delayedPlayTimer_;
+    ToolkitTimer wheelRecordTimer_;
+    ToolkitTimer wheelSayTimer_;
+    ToolkitTimer pauseMonitorTimer_;
 };
 
 } // namespace corvantis

@@ -6,7 +6,7 @@
 
 namespace corvantis {
 
-EFCreateError::EFCreateError(const QString& path, const QString& reason)
+FileCreateError::FileCreateError(const QString& path, const QString& reason)
     : std::runtime_error(QStringLiteral("Cannot create file \"%1\". %2").arg(path, reason).toStdString())
 {
 }
@@ -28,7 +28,7 @@ void writeRecordingTemplate(const QString& path)
         QFile::remove(path);
     const auto failure = createFileExclusively(path, recordingTemplate());
     if (failure)
-        throw EFCreateError(path, *failure);
+        throw FileCreateError(path, *failure);
 }
 
 } // namespace corvantis

@@ -9,9 +9,9 @@ namespace corvantis {
 
 // The error raised when a file cannot be created:
 // Cannot create file "<path>". <the system's reason>
-class EFCreateError : public std::runtime_error {
+class FileCreateError : public std::runtime_error {
 public:
-    EFCreateError(const QString& path, const QString& reason);
+    FileCreateError(const QString& path, const QString& reason);
 };
 
 // The 50-byte WAV file that every recording starts from: 16-bit PCM, one
@@ -22,7 +22,7 @@ QByteArray recordingTemplate();
 // Rewrites the scratch recording at path from the template. The old file is
 // removed first and the new one created exclusively without following links,
 // readable by its owner only, because the scratch folder may be shared.
-// Raises EFCreateError when the file cannot be created.
+// Raises FileCreateError when the file cannot be created.
 void writeRecordingTemplate(const QString& path);
 
 } // namespace corvantis

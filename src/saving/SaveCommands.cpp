@@ -43,22 +43,22 @@ bool entryExists(const QString& path)
 
 SaveCommands::SaveCommands(SaveCommandsContext context)
     : context_(std::move(context)),
-      save0_(context_.commands[QStringLiteral("Save0")]),
-      stop1_(context_.commands[QStringLiteral("Stop1")])
+      quickSaveCommand_(context_.commands[QStringLiteral("Save0")]),
+      stopCommand_(context_.commands[QStringLiteral("Stop1")])
 {
-    save0_.setHandler([this] { Save0Execute(); });
-    context_.commands[QStringLiteral("Save1")].setHandler([this] { Save1Execute(); });
+    quickSaveCommand_.setHandler([this] { quickSave(); });
+    context_.commands[QStringLiteral("Save1")].setHandler([this] { saveAs(); });
 }
 
 void SaveCommands::stopRunningRecording()
 {
     if (context_.device.mode() == PlayerMode::Recording)
-        stop1_.execute();
+        stopCommand_.execute();
 }
 
 QString SaveCommands::enterRememberedFolder()
 {
-    const QString folder = context_.settings.GetLastSaveFolder();
+    const QString folder = context_.settings.lastSaveFolder();
     // A zero code unit inside the field would cut the path short on its way
     // to the system and name some other folder: such a field names none.
     if (folder.isEmpty() || folder.contains(QChar(u'\0')) || !QFileInfo(folder).isDir())
@@ -89,15 +89,15 @@ QString SaveCommands::saveToNextNumberedName()
     return CopyFileKeepingDateToNumberedName(context_.scratchRecording, kCurrentDirectory, chosen);
 }
 
-void SaveCommands::Save0Execute()
+void SaveCommands::quickSave()
 {
     saveToNextNumberedName();
 }
 
-void SaveCommands::sbSMouseDown(Qt::MouseButton button)
+void SaveCommands::onQuickSaveButtonPressed(Qt::MouseButton button)
 {
     // A disabled button has no mouse events.
-    if (button != Qt::RightButton || !save0_.isEnabled())
+    if (button != Qt::RightButton || !quickSaveCommand_.isEnabled())
         return;
     runReportingErrors(context_.reporter, [this] {
         const QString saved = QFileInfo(saveToNextNumberedName()).absoluteFilePath();
@@ -106,7 +106,7 @@ void SaveCommands::sbSMouseDown(Qt::MouseButton button)
     });
 }
 
-void SaveCommands::Save1Execute()
+void SaveCommands::saveAs()
 {
     stopRunningRecording();
     QString folder = enterRememberedFolder();
@@ -132,7 +132,7 @@ void SaveCommands::Save1Execute()
     CopyFileKeepingDate(context_.scratchRecording, target);
 
     // A folder longer than the settings field keeps the previous one.
-    context_.settings.SetLastSaveFolder(chosen->left(chosen->lastIndexOf(QLatin1Char('/')) + 1));
+    context_.settings.setLastSaveFolder(chosen->left(chosen->lastIndexOf(QLatin1Char('/')) + 1));
 }
 
 } // namespace corvantis

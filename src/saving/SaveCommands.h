@@ -57,11 +57,11 @@ public:
 
     // A mouse press on the quick-save button: the right button saves and
     // opens the new file; any other button does nothing. Errors are reported.
-    void sbSMouseDown(Qt::MouseButton button);
+    void onQuickSaveButtonPressed(Qt::MouseButton button);
 
 private:
-    void Save0Execute();
-    void Save1Execute();
+    void quickSave();
+    void saveAs();
 
     // The quick save's steps; returns the path of the file written.
     QString saveToNextNumberedName();
@@ -74,8 +74,8 @@ private:
     void bringDeviceToRest();
 
     SaveCommandsContext context_;
-    Command& save0_;
-    Command& stop1_;
+    Command& quickSaveCommand_;
+    Command& stopCommand_;
 };
 
 } // namespace corvantis

@@ -52,7 +52,7 @@ void WindowSettings::setButtonTicks(bool middleButtonInAnyProgram, bool rightBut
     bytes_[kRightFlag] = rightButtonInAnyProgram ? 1 : 0;
 }
 
-QString WindowSettings::GetLastSaveFolder() const
+QString WindowSettings::lastSaveFolder() const
 {
     // The field's code units as they lie, lone surrogates included, then
     // trimmed: a whole-field conversion rather than one unit at a time.
@@ -70,7 +70,7 @@ QString WindowSettings::GetLastSaveFolder() const
     return text.sliced(first, end - first);
 }
 
-bool WindowSettings::SetLastSaveFolder(const QString& folder)
+bool WindowSettings::setLastSaveFolder(const QString& folder)
 {
     if (folder.size() > kFolderCodeUnits)
         return false;

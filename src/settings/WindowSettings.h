@@ -49,10 +49,10 @@ public:
     // The folder of the last "Save...": all 500 code units with every code
     // unit at or below U+0020 removed from both ends, so that a field never
     // set (zeros) or all spaces reads as empty text.
-    QString GetLastSaveFolder() const;
+    QString lastSaveFolder() const;
     // Stores the folder whole, padded with spaces to 500 code units. A text
     // longer than the field is refused (false) and the field keeps its value.
-    bool SetLastSaveFolder(const QString& folder);
+    bool setLastSaveFolder(const QString& folder);
 
 private:
     static constexpr qsizetype kLeft = 0;

@@ -40,23 +40,23 @@ QSize largestWindowSize()
 } // namespace
 
 WindowSettingsApplier::WindowSettingsApplier(WindowSettings& record, const QString& settingsFile,
-                                             WindowFrameAccess frame, Command& middleButtonInAnyProgram0,
-                                             Command& rightButtonInAnyProgram0)
+                                             WindowFrameAccess frame, Command& middleButtonOption,
+                                             Command& rightButtonOption)
     : record_(record),
       file_(settingsFile),
       frame_(std::move(frame)),
-      middleButtonInAnyProgram0_(middleButtonInAnyProgram0),
-      rightButtonInAnyProgram0_(rightButtonInAnyProgram0)
+      middleButtonOption_(middleButtonOption),
+      rightButtonOption_(rightButtonOption)
 {
 }
 
-void WindowSettingsApplier::LoadWindowSettings()
+void WindowSettingsApplier::loadWindowSettings()
 {
     file_.read(record_);
     applyToWindow();
 }
 
-void WindowSettingsApplier::SaveWindowSettings()
+void WindowSettingsApplier::saveWindowSettings()
 {
     captureFromWindow();
     file_.write(record_);
@@ -72,16 +72,16 @@ void WindowSettingsApplier::applyToWindow()
                                   std::min(record_.height(), largest.height())));
     // A tick only: the click programs start later, by the ticks as they are then.
     if (record_.middleButtonInAnyProgram())
-        middleButtonInAnyProgram0_.setChecked(true);
+        middleButtonOption_.setChecked(true);
     if (record_.rightButtonInAnyProgram())
-        rightButtonInAnyProgram0_.setChecked(true);
+        rightButtonOption_.setChecked(true);
 }
 
 void WindowSettingsApplier::captureFromWindow()
 {
     const QRect bounds = frame_.frameGeometry();
     record_.setBounds(bounds.x(), bounds.y(), bounds.width(), bounds.height());
-    record_.setButtonTicks(middleButtonInAnyProgram0_.isChecked(), rightButtonInAnyProgram0_.isChecked());
+    record_.setButtonTicks(middleButtonOption_.isChecked(), rightButtonOption_.isChecked());
 }
 
 } // namespace corvantis

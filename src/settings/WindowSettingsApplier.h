@@ -26,14 +26,14 @@ struct WindowFrameAccess {
 class WindowSettingsApplier {
 public:
     WindowSettingsApplier(WindowSettings& record, const QString& settingsFile, WindowFrameAccess frame,
-                          Command& middleButtonInAnyProgram0, Command& rightButtonInAnyProgram0);
+                          Command& middleButtonOption, Command& rightButtonOption);
 
     // At window creation: reads the file into the record (a bad file is
     // deleted) and applies the record as it then is. Reports nothing.
-    void LoadWindowSettings();
+    void loadWindowSettings();
     // At window destruction: captures the window into the record and writes
     // the file. Reports nothing.
-    void SaveWindowSettings();
+    void saveWindowSettings();
 
     // With both sizes positive, sets the bounds and ticks the options whose
     // flags are set, without running them; otherwise changes nothing.
@@ -46,8 +46,8 @@ private:
     WindowSettings& record_;
     WindowSettingsFile file_;
     WindowFrameAccess frame_;
-    Command& middleButtonInAnyProgram0_;
-    Command& rightButtonInAnyProgram0_;
+    Command& middleButtonOption_;
+    Command& rightButtonOption_;
 };
 
 } // namespace corvantis

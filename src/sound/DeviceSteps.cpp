@@ -6,16 +6,16 @@ void stopSaveAndClose(SoundDevice& device)
 {
     try {
         device.stop();
-    } catch (const EMCIDeviceError&) {
+    } catch (const DeviceNotOpenError&) {
     }
     try {
         device.save();
-    } catch (const EMCIDeviceError&) {
+    } catch (const DeviceNotOpenError&) {
         // No device open: nothing to save.
     }
     try {
         device.close();
-    } catch (const EMCIDeviceError&) {
+    } catch (const DeviceNotOpenError&) {
     }
 }
 

@@ -89,7 +89,7 @@ void PulseSoundDevice::setCaptureFailureListener(FailureListener listener)
 void PulseSoundDevice::requireOpen()
 {
     if (mode_.load() == PlayerMode::NotReady)
-        throw EMCIDeviceError(QStringLiteral("No MCI device open"));
+        throw DeviceNotOpenError(QStringLiteral("No MCI device open"));
 }
 
 // ---- opening and closing ----
@@ -303,7 +303,7 @@ void PulseSoundDevice::save()
     Lock lock(connection_);
     lastError_ = error;
     if (!error.isEmpty())
-        throw ESaveError(error);
+        throw SaveError(error);
 }
 
 PlayerMode PulseSoundDevice::mode()

@@ -13,24 +13,24 @@ namespace corvantis {
 
 // The error that the sound device raises: "No MCI device open" when an
 // operation needs an open device and none is, or the reason why Open failed.
-class EMCIDeviceError : public std::runtime_error {
+class DeviceNotOpenError : public std::runtime_error {
 public:
-    explicit EMCIDeviceError(const QString& text) : std::runtime_error(text.toStdString()) {}
+    explicit DeviceNotOpenError(const QString& text) : std::runtime_error(text.toStdString()) {}
 };
 
 // The error that save() raises when the recording could not be written to
 // FileName. The recording stays in the device, so that it can still be
 // played and saved again once the cause is gone.
-class ESaveError : public std::runtime_error {
+class SaveError : public std::runtime_error {
 public:
-    explicit ESaveError(const QString& text) : std::runtime_error(text.toStdString()) {}
+    explicit SaveError(const QString& text) : std::runtime_error(text.toStdString()) {}
 };
 
 // The recorder's one sound device, opened on one WAV file (FileName): it
 // records into that recording, plays it and saves it back to the file.
 // Every operation is called on the user-interface thread.
 //
-// Operations that need an open device raise EMCIDeviceError("No MCI device
+// Operations that need an open device raise DeviceNotOpenError("No MCI device
 // open") when none is open, before doing anything. Apart from that and from
 // open() and a failed save(), nothing raises: a failure of the sound system
 // is remembered in lastError() and the device stays in the mode that it
@@ -68,7 +68,7 @@ public:
     // is at the end; returns at once.
     virtual void play() = 0;
     // Writes the whole recording to FileName as a WAV file, replacing it.
-    // Raises ESaveError naming the file and the reason when it cannot.
+    // Raises SaveError naming the file and the reason when it cannot.
     virtual void save() = 0;
     // The present mode; NotReady when no device is open. Never blocks.
     virtual PlayerMode mode() = 0;

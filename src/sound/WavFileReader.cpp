@@ -25,7 +25,7 @@ using SndfileHandle = std::unique_ptr<SNDFILE, SndfileCloser>;
 
 [[noreturn]] void refuse(const QString& name, const QString& reason)
 {
-    throw EMCIDeviceError(QStringLiteral("Cannot open \"%1\": %2").arg(QDir::toNativeSeparators(name), reason));
+    throw DeviceNotOpenError(QStringLiteral("Cannot open \"%1\": %2").arg(QDir::toNativeSeparators(name), reason));
 }
 
 QString describeEncoding(int subtype)
@@ -89,7 +89,7 @@ SampleStore WavFileReader::read(const QString& path)
 {
     const QFileInfo info(path);
     if (path.isEmpty())
-        throw EMCIDeviceError(QStringLiteral("Cannot open a recording: no file name given"));
+        throw DeviceNotOpenError(QStringLiteral("Cannot open a recording: no file name given"));
     if (!info.exists())
         refuse(path, QStringLiteral("the file does not exist"));
     if (info.isDir())

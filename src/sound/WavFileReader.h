@@ -11,7 +11,7 @@ namespace corvantis {
 
 // Reads a recording: a WAV file of 16-bit PCM mono sound at 44.1 kHz, the
 // only form the recorder keeps. Anything else is refused with an
-// EMCIDeviceError that names the file and says what is wrong with it.
+// DeviceNotOpenError that names the file and says what is wrong with it.
 class WavFileReader {
 public:
     static SampleStore read(const QString& path);

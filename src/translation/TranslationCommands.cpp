@@ -50,14 +50,14 @@ TranslationCommands::TranslationCommands(CommandTable& commands, QWidget& window
       shell_(shell),
       dialogs_(dialogs)
 {
-    transDialog1_.nameFilters = {QStringLiteral("txt, ini (*.txt *.ini)"), QStringLiteral("* (*)")};
-    transDialog1_.defaultSuffix = QStringLiteral("txt");
+    translationDialog_.nameFilters = {QStringLiteral("txt, ini (*.txt *.ini)"), QStringLiteral("* (*)")};
+    translationDialog_.defaultSuffix = QStringLiteral("txt");
 
-    commands_[QStringLiteral("AcMakeTranslationEnglish0")].setHandler([this] { AcMakeTranslationEnglish0Execute(); });
+    commands_[QStringLiteral("AcMakeTranslationEnglish0")].setHandler([this] { writeEnglishTranslation(); });
     commands_[QStringLiteral("AcTranslateFromTranslationCurrent0")].setHandler(
-        [this] { AcTranslateFromTranslationCurrent0Execute(); });
-    commands_[QStringLiteral("TranslateInterface0")].setHandler([this] { TranslateInterface0Execute(); });
-    commands_[QStringLiteral("AcMakeTranslationNew0")].setHandler([this] { AcMakeTranslationNew0Execute(); });
+        [this] { applyCurrentTranslation(); });
+    commands_[QStringLiteral("TranslateInterface0")].setHandler([this] { chooseTranslation(); });
+    commands_[QStringLiteral("AcMakeTranslationNew0")].setHandler([this] { writeNewTranslation(); });
 }
 
 QString TranslationCommands::translationNewFile() const
@@ -96,19 +96,19 @@ void TranslationCommands::exportTo(const QString& target)
         failUnableToWrite(target);
 }
 
-void TranslationCommands::AcMakeTranslationEnglish0Execute()
+void TranslationCommands::writeEnglishTranslation()
 {
     exportTo(locations_.englishTranslationFile);
 }
 
-void TranslationCommands::AcMakeTranslationNew0Execute()
+void TranslationCommands::writeNewTranslation()
 {
     const QString target = translationNewFile();
     exportTo(target);
     shell_.openDocument(target);
 }
 
-void TranslationCommands::AcTranslateFromTranslationCurrent0Execute()
+void TranslationCommands::applyCurrentTranslation()
 {
     const QString current = locations_.currentTranslationFile;
     if (!QFileInfo::exists(current))
@@ -119,18 +119,18 @@ void TranslationCommands::AcTranslateFromTranslationCurrent0Execute()
         WindowTranslation::applyTexts(window_, *file);
 }
 
-void TranslationCommands::TranslateInterface0Execute()
+void TranslationCommands::chooseTranslation()
 {
     const QString folder = locations_.translationsFolder;
     if (QFileInfo(folder).isDir()) {
-        transDialog1_.fileName.clear();
-        transDialog1_.folder = folder;
+        translationDialog_.fileName.clear();
+        translationDialog_.folder = folder;
         QDir::setCurrent(folder);
     }
-    const std::optional<QString> chosen = dialogs_.chooseFileToOpen(transDialog1_);
+    const std::optional<QString> chosen = dialogs_.chooseFileToOpen(translationDialog_);
     if (!chosen)
         return;
-    transDialog1_.fileName = *chosen;
+    translationDialog_.fileName = *chosen;
 
     const TextLines::LoadResult loaded = TextLines::load(*chosen);
     if (!loaded.ok)

@@ -34,10 +34,10 @@ public:
 
     QString translationNewFile() const;
 
-    void AcMakeTranslationEnglish0Execute();
-    void AcMakeTranslationNew0Execute();
-    void AcTranslateFromTranslationCurrent0Execute();
-    void TranslateInterface0Execute();
+    void writeEnglishTranslation();
+    void writeNewTranslation();
+    void applyCurrentTranslation();
+    void chooseTranslation();
 
 private:
     // Writes the window's texts into target inside TranslationsFolder,
@@ -50,7 +50,7 @@ private:
     Shell& shell_;
     FileDialogs& dialogs_;
     // The translation dialog keeps its file name and folder between runs.
-    FileDialogRequest transDialog1_;
+    FileDialogRequest translationDialog_;
 };
 
 } // namespace corvantis

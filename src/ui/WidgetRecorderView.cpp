@@ -6,17 +6,17 @@ namespace corvantis {
 
 void WidgetRecorderView::focusRecordButton()
 {
-    widgets_.btRecord->setFocus();
+    widgets_.recordButton->setFocus();
 }
 
 void WidgetRecorderView::focusSayButton()
 {
-    widgets_.btSay->setFocus();
+    widgets_.sayButton->setFocus();
 }
 
 bool WidgetRecorderView::sayButtonEnabled() const
 {
-    return widgets_.btSay->isEnabled();
+    return widgets_.sayButton->isEnabled();
 }
 
 void WidgetRecorderView::showMainColour(const QColor& colour)

@@ -12,8 +12,8 @@ class ColourPanel;
 struct RecorderWidgets {
     ColourPanel* mainPanel = nullptr;
     ColourPanel* pausePanel = nullptr;
-    QWidget* btRecord = nullptr;
-    QWidget* btSay = nullptr;
+    QWidget* recordButton = nullptr;
+    QWidget* sayButton = nullptr;
 };
 
 // The recorder's view on Qt widgets: focus on the buttons, and the colours

@@ -279,7 +279,7 @@ void TestClickOptions::startsAtEachTrigger()
         break;
     case Trigger::Shown:
     case Trigger::Restored:
-        options.MiddleButtonInAnyProgram0Execute();
+        options.applyMiddleButtonOption();
         break;
     case Trigger::WindowActivated:
         options.refresh();

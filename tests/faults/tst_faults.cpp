@@ -355,7 +355,7 @@ private:
         int handled = 0;
         WindowMessageFilter messages(X11WindowServices::applicationConnection(), window);
         messages.setHandler(protocol::kRecordSayMessage, [&](const WindowMessage&) {
-            program.WMUser();
+            program.toggleRecordSay();
             ++handled;
         });
         qApp->installNativeEventFilter(&messages);
@@ -374,8 +374,8 @@ private:
 
         auto& controller = program.controller();
         const auto quiet = [&] {
-            return !controller.TmSay().isRunning() && !controller.TmDelayPlayer().isRunning()
-                   && !controller.TmControlSaying().isRunning();
+            return !controller.sayDelayTimer().isRunning() && !controller.delayedPlayTimer().isRunning()
+                   && !controller.sayEndTimer().isRunning();
         };
         if (flood == Flood::RecordSay) {
             for (int i = 0; i < kMessages; ++i)
@@ -424,7 +424,7 @@ private slots:
         recorder.showActive();
         Program& program = recorder.program();
 
-        program.WMUser();
+        program.toggleRecordSay();
         QTRY_VERIFY(activityIs(recorder, clRed));
         QVERIFY(server.killOnceRecorded([&device] { return device.recordingLength(); }, samplesIn(300)) >= 0);
 
@@ -432,7 +432,7 @@ private slots:
         QTRY_VERIFY_WITH_TIMEOUT(!recorder.reporter.errors.isEmpty(), 10000);
         QVERIFY2(recorder.reporter.errors.first().startsWith(QStringLiteral("The sound input was lost while recording")),
                  qPrintable(recorder.reporter.errors.first()));
-        program.WMUser();
+        program.toggleRecordSay();
         QTRY_VERIFY_WITH_TIMEOUT(activityIs(recorder, clBlack), 10000);
 
         // The take up to the loss is kept: Stop saves it to the scratch file.
@@ -445,10 +445,10 @@ private slots:
         // restart of the program.
         QVERIFY2(server.start(&error), qPrintable(error));
         const qsizetype errorsBefore = recorder.reporter.errors.size();
-        program.WMUser();
+        program.toggleRecordSay();
         QTRY_VERIFY(activityIs(recorder, clRed));
         QTRY_VERIFY_WITH_TIMEOUT(device.recordingLength() >= samplesIn(300), 10000);
-        program.WMUser();
+        program.toggleRecordSay();
         QTRY_VERIFY(activityIs(recorder, clGreen));
         QTRY_VERIFY_WITH_TIMEOUT(activityIs(recorder, clBlack), 10000);
         const std::int64_t second = device.recordingLength();
@@ -484,12 +484,12 @@ private slots:
 
         if (!duringRecording)
             QVERIFY(plantLink(victim, scratch));
-        program.WMUser();
+        program.toggleRecordSay();
         QTRY_VERIFY(activityIs(recorder, clRed));
         QTRY_VERIFY_WITH_TIMEOUT(device.recordingLength() >= samplesIn(200), 10000);
         if (duringRecording)
             QVERIFY(plantLink(victim, scratch));
-        program.WMUser();
+        program.toggleRecordSay();
         QTRY_VERIFY_WITH_TIMEOUT(activityIs(recorder, clBlack), 10000);
         const std::int64_t taken = device.recordingLength();
         program.commands()[QStringLiteral("Stop1")].execute();
@@ -573,10 +573,10 @@ private slots:
         recorder.showActive();
         Program& program = recorder.program();
 
-        program.WMUser();
+        program.toggleRecordSay();
         QTRY_VERIFY(activityIs(recorder, clRed));
         QTRY_VERIFY_WITH_TIMEOUT(device.recordingLength() >= samplesIn(2000), 10000);
-        program.WMUser();
+        program.toggleRecordSay();
         QTRY_VERIFY_WITH_TIMEOUT(device.mode() == PlayerMode::Playing, 10000);
         server.kill();
 
@@ -591,10 +591,10 @@ private slots:
         // The server comes back: record and say work again in this run.
         QVERIFY2(server.start(&error), qPrintable(error));
         const qsizetype errorsBefore = recorder.reporter.errors.size();
-        program.WMUser();
+        program.toggleRecordSay();
         QTRY_VERIFY(activityIs(recorder, clRed));
         QTRY_VERIFY_WITH_TIMEOUT(device.recordingLength() >= samplesIn(300), 10000);
-        program.WMUser();
+        program.toggleRecordSay();
         QTRY_VERIFY_WITH_TIMEOUT(device.mode() == PlayerMode::Playing, 10000);
         QTRY_VERIFY_WITH_TIMEOUT(activityIs(recorder, clBlack), 10000);
         const std::int64_t taken = device.recordingLength();
@@ -616,7 +616,7 @@ private slots:
         recorder.showActive();
         Program& program = recorder.program();
 
-        program.WMUser();
+        program.toggleRecordSay();
         QTRY_VERIFY(activityIs(recorder, clRed));
         QTRY_VERIFY_WITH_TIMEOUT(device.recordingLength() >= samplesIn(300), 10000);
         mic.remove();
@@ -625,7 +625,7 @@ private slots:
                                   qPrintable(recorder.reporter.errors.join(u'|')), 10000);
         QCOMPARE(device.mode(), PlayerMode::Recording);
 
-        program.WMUser();
+        program.toggleRecordSay();
         QTRY_VERIFY_WITH_TIMEOUT(activityIs(recorder, clBlack), 10000);
         const std::int64_t taken = device.recordingLength();
         program.commands()[QStringLiteral("Stop1")].execute();
@@ -644,7 +644,7 @@ private slots:
         Program& program = recorder.program();
         const QString scratch = recorder.scratchRecording();
 
-        program.WMUser();
+        program.toggleRecordSay();
         QTRY_VERIFY(activityIs(recorder, clRed));
         QTRY_VERIFY_WITH_TIMEOUT(device.recordingLength() >= samplesIn(500), 10000);
         std::int64_t taken = 0;

@@ -124,11 +124,11 @@ private:
     QStringList runningTimers()
     {
         QStringList running;
-        if (controller().TmSay().isRunning())
+        if (controller().sayDelayTimer().isRunning())
             running << QStringLiteral("TmSay");
-        if (controller().TmControlSaying().isRunning())
+        if (controller().sayEndTimer().isRunning())
             running << QStringLiteral("TmControlSaying");
-        if (controller().TmDelayPlayer().isRunning())
+        if (controller().delayedPlayTimer().isRunning())
             running << QStringLiteral("TmDelayPlayer");
         return running;
     }
@@ -154,7 +154,7 @@ private:
         else if (name == QLatin1String("T"))
             key(Qt::Key_End);
         else if (name == QLatin1String("say fires"))
-            QTRY_VERIFY_WITH_TIMEOUT(!controller().TmSay().isRunning(), 2000);
+            QTRY_VERIFY_WITH_TIMEOUT(!controller().sayDelayTimer().isRunning(), 2000);
         else if (name == QLatin1String("playback ends")) {
             w->device.finishPlayback();
             QTRY_COMPARE_WITH_TIMEOUT(colour(), QStringLiteral("black"), 1000);
@@ -638,7 +638,7 @@ private slots:
                 QCoreApplication::postEvent(target, new QKeyEvent(QEvent::KeyRelease, Qt::Key_Return, Qt::NoModifier));
             } else {
                 QMetaObject::invokeMethod(
-                    &w->window(), [this] { w->program().WMUser(); }, Qt::QueuedConnection);
+                    &w->window(), [this] { w->program().toggleRecordSay(); }, Qt::QueuedConnection);
             }
         }
         QTest::qWait(20); // the burst is handled
@@ -691,7 +691,7 @@ private slots:
     {
         corvantis::WindowMessageFilter filter(X11WindowServices::applicationConnection(),
                                               static_cast<WindowId>(w->window().winId()));
-        filter.setHandler(1024, [this](const WindowMessage&) { w->program().WMUser(); });
+        filter.setHandler(1024, [this](const WindowMessage&) { w->program().toggleRecordSay(); });
         QCoreApplication::instance()->installNativeEventFilter(&filter);
         const auto send = [] {
             QProcess tool;

@@ -64,16 +64,16 @@ struct Rig {
     FakeSoundDevice device;
     ColourPanel mainPanel;
     ColourPanel pausePanel;
-    QWidget btRecord;
-    QWidget btSay;
-    WidgetRecorderView view{{&mainPanel, &pausePanel, &btRecord, &btSay}};
+    QWidget recordButton;
+    QWidget sayButton;
+    WidgetRecorderView view{{&mainPanel, &pausePanel, &recordButton, &sayButton}};
     ActivityDisplay display{view};
     WindowSettings settings;
     RecordingErrorReporter reporter;
     RecordingShell shell;
     ScriptedFileDialogs dialogs;
     ScriptedReplaceConfirmation confirmation;
-    int stop1Runs = 0;
+    int stopRuns = 0;
     int focusGiven = 0;
     std::unique_ptr<SaveCommands> saves;
 
@@ -88,7 +88,7 @@ struct Rig {
         QDir::setCurrent(path(QStringLiteral("start")));
 
         commands.add(QStringLiteral("Stop1"))->setHandler([this] {
-            ++stop1Runs;
+            ++stopRuns;
             display.setActivityColour(clBlack);
             const bool wasRecording = device.mode() == PlayerMode::Recording;
             ignoringErrors([this] { device.stop(); });
@@ -111,7 +111,7 @@ struct Rig {
             display.setActivityColour(clGreen);
         }
         if (!remembered.isEmpty())
-            settings.SetLastSaveFolder(path(remembered) + QLatin1Char('/'));
+            settings.setLastSaveFolder(path(remembered) + QLatin1Char('/'));
 
         saves = std::make_unique<SaveCommands>(SaveCommandsContext{commands, device, display, [this] { ++focusGiven; },
                                                                    settings, reporter, shell, dialogs, confirmation,
@@ -125,9 +125,9 @@ struct Rig {
         else if (action == QLatin1String("save as"))
             runReportingErrors(reporter, [this] { commands[QStringLiteral("Save1")].execute(); });
         else if (action == QLatin1String("right"))
-            saves->sbSMouseDown(Qt::RightButton);
+            saves->onQuickSaveButtonPressed(Qt::RightButton);
         else if (action == QLatin1String("middle"))
-            saves->sbSMouseDown(Qt::MiddleButton);
+            saves->onQuickSaveButtonPressed(Qt::MiddleButton);
         else
             QFAIL("unknown action");
     }
@@ -212,7 +212,7 @@ void SaveCommandsTest::quickSave()
     QVERIFY(rig.root.isValid());
     for (const QString& file : present)
         QVERIFY(writeFile(rig.path(file), "earlier"));
-    const QString rememberedBefore = rig.settings.GetLastSaveFolder();
+    const QString rememberedBefore = rig.settings.lastSaveFolder();
     const QStringList before = filesBelow(rig.root.path());
 
     for (const QString& action : actions)
@@ -230,16 +230,16 @@ void SaveCommandsTest::quickSave()
         QCOMPARE(readFile(rig.path(file)), QByteArray("earlier"));
     QCOMPARE(rig.shell.documents, prefixed(rig.root.path(), opened));
     QCOMPARE(QDir::currentPath(), rig.path(currentFolder));
-    QCOMPARE(rig.settings.GetLastSaveFolder(), rememberedBefore);
+    QCOMPARE(rig.settings.lastSaveFolder(), rememberedBefore);
 
     if (written.isEmpty()) {
         // Nothing ran: the recording goes on.
-        QCOMPARE(rig.stop1Runs, 0);
+        QCOMPARE(rig.stopRuns, 0);
         QCOMPARE(rig.device.mode(), PlayerMode::Recording);
         QCOMPARE(rig.display.activityColour(), clRed);
         return;
     }
-    QCOMPARE(rig.stop1Runs, recording ? 1 : 0);
+    QCOMPARE(rig.stopRuns, recording ? 1 : 0);
     QVERIFY(!rig.device.isOpen());
     QCOMPARE(rig.display.activityColour(), clBlack);
     QCOMPARE(rig.focusGiven, int(actions.size()));
@@ -327,7 +327,7 @@ void SaveCommandsTest::saveAs()
 
     QCOMPARE(rig.reporter.errors, QStringList());
     // The recording was ended before the dialog, also when it is cancelled.
-    QCOMPARE(rig.stop1Runs, 1);
+    QCOMPARE(rig.stopRuns, 1);
     QVERIFY(!rig.device.isOpen());
     QCOMPARE(rig.display.activityColour(), clBlack);
 
@@ -349,7 +349,7 @@ void SaveCommandsTest::saveAs()
                 QCOMPARE(readFile(rig.path(file)), QByteArray("earlier"));
         }
     }
-    QCOMPARE(rig.settings.GetLastSaveFolder(), rig.path(rememberedAfter) + QLatin1Char('/'));
+    QCOMPARE(rig.settings.lastSaveFolder(), rig.path(rememberedAfter) + QLatin1Char('/'));
 }
 
 void SaveCommandsTest::errors_data()
@@ -390,7 +390,7 @@ void SaveCommandsTest::errors()
         QVERIFY(QFile::remove(rig.scratch()));
     if (!chosen.isEmpty())
         rig.dialogs.saveAnswer = rig.path(chosen);
-    const QString rememberedBefore = rig.settings.GetLastSaveFolder();
+    const QString rememberedBefore = rig.settings.lastSaveFolder();
     const QStringList before = filesBelow(rig.root.path());
 
     {
@@ -403,7 +403,7 @@ void SaveCommandsTest::errors()
     // Nothing written, nothing half-written, nothing opened, nothing remembered.
     QCOMPARE(filesBelow(rig.root.path()), before);
     QCOMPARE(rig.shell.opened, QStringList());
-    QCOMPARE(rig.settings.GetLastSaveFolder(), rememberedBefore);
+    QCOMPARE(rig.settings.lastSaveFolder(), rememberedBefore);
 }
 
 QTEST_MAIN(SaveCommandsTest)

@@ -169,9 +169,9 @@ private:
 
     void pressSaveButton(Qt::MouseButton button)
     {
-        QToolButton& sbS = w_->window().sbS();
-        QVERIFY(sbS.isEnabled());
-        QTest::mouseClick(&sbS, button);
+        QToolButton& quickSaveButton = w_->window().quickSaveButton();
+        QVERIFY(quickSaveButton.isEnabled());
+        QTest::mouseClick(&quickSaveButton, button);
     }
 
     // The file holds the sentence said.
@@ -300,7 +300,7 @@ private slots:
         endProgram();
         QVERIFY(QDir::setCurrent(elsewhere.path()));
         startProgram(programFolder.path());
-        QCOMPARE(w_->program().windowSettings().GetLastSaveFolder(), other + QLatin1Char('/'));
+        QCOMPARE(w_->program().windowSettings().lastSaveFolder(), other + QLatin1Char('/'));
         recordTheSentence();
         pressSaveButton(Qt::LeftButton);
         QVERIFY2(w_->reporter.errors.isEmpty(), qPrintable(w_->reporter.errors.join('\n')));

@@ -205,7 +205,7 @@ void WindowSettingsTest::startToExit()
     WindowSettingsApplier applier(
         record, path, {[] { return windowAtExit; }, [&placed](const QRect& r) { placed = r; }}, middle, right);
 
-    applier.LoadWindowSettings();
+    applier.loadWindowSettings();
     QCOMPARE(placed, placedAt);
     QCOMPARE(middle.isChecked(), middleTicked);
     QCOMPARE(right.isChecked(), rightTicked);
@@ -218,7 +218,7 @@ void WindowSettingsTest::startToExit()
         QCOMPARE(status.st_mode & 0777, static_cast<mode_t>(mode | 0600));
     }
 
-    applier.SaveWindowSettings();
+    applier.saveWindowSettings();
     QCOMPARE(readFile(path).toHex(), written.toHex());
     struct stat status {};
     QCOMPARE(::stat(QFile::encodeName(path).constData(), &status), 0);
@@ -256,25 +256,25 @@ void WindowSettingsTest::lastSaveFolder()
     fields.folder = field.leftJustified(500, QChar(u'\0'));
     WindowSettings record;
     QVERIFY(record.placeBytes(bytesOf(fields)));
-    QCOMPARE(record.GetLastSaveFolder(), read);
+    QCOMPARE(record.lastSaveFolder(), read);
 
     // Stored again, the folder reads the same and fills the field with spaces.
-    QVERIFY(record.SetLastSaveFolder(read));
+    QVERIFY(record.setLastSaveFolder(read));
     RecordFields padded;
     padded.folderNeverSet = false;
     padded.folder = read;
     QCOMPARE(record.toBytes().toHex(), bytesOf(padded).toHex());
-    QCOMPARE(record.GetLastSaveFolder(), read);
+    QCOMPARE(record.lastSaveFolder(), read);
 }
 
 void WindowSettingsTest::longFolderIsRefused()
 {
     WindowSettings record;
-    QVERIFY(record.SetLastSaveFolder(QStringLiteral("/home/ann/Rec/")));
+    QVERIFY(record.setLastSaveFolder(QStringLiteral("/home/ann/Rec/")));
     const QByteArray before = record.toBytes();
-    QVERIFY(!record.SetLastSaveFolder(QStringLiteral("/") + QString(499, u'x') + QStringLiteral("/")));
+    QVERIFY(!record.setLastSaveFolder(QStringLiteral("/") + QString(499, u'x') + QStringLiteral("/")));
     QCOMPARE(record.toBytes(), before);
-    QCOMPARE(record.GetLastSaveFolder(), QStringLiteral("/home/ann/Rec/"));
+    QCOMPARE(record.lastSaveFolder(), QStringLiteral("/home/ann/Rec/"));
 }
 
 void WindowSettingsTest::failedWriteKeepsPreviousFile()

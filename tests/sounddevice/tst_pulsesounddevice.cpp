@@ -303,7 +303,7 @@ void TestPulseSoundDevice::closedDeviceRefuses()
     try {
         operation(device);
         QFAIL("the operation went ahead on a closed device");
-    } catch (const EMCIDeviceError& error) {
+    } catch (const DeviceNotOpenError& error) {
         QCOMPARE(QString::fromUtf8(error.what()), QStringLiteral("No MCI device open"));
     }
     QCOMPARE(device.mode(), PlayerMode::NotReady);
@@ -437,13 +437,13 @@ void TestPulseSoundDevice::openRefusesBadFiles()
     try {
         device.open();
         QFAIL("the file was accepted");
-    } catch (const EMCIDeviceError& error) {
+    } catch (const DeviceNotOpenError& error) {
         message = QString::fromUtf8(error.what());
     }
     QVERIFY2(message.contains(QDir::toNativeSeparators(bad)), qPrintable(message));
     QVERIFY2(message.contains(reason), qPrintable(message));
     QCOMPARE(device.mode(), PlayerMode::NotReady);
-    QVERIFY_THROWS_EXCEPTION(EMCIDeviceError, device.play());
+    QVERIFY_THROWS_EXCEPTION(DeviceNotOpenError, device.play());
 }
 
 // ---- playing ----
@@ -662,7 +662,7 @@ void TestPulseSoundDevice::failedSaveKeepsTheOldFile()
             device.save();
         }
         QFAIL("a failed save was not raised");
-    } catch (const ESaveError& error) {
+    } catch (const SaveError& error) {
         message = QString::fromUtf8(error.what());
     }
     QVERIFY2(message.contains(QDir::toNativeSeparators(take)), qPrintable(message));

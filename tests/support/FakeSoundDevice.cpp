@@ -6,7 +6,7 @@ void FakeSoundDevice::needsOpenDevice(const char* operation)
 {
     log << QString::fromLatin1(operation);
     if (!open_)
-        throw EMCIDeviceError(QStringLiteral("No MCI device open"));
+        throw DeviceNotOpenError(QStringLiteral("No MCI device open"));
 }
 
 void FakeSoundDevice::open()
@@ -15,7 +15,7 @@ void FakeSoundDevice::open()
     close();
     log.removeLast();
     if (!openFailure.isEmpty())
-        throw EMCIDeviceError(openFailure);
+        throw DeviceNotOpenError(openFailure);
     open_ = true;
     mode_ = PlayerMode::Stopped;
 }
@@ -82,7 +82,7 @@ void FakeSoundDevice::save()
     needsOpenDevice("save");
     if (!saveFailure.isEmpty()) {
         lastError_ = saveFailure;
-        throw ESaveError(saveFailure);
+        throw SaveError(saveFailure);
     }
     ++saves;
 }
