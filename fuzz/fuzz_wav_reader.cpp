@@ -1,5 +1,5 @@
 // WavFileReader::readBytes on any bytes: a recording in the one form kept,
-// or an DeviceNotOpenError that names the file; never a crash, another
+// or a DeviceNotOpenError that names the file; never a crash, another
 // exception or more samples than a recording may hold.
 
 #include "FuzzCheck.h"
