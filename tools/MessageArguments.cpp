@@ -56,6 +56,14 @@ MessageArguments MessageArguments::parse(int argc, const char* const* argv)
         result.outcome = Outcome::Help;
         return result;
     }
+    if (argc > 1 && std::string_view(argv[1]) == "--start") {
+        if (argc < 3 || std::string_view(argv[2]).empty())
+            return bad("--start needs a program");
+        result.startProgram = argv[2];
+        // The positional arguments follow the option, in their usual places.
+        argv += 2;
+        argc -= 2;
+    }
     if (argc < 3 || argc > 5)
         return bad("expected a class, a message number and up to two parameters");
 

@@ -6,8 +6,9 @@
 
 namespace corvantis {
 
-// The command line of corvantis-message: CLASS NUMBER [WPARAM [LPARAM]],
-// or --help / -h alone. Parsing sends nothing and touches no display.
+// The command line of corvantis-message:
+// [--start PROGRAM] CLASS NUMBER [WPARAM [LPARAM]], or --help / -h alone.
+// Parsing sends nothing and touches no display.
 struct MessageArguments {
     enum class Outcome { Post, Help, Bad };
 
@@ -16,6 +17,9 @@ struct MessageArguments {
     // message to post to it.
     std::string_view className;
     WindowMessage message;
+    // Post: the program to run in the tool's place when no window of the
+    // class takes the message; empty for none.
+    std::string_view startProgram;
     // Bad: what is wrong, one line without a line break.
     const char* problem = "";
 

@@ -1,10 +1,11 @@
 // The installed program: the tree that `cmake --install` writes and the one
 // inside the Debian package that CPack builds, both from this build. Each
 // holds the program and its helpers in <prefix>/lib/corvantis with a link in
-// <prefix>/bin, a valid menu entry and metainfo, icons, manual pages and the
-// help page where the program looks for it; and the program, started through
-// the link by a user who cannot write its folder, keeps its data in that
-// user's data folder.
+// <prefix>/bin, a valid menu entry and metainfo, icons, manual pages, the
+// licence and the help page where the program looks for it; the package
+// passes lintian; the program, started through the link by a user who cannot
+// write its folder, keeps its data in that user's data folder; and the menu
+// entry's "Record / Say" action starts the recorder or toggles it.
 
 #include "RecorderProgram.h"
 #include "XProbe.h"
@@ -19,6 +20,9 @@
 #include <QTemporaryDir>
 #include <QTest>
 
+#include <array>
+#include <iterator>
+
 #include <sys/stat.h>
 #include <unistd.h>
 
@@ -30,7 +34,12 @@ namespace {
 // or the Debian package's, unpacked.
 enum class InstalledTree { CmakeInstall, DebianPackage };
 
-const QString kAppId = QStringLiteral("org.corvantis.Corvantis");
+const QString kAppId = QStringLiteral("org.corvantis.corvantis");
+// The languages the program ships translations for, as locale names.
+const QStringList kMenuLanguages{QStringLiteral("de"), QStringLiteral("es"), QStringLiteral("fr"),
+                                 QStringLiteral("ru"), QStringLiteral("uk")};
+// The hicolor theme's usual sizes.
+constexpr int kIconSizes[] = {16, 22, 24, 32, 48, 64, 128, 256};
 constexpr uid_t kNobody = 65534;
 
 struct ToolResult {
@@ -182,11 +191,33 @@ private slots:
             QCOMPARE(contentOf(base + QStringLiteral("lib/corvantis/translations/") + name),
                      contentOf(QStringLiteral(CORVANTIS_SOURCE_DIR "/src/translation/shipped/") + name));
 
-        QVERIFY(contentOf(base + QStringLiteral("share/icons/hicolor/scalable/apps/corvantis.svg")).contains("<svg"));
-        for (int size : {48, 64, 128, 256}) {
-            const QString icon = base + QStringLiteral("share/icons/hicolor/%1x%1/apps/corvantis.png").arg(size);
+        // Every icon is named after the application.
+        QVERIFY(contentOf(base + QStringLiteral("share/icons/hicolor/scalable/apps/") + kAppId + QStringLiteral(".svg"))
+                    .contains("<svg"));
+        for (int size : kIconSizes) {
+            const QString icon = base + QStringLiteral("share/icons/hicolor/%1x%1/apps/").arg(size) + kAppId
+                                 + QStringLiteral(".png");
             QCOMPARE(pngSize(icon), QSize(size, size));
         }
+        QCOMPARE(QDir(base + QStringLiteral("share/icons/hicolor")).entryList(QDir::Dirs | QDir::NoDotAndDotDot).size(),
+                 int(std::size(kIconSizes)) + 1);
+
+        // The licence in Debian's machine-readable form, pointing at the
+        // full text that Debian ships and that the sources carry.
+        const QString copyright = QString::fromUtf8(contentOf(base + QStringLiteral("share/doc/corvantis/copyright")));
+        QVERIFY2(copyright.startsWith(QStringLiteral(
+                     "Format: https://www.debian.org/doc/packaging-manuals/copyright-format/1.0/\n")),
+                 qPrintable(copyright.left(200)));
+        QVERIFY(copyright.contains(QStringLiteral("\nFiles: *\nCopyright: 2026 The Corvantis developers\nLicense: GPL-3+\n")));
+        QVERIFY(copyright.contains(QStringLiteral("/usr/share/common-licenses/GPL-3")));
+        QCOMPARE(contentOf(QStringLiteral(CORVANTIS_SOURCE_DIR "/LICENSE")),
+                 contentOf(QStringLiteral("/usr/share/common-licenses/GPL-3")));
+        // The change log, compressed, its latest entry this version.
+        const ToolResult changelog =
+            runTool(QStringLiteral("gzip"), {QStringLiteral("-dc"), base + QStringLiteral("share/doc/corvantis/changelog.gz")});
+        QVERIFY2(changelog.finished && changelog.exitCode == 0, qPrintable(changelog.output));
+        QVERIFY2(changelog.output.startsWith(QStringLiteral("corvantis (" CORVANTIS_VERSION ") ")),
+                 qPrintable(changelog.output.left(80)));
 
         for (const char* page : {"corvantis", "corvantis-message"}) {
             const QString path = base + QStringLiteral("share/man/man1/%1.1.gz").arg(QLatin1String(page));
@@ -235,14 +266,32 @@ private slots:
         QCOMPARE(desktopEntryValue(entry, QStringLiteral("Desktop Entry"), QStringLiteral("StartupWMClass")),
                  QStringLiteral("TFormCorvantis"));
         const QString icon = desktopEntryValue(entry, QStringLiteral("Desktop Entry"), QStringLiteral("Icon"));
+        QCOMPARE(icon, kAppId);
         QVERIFY(QFileInfo(base + QStringLiteral("share/icons/hicolor/scalable/apps/") + icon + QStringLiteral(".svg")).isFile());
+
+        // The menu speaks every shipped language.
+        for (const QString& language : kMenuLanguages) {
+            for (const QString& key : {QStringLiteral("Name"), QStringLiteral("GenericName"), QStringLiteral("Comment"),
+                                       QStringLiteral("Keywords")}) {
+                const QString localized = key + QLatin1Char('[') + language + QLatin1Char(']');
+                QVERIFY2(!desktopEntryValue(entry, QStringLiteral("Desktop Entry"), localized).isEmpty(),
+                         qPrintable(localized));
+            }
+            QVERIFY2(!desktopEntryValue(entry, QStringLiteral("Desktop Action RecordSay"),
+                                        QStringLiteral("Name[%1]").arg(language))
+                          .isEmpty(),
+                     qPrintable(language));
+        }
+        const QStringList shippedTranslations = QDir(QStringLiteral(CORVANTIS_SOURCE_DIR "/src/translation/shipped"))
+                                              .entryList({QStringLiteral("*.txt")}, QDir::Files);
+        QCOMPARE(shippedTranslations.size(), kMenuLanguages.size());
 
         const QString action = desktopEntryValue(entry, QStringLiteral("Desktop Entry"), QStringLiteral("Actions"));
         QCOMPARE(action, QStringLiteral("RecordSay;"));
         QCOMPARE(desktopEntryValue(entry, QStringLiteral("Desktop Action RecordSay"), QStringLiteral("Name")),
                  QStringLiteral("Record / Say"));
         const QString command = desktopEntryValue(entry, QStringLiteral("Desktop Action RecordSay"), QStringLiteral("Exec"));
-        QCOMPARE(command, QStringLiteral("corvantis-message TFormCorvantis 1024"));
+        QCOMPARE(command, QStringLiteral("corvantis-message --start corvantis TFormCorvantis 1024"));
         QVERIFY(QFileInfo(base + QStringLiteral("bin/") + command.section(QLatin1Char(' '), 0, 0)).isExecutable());
     }
 
@@ -253,9 +302,14 @@ private slots:
         QFETCH(QString, prefix);
         const QString base = rootOf(tree) + prefix + QLatin1Char('/');
         const QString metainfo = base + QStringLiteral("share/metainfo/") + kAppId + QStringLiteral(".metainfo.xml");
-        const ToolResult validation =
-            runTool(QStringLiteral("appstreamcli"), {QStringLiteral("validate"), QStringLiteral("--no-net"), metainfo});
-        QVERIFY2(validation.finished && validation.exitCode == 0, qPrintable(validation.output));
+        // Not a remark, not even a pedantic one.
+        const ToolResult validation = runTool(
+            QStringLiteral("appstreamcli"),
+            {QStringLiteral("validate"), QStringLiteral("--pedantic"), QStringLiteral("--no-net"), metainfo});
+        QVERIFY2(validation.finished && validation.exitCode == 0
+                     && !validation.output.contains(QRegularExpression(QStringLiteral("^[EWIP]: "),
+                                                                       QRegularExpression::MultilineOption)),
+                 qPrintable(validation.output));
         const QString text = QString::fromUtf8(contentOf(metainfo));
         QVERIFY(text.contains(QStringLiteral("<id>") + kAppId + QStringLiteral("</id>")));
         QVERIFY(text.contains(QStringLiteral("<release version=\"" CORVANTIS_VERSION "\"")));
@@ -263,7 +317,31 @@ private slots:
         const QRegularExpressionMatch launchable =
             QRegularExpression(QStringLiteral("<launchable type=\"desktop-id\">([^<]+)</launchable>")).match(text);
         QVERIFY(launchable.hasMatch());
-        QVERIFY(QFileInfo(base + QStringLiteral("share/applications/") + launchable.captured(1)).isFile());
+        const QString entry = base + QStringLiteral("share/applications/") + launchable.captured(1);
+        QVERIFY(QFileInfo(entry).isFile());
+        // The software centre files it where the menu does.
+        QStringList categories;
+        for (const QRegularExpressionMatch& match :
+             QRegularExpression(QStringLiteral("<category>([^<]+)</category>")).globalMatch(text))
+            categories.append(match.captured(1));
+        QCOMPARE(categories.join(QLatin1Char(';')) + QLatin1Char(';'),
+                 desktopEntryValue(entry, QStringLiteral("Desktop Entry"), QStringLiteral("Categories")));
+        // Screenshots with captions, the releases, where to report a bug.
+        QCOMPARE(text.count(QStringLiteral("<screenshot")) - text.count(QStringLiteral("<screenshots>")),
+                 QDir(QStringLiteral(CORVANTIS_SOURCE_DIR "/docs/screenshots")).entryList({QStringLiteral("*.png")}).size());
+        QCOMPARE(text.count(QStringLiteral("<caption>")), text.count(QStringLiteral("<image ")));
+        QVERIFY(text.contains(QStringLiteral("<url type=\"bugtracker\">https://")));
+        QVERIFY(text.contains(QStringLiteral("<project_license>GPL-3.0-or-later</project_license>")));
+    }
+
+    // lintian, Debian's own check of a package, has no error and no warning.
+    void packageIsLintianClean()
+    {
+        const ToolResult lintian = runTool(QStringLiteral("lintian"), {QStringLiteral("--fail-on"),
+                                                                      QStringLiteral("error,warning"), packageFile});
+        QVERIFY2(lintian.finished && lintian.exitCode == 0, qPrintable(lintian.output));
+        QVERIFY2(!lintian.output.contains(QRegularExpression(QStringLiteral("^[EW]: "), QRegularExpression::MultilineOption)),
+                 qPrintable(lintian.output));
     }
 
     // The help page is where the installed program computes it, and it is
@@ -424,6 +502,67 @@ private slots:
             QVERIFY(!QFileInfo::exists(dataFolder + QStringLiteral("options.ini")));
         }
         QCOMPARE((QFileInfo(settingsFolder).permissions() & (QFile::ReadOther | QFile::WriteOther | QFile::ExeOther)).toInt(), 0);
+    }
+
+    // The menu entry's "Record / Say" action, run as a launcher runs it (its
+    // words as the argument vector, the programs from the PATH): with no
+    // recorder running it starts the installed one, which comes up idle;
+    // run again, it toggles that recorder, which starts recording.
+    void menuActionStartsTheRecorderThenToggles()
+    {
+        QVERIFY2(x.windowsOfClass("TFormCorvantis").empty(), "another recorder runs on this desktop");
+        const QString base = packageRoot + QStringLiteral("/usr/");
+        const QString entry = base + QStringLiteral("share/applications/") + kAppId + QStringLiteral(".desktop");
+        const QStringList command =
+            desktopEntryValue(entry, QStringLiteral("Desktop Action RecordSay"), QStringLiteral("Exec"))
+                .split(QLatin1Char(' '), Qt::SkipEmptyParts);
+        QVERIFY(!command.isEmpty());
+
+        QTemporaryDir runtime(QStringLiteral("/tmp/corvantis-runtime-XXXXXX"));
+        QVERIFY(runtime.isValid());
+        ::chmod(QFile::encodeName(runtime.path()).constData(), 0700);
+        QProcessEnvironment environment = QProcessEnvironment::systemEnvironment();
+        environment.insert(QStringLiteral("PATH"),
+                           base + QStringLiteral("bin:") + environment.value(QStringLiteral("PATH")));
+        environment.insert(QStringLiteral("XDG_RUNTIME_DIR"), runtime.path());
+        // The folder is ours to write: the recorder keeps its data beside
+        // itself, gone again after this test.
+        const QString dataBesideProgram = base + QStringLiteral("lib/corvantis/corvantis_Files");
+        const auto removeData = qScopeGuard([&] { QDir(dataBesideProgram).removeRecursively(); });
+        const auto activate = [&](QProcess& process) {
+            process.setProcessChannelMode(QProcess::ForwardedChannels);
+            process.setProcessEnvironment(environment);
+            process.start(base + QStringLiteral("bin/") + command.front(), command.mid(1));
+        };
+
+        QProcess first;
+        activate(first);
+        QVERIFY(first.waitForStarted());
+        const auto stop = qScopeGuard([&] {
+            if (first.state() != QProcess::NotRunning) {
+                first.kill();
+                first.waitForFinished();
+            }
+        });
+        const xcb_window_t window = corvantis::test::waitForRecorderWindow(x);
+        QVERIFY2(window != XCB_WINDOW_NONE, "the action did not start the recorder");
+        // The recorder runs in the action's own process, started from the tree.
+        QCOMPARE(first.state(), QProcess::Running);
+        QCOMPARE(QFileInfo(QStringLiteral("/proc/%1/exe").arg(first.processId())).canonicalFilePath(),
+                 QFileInfo(base + QStringLiteral("lib/corvantis/corvantis")).canonicalFilePath());
+        // Right of the "Record" button, where the window shows its state.
+        const auto shown = [&] { return x.pixel(window, 145, 25); };
+        QTRY_COMPARE_WITH_TIMEOUT(shown(), (std::array<int, 3>{0, 0, 0}), 10000);
+
+        QProcess second;
+        activate(second);
+        QVERIFY(second.waitForFinished(30000));
+        QCOMPARE(second.exitStatus(), QProcess::NormalExit);
+        QCOMPARE(second.exitCode(), 0);
+        QTRY_COMPARE_WITH_TIMEOUT(shown(), (std::array<int, 3>{255, 0, 0}), 10000);
+        QCOMPARE(x.windowsOfClass("TFormCorvantis").size(), std::size_t(1));
+
+        corvantis::test::closeRecorder(x, first);
     }
 };
 

@@ -8,6 +8,7 @@
 #include <QCloseEvent>
 #include <QProcess>
 #include <QProcessEnvironment>
+#include <QTemporaryDir>
 #include <QtTest>
 #include <QWidget>
 
@@ -87,6 +88,8 @@ private slots:
     void toolReportsFailures();
     void sendersLinkNoQt_data();
     void sendersLinkNoQt();
+    void toolStartsProgramOnlyWhenNoWindowTakesTheMessage_data();
+    void toolStartsProgramOnlyWhenNoWindowTakesTheMessage();
 
 private:
     const QString className_ = QStringLiteral("CorvantisMessageTest%1").arg(QCoreApplication::applicationPid());
@@ -207,12 +210,20 @@ void WindowMessagesTest::toolReportsFailures_data()
         << QByteArray("no window of class ").append(className_.toUpper().toLatin1()).append('\n');
     QTest::newRow("no X display") << QStringList{className_, "1024"} << QStringLiteral(":4095") << 1
                                   << QByteArray(":4095");
+    const QString missingProgram = QStringLiteral("corvantis-no-such-program%1").arg(QCoreApplication::applicationPid());
+    QTest::newRow("program to start not found")
+        << QStringList{"--start", missingProgram, missingClass, "1024"} << QString() << 1
+        << QByteArray("corvantis-message: cannot start ").append(missingProgram.toLatin1()).append(": ");
 
     // The class is the fixture's: a tool that let a bad argument through
     // would post and exit 0.
-    const QByteArray usage("usage: corvantis-message CLASS NUMBER [WPARAM [LPARAM]]");
+    const QByteArray usage("usage: corvantis-message [--start PROGRAM] CLASS NUMBER [WPARAM [LPARAM]]");
     const QString c = className_;
     QTest::newRow("no arguments") << QStringList{} << QString() << 2 << usage;
+    QTest::newRow("start without a program") << QStringList{"--start"} << QString() << 2 << usage;
+    QTest::newRow("start with an empty program") << QStringList{"--start", "", c, "1024"} << QString() << 2 << usage;
+    QTest::newRow("start without a class") << QStringList{"--start", "true", "1024"} << QString() << 2 << usage;
+    QTest::newRow("start after the class") << QStringList{c, "1024", "--start", "true"} << QString() << 2 << usage;
     QTest::newRow("class only") << QStringList{c} << QString() << 2 << usage;
     QTest::newRow("too many") << QStringList{c, "1024", "1", "2", "3"} << QString() << 2 << usage;
     QTest::newRow("empty class") << QStringList{"", "1024"} << QString() << 2 << usage;
@@ -280,4 +291,59 @@ void WindowMessagesTest::sendersLinkNoQt()
 }
 
 QTEST_MAIN(WindowMessagesTest)
+// With --start, the program runs in the tool's place when no window of the
+// class takes the message, and only then.
+void TestWindowMessages::toolStartsProgramOnlyWhenNoWindowTakesTheMessage_data()
+{
+    QTest::addColumn<bool>("windowOfTheClass");
+    QTest::newRow("a window of the class") << true;
+    QTest::newRow("no window of the class") << false;
+}
+
+void TestWindowMessages::toolStartsProgramOnlyWhenNoWindowTakesTheMessage()
+{
+    QFETCH(bool, windowOfTheClass);
+
+    // A program found on the PATH, as a menu entry's is: it notes how many
+    // arguments it got and ends with a status of its own.
+    QTemporaryDir folder;
+    QVERIFY(folder.isValid());
+    const QString programName = QStringLiteral("corvantis-test-starter");
+    const QString program = folder.path() + QLatin1Char('/') + programName;
+    const QString note = program + QStringLiteral(".ran");
+    QFile script(program);
+    QVERIFY(script.open(QIODevice::WriteOnly));
+    script.write("#!/bin/sh\necho \"$#\" > \"$0.ran\"\nexit 7\n");
+    script.close();
+    QVERIFY(script.setPermissions(QFile::ReadOwner | QFile::WriteOwner | QFile::ExeOwner));
+
+    QProcessEnvironment environment = QProcessEnvironment::systemEnvironment();
+    environment.insert(QStringLiteral("PATH"), folder.path() + QLatin1Char(':') + environment.value(QStringLiteral("PATH")));
+    const QString className =
+        windowOfTheClass ? className_ : QStringLiteral("CorvantisNobody%1").arg(QCoreApplication::applicationPid());
+    QProcess tool;
+    tool.setProcessEnvironment(environment);
+    tool.start(QStringLiteral(CORVANTIS_BIN_DIR "/corvantis-message"),
+               {QStringLiteral("--start"), programName, className, QStringLiteral("1024"), QStringLiteral("5"),
+                QStringLiteral("6")});
+    QVERIFY(tool.waitForFinished(30000));
+    QCOMPARE(tool.exitStatus(), QProcess::NormalExit);
+    QCOMPARE(tool.readAllStandardError(), QByteArray());
+
+    if (windowOfTheClass) {
+        QCOMPARE(tool.exitCode(), 0);
+        QTRY_COMPARE(received_.size(), 1);
+        QCOMPARE(received_.front(), (WindowMessage{1024, 5, 6}));
+        QVERIFY(!QFileInfo::exists(note));
+    } else {
+        // The program's own status: it ran in the tool's place, without
+        // the tool's arguments.
+        QCOMPARE(tool.exitCode(), 7);
+        QFile ran(note);
+        QVERIFY(ran.open(QIODevice::ReadOnly));
+        QCOMPARE(ran.readAll(), QByteArray("0\n"));
+    }
+}
+
+QTEST_MAIN(TestWindowMessages)
 #include "tst_windowmessages.moc"
