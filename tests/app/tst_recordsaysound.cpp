@@ -245,7 +245,7 @@ private slots:
         w->showActive();
 
         key(Qt::Key_Return);
-        QCOMPARE(colour(), clRed);
+        QCOMPARE(activity(), Activity::Recording);
         QTRY_VERIFY_WITH_TIMEOUT(!w->reporter.errors.isEmpty(), 20000);
         QCOMPARE(w->reporter.errors.size(), 1);
         QVERIFY2(w->reporter.errors.first().startsWith(
@@ -255,8 +255,8 @@ private slots:
 
         // Enter says the take; the window turns black when it has been said.
         key(Qt::Key_Return);
-        QCOMPARE(colour(), clGreen);
-        QTRY_COMPARE_WITH_TIMEOUT(colour(), clBlack, 10000);
+        QCOMPARE(activity(), Activity::Saying);
+        QTRY_COMPARE_WITH_TIMEOUT(activity(), Activity::Idle, 10000);
         const SoundFile saved = savedRecording();
         QVERIFY(saved.readable);
         QCOMPARE(std::int64_t(saved.samples.size()), longest);

@@ -290,17 +290,16 @@ void WindowMessagesTest::sendersLinkNoQt()
     QCOMPARE(needed.filter(QStringLiteral("libQt")), QStringList());
 }
 
-QTEST_MAIN(WindowMessagesTest)
 // With --start, the program runs in the tool's place when no window of the
 // class takes the message, and only then.
-void TestWindowMessages::toolStartsProgramOnlyWhenNoWindowTakesTheMessage_data()
+void WindowMessagesTest::toolStartsProgramOnlyWhenNoWindowTakesTheMessage_data()
 {
     QTest::addColumn<bool>("windowOfTheClass");
     QTest::newRow("a window of the class") << true;
     QTest::newRow("no window of the class") << false;
 }
 
-void TestWindowMessages::toolStartsProgramOnlyWhenNoWindowTakesTheMessage()
+void WindowMessagesTest::toolStartsProgramOnlyWhenNoWindowTakesTheMessage()
 {
     QFETCH(bool, windowOfTheClass);
 
@@ -345,5 +344,5 @@ void TestWindowMessages::toolStartsProgramOnlyWhenNoWindowTakesTheMessage()
     }
 }
 
-QTEST_MAIN(TestWindowMessages)
+QTEST_MAIN(WindowMessagesTest)
 #include "tst_windowmessages.moc"
