@@ -76,12 +76,12 @@ extern "C" int LLVMFuzzerTestOneInput(const std::uint8_t* data, std::size_t size
         FUZZ_CHECK(arguments.size() > 2 || parsed.message.wParam == 0);
         FUZZ_CHECK(arguments.size() > 3 || parsed.message.lParam == 0);
         const auto& message = parsed.message;
-        const MessageArguments again = parseAll({arguments[0], decimal(message.number), hexadecimal(message.wParam),
-                                                 negative(message.lParam)});
+        const MessageArguments again =
+            parseAll({arguments[0], decimal(message.number), hexadecimal(message.wParam), negative(message.lParam)});
         FUZZ_CHECK(again.outcome == MessageArguments::Outcome::Post);
         FUZZ_CHECK(again.message == message);
-        const MessageArguments hex = parseAll({arguments[0], hexadecimal(message.number), negative(message.wParam),
-                                               decimal(message.lParam)});
+        const MessageArguments hex =
+            parseAll({arguments[0], hexadecimal(message.number), negative(message.wParam), decimal(message.lParam)});
         FUZZ_CHECK(hex.outcome == MessageArguments::Outcome::Post);
         FUZZ_CHECK(hex.message == message);
         break;

@@ -67,8 +67,8 @@ extern "C" int LLVMFuzzerTestOneInput(const std::uint8_t* data, std::size_t size
     const QString name = firstSection.isEmpty() ? QStringLiteral("Fuzz") : firstSection;
     const QString key = firstKey.isEmpty() ? QStringLiteral("Key") : firstKey;
     const QString value = firstValue.isEmpty() ? lines.value(0) : firstValue;
-    const bool storable = ProfileFile::isStorableSection(name) && ProfileFile::isStorableKey(key)
-                          && ProfileFile::isStorableValue(value);
+    const bool storable =
+        ProfileFile::isStorableSection(name) && ProfileFile::isStorableKey(key) && ProfileFile::isStorableValue(value);
     FUZZ_CHECK(file.setValue(name, key, value) == storable);
     if (storable) {
         FUZZ_CHECK(readsBackAs(value, file.value(name, key)));

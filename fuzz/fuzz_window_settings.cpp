@@ -26,7 +26,8 @@ extern "C" int LLVMFuzzerTestOneInput(const std::uint8_t* data, std::size_t size
     const qsizetype placed = qMin(bytes.size(), WindowSettings::kRecordSize);
     FUZZ_CHECK(QByteArrayView(out).first(placed) == bytes.first(placed));
     static constexpr std::array<char, WindowSettings::kRecordSize> kZeros{};
-    FUZZ_CHECK(std::memcmp(out.constData() + placed, kZeros.data(), static_cast<std::size_t>(out.size() - placed)) == 0);
+    FUZZ_CHECK(std::memcmp(out.constData() + placed, kZeros.data(), static_cast<std::size_t>(out.size() - placed))
+               == 0);
 
     // Everything the window reads from it.
     (void)record.hasUsableSize();

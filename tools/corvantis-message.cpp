@@ -30,14 +30,13 @@
 
 namespace {
 
-constexpr char usage[] =
-    "usage: corvantis-message [--start PROGRAM] CLASS NUMBER [WPARAM [LPARAM]]\n"
-    "Posts window message NUMBER with WPARAM and LPARAM (default 0) to the first\n"
-    "top-level window of class CLASS (the second string of WM_CLASS).\n"
-    "With --start, runs PROGRAM (from the PATH, without arguments) in its place\n"
-    "when no window of the class takes the message.\n"
-    "Numbers are decimal or 0x hexadecimal and fit in 32 bits; WPARAM and LPARAM\n"
-    "may also be negative, down to -2147483648 (sent as two's complement).\n";
+constexpr char usage[] = "usage: corvantis-message [--start PROGRAM] CLASS NUMBER [WPARAM [LPARAM]]\n"
+                         "Posts window message NUMBER with WPARAM and LPARAM (default 0) to the first\n"
+                         "top-level window of class CLASS (the second string of WM_CLASS).\n"
+                         "With --start, runs PROGRAM (from the PATH, without arguments) in its place\n"
+                         "when no window of the class takes the message.\n"
+                         "Numbers are decimal or 0x hexadecimal and fit in 32 bits; WPARAM and LPARAM\n"
+                         "may also be negative, down to -2147483648 (sent as two's complement).\n";
 
 enum ExitCode { posted = 0, notDelivered = 1, badArguments = 2 };
 
@@ -94,10 +93,10 @@ int main(int argc, char** argv)
         namespace x11 = corvantis::x11;
         const x11::WindowLookup lookup(connection.get(), x11::rootOfScreen(connection.get(), screen));
         const xcb_window_t window = lookup.findByClass(arguments.className);
-        delivered = window != XCB_WINDOW_NONE
-                    && x11::postWindowMessage(connection.get(), window,
-                                              x11::internAtom(connection.get(), x11::windowMessageAtomName),
-                                              arguments.message);
+        delivered =
+            window != XCB_WINDOW_NONE
+            && x11::postWindowMessage(connection.get(), window,
+                                      x11::internAtom(connection.get(), x11::windowMessageAtomName), arguments.message);
     }
     if (delivered)
         return posted;

@@ -85,7 +85,8 @@ void sendJunk(xcb_connection_t* connection, xcb_window_t window, int count, quin
 {
     QRandomGenerator random(seed);
     const xcb_atom_t ours = x11::internAtom(connection, x11::windowMessageAtomName);
-    const xcb_atom_t unrelated[] = {x11::internAtom(connection, "WM_CLASS"), x11::internAtom(connection, "_NET_WM_STATE"),
+    const xcb_atom_t unrelated[] = {x11::internAtom(connection, "WM_CLASS"),
+                                    x11::internAtom(connection, "_NET_WM_STATE"),
                                     x11::internAtom(connection, "UTF8_STRING"), XCB_ATOM_STRING, XCB_ATOM_WM_NAME};
     const auto word = [&random] { return random.generate(); };
     for (int i = 0; i < count; ++i) {
@@ -102,7 +103,8 @@ void sendJunk(xcb_connection_t* connection, xcb_window_t window, int count, quin
             break;
         }
         case 2:
-            send(connection, window, unrelated[random.bounded(5)], format, {protocol::kRecordSayMessage, word(), word()});
+            send(connection, window, unrelated[random.bounded(5)], format,
+                 {protocol::kRecordSayMessage, word(), word()});
             break;
         default:
             send(connection, window, 0x7FFF0000u + random.bounded(0xFFFF), format, {word(), word(), word()});
@@ -170,9 +172,9 @@ int main(int argc, char** argv)
     constexpr std::uint32_t kReturnKeysym = 0xff0d;
     const auto pressReturn = [&] { return keys.postKeyPress(windowId, kReturnKeysym); };
     const auto answerTo = [&](bool pressed, Clock::time_point start) {
-        const bool answered =
-            pressed
-            && spinUntil([&] { return program.activityDisplay().activity() == Activity::Recording; }, std::chrono::seconds(120));
+        const bool answered = pressed
+                              && spinUntil([&] { return program.activityDisplay().activity() == Activity::Recording; },
+                                           std::chrono::seconds(120));
         const double took = answered ? millisecondsSince(start) : -1.0;
         program.commands().stop.execute();
         spinUntil([&] { return program.activityDisplay().activity() == Activity::Idle && quiet(); },

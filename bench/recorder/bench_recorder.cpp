@@ -37,9 +37,9 @@
 
 using namespace corvantis;
 using bench::Clock;
-using bench::runFor;
 using bench::percentile;
 using bench::printSpread;
+using bench::runFor;
 using bench::spinUntil;
 
 namespace {
@@ -104,10 +104,10 @@ void startTone(QProcess& player, int milliseconds)
     std::vector<std::int16_t> tone(static_cast<std::size_t>(44100 * milliseconds / 1000));
     for (std::size_t i = 0; i < tone.size(); ++i)
         tone[i] = static_cast<std::int16_t>(8000 * std::sin(2 * M_PI * 600 * static_cast<double>(i) / 44100));
-    player.start(QStringLiteral("pacat"), {QStringLiteral("--playback"), QStringLiteral("--raw"),
-                                           QStringLiteral("--format=s16le"), QStringLiteral("--rate=44100"),
-                                           QStringLiteral("--channels=1"), QStringLiteral("--latency-msec=10"),
-                                           QStringLiteral("-d"), QStringLiteral("speaker")});
+    player.start(QStringLiteral("pacat"),
+                 {QStringLiteral("--playback"), QStringLiteral("--raw"), QStringLiteral("--format=s16le"),
+                  QStringLiteral("--rate=44100"), QStringLiteral("--channels=1"), QStringLiteral("--latency-msec=10"),
+                  QStringLiteral("-d"), QStringLiteral("speaker")});
     player.waitForStarted(3000);
     player.write(reinterpret_cast<const char*>(tone.data()), static_cast<qint64>(tone.size() * 2));
     player.closeWriteChannel();

@@ -79,12 +79,12 @@ struct Tone {
                      {QStringLiteral("-n"), QStringLiteral("-t"), QStringLiteral("raw"), QStringLiteral("-r"),
                       QStringLiteral("44100"), QStringLiteral("-e"), QStringLiteral("signed"), QStringLiteral("-b"),
                       QStringLiteral("16"), QStringLiteral("-c"), QStringLiteral("1"), QStringLiteral("-"),
-                      QStringLiteral("synth"), QString::number(seconds), QStringLiteral("sine"),
-                      QStringLiteral("600"), QStringLiteral("vol"), QStringLiteral("0.25")});
-        player.start(QStringLiteral("pacat"), {QStringLiteral("--playback"), QStringLiteral("--raw"),
-                                               QStringLiteral("--format=s16le"), QStringLiteral("--rate=44100"),
-                                               QStringLiteral("--channels=1"), QStringLiteral("--latency-msec=20"),
-                                               QStringLiteral("-d"), QStringLiteral("speaker")});
+                      QStringLiteral("synth"), QString::number(seconds), QStringLiteral("sine"), QStringLiteral("600"),
+                      QStringLiteral("vol"), QStringLiteral("0.25")});
+        player.start(QStringLiteral("pacat"),
+                     {QStringLiteral("--playback"), QStringLiteral("--raw"), QStringLiteral("--format=s16le"),
+                      QStringLiteral("--rate=44100"), QStringLiteral("--channels=1"),
+                      QStringLiteral("--latency-msec=20"), QStringLiteral("-d"), QStringLiteral("speaker")});
         return source.waitForStarted(5000) && player.waitForStarted(5000);
     }
     ~Tone()
@@ -145,9 +145,7 @@ int main(int argc, char** argv)
     }
 
     const WindowMessage toggle{protocol::kRecordSayMessage, 0, 0};
-    const auto activityIs = [&program](Activity activity) {
-        return program.activityDisplay().activity() == activity;
-    };
+    const auto activityIs = [&program](Activity activity) { return program.activityDisplay().activity() == activity; };
     const auto sendToggle = [&] { sender.postMessage(static_cast<WindowId>(window.winId()), toggle); };
 
     Tally tally;

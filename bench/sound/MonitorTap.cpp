@@ -27,8 +27,8 @@ MonitorTap::MonitorTap(const std::string& source)
     attr.minreq = static_cast<std::uint32_t>(-1);
     attr.fragsize = kBlock * sizeof(std::int16_t);
     int error = 0;
-    m_stream = pa_simple_new(nullptr, "bench_sound", PA_STREAM_RECORD, source.c_str(), "monitor tap", &spec,
-                             nullptr, &attr, &error);
+    m_stream = pa_simple_new(nullptr, "bench_sound", PA_STREAM_RECORD, source.c_str(), "monitor tap", &spec, nullptr,
+                             &attr, &error);
     if (!m_stream) {
         m_error = pa_strerror(error);
         return;

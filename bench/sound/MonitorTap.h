@@ -38,7 +38,7 @@ public:
 
 private:
     struct Block {
-        std::int64_t end; // sample index just past this block
+        std::int64_t end;               // sample index just past this block
         Clock::time_point newestPlayed; // when the block's last sample was played
     };
     void run();

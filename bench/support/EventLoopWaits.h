@@ -23,8 +23,7 @@ inline void runFor(std::chrono::milliseconds time, int sliceMs = 1)
 
 // Runs the event loop until done() holds or the limit has passed; true when
 // done() held.
-template <typename Done>
-bool spinUntil(Done done, std::chrono::milliseconds limit, int sliceMs = 1)
+template <typename Done> bool spinUntil(Done done, std::chrono::milliseconds limit, int sliceMs = 1)
 {
     const auto end = Clock::now() + limit;
     while (!done()) {

@@ -23,8 +23,14 @@ inline long statusField(const char* name)
 
 // Resident memory in KiB: all of it, and the part that is the process's own
 // (heap, stacks; without the pages of libraries and mapped files).
-inline long residentKiB() { return statusField("VmRSS:"); }
-inline long anonymousResidentKiB() { return statusField("RssAnon:"); }
+inline long residentKiB()
+{
+    return statusField("VmRSS:");
+}
+inline long anonymousResidentKiB()
+{
+    return statusField("RssAnon:");
+}
 
 inline long openDescriptors()
 {

@@ -19,7 +19,10 @@ struct CommandDefinition {
     bool autoCheck = false;
 };
 
-constexpr QKeyCombination ctrl(Qt::Key key) { return QKeyCombination(Qt::ControlModifier, key); }
+constexpr QKeyCombination ctrl(Qt::Key key)
+{
+    return QKeyCombination(Qt::ControlModifier, key);
+}
 
 Command& define(CommandTable& table, const CommandDefinition& definition)
 {
@@ -61,10 +64,8 @@ Commands defineCommands(CommandTable& table)
         .refreshEntries = define(table, {.name = "Enables1"}),
         .exit = define(table, {.name = "Exit1", .caption = "Exit", .shortcut = Qt::Key_Escape}),
         .more = define(table, {.name = "More1", .caption = "More"}),
-        .microphone = define(table, {.name = "Microphone1",
-                                     .caption = "Microphone",
-                                     .shortcut = ctrl(Qt::Key_M),
-                                     .visible = false}),
+        .microphone = define(
+            table, {.name = "Microphone1", .caption = "Microphone", .shortcut = ctrl(Qt::Key_M), .visible = false}),
         .about = define(table, {.name = "About1", .caption = "About"}),
         .help = define(table, {.name = "Help1", .caption = "Help", .shortcut = Qt::Key_F1}),
         .makeEnglishTranslation = define(table, {.name = "AcMakeTranslationEnglish0"}),
@@ -73,11 +74,9 @@ Commands defineCommands(CommandTable& table)
         .makeNewTranslation =
             define(table, {.name = "AcMakeTranslationNew0",
                            .shortcut = QKeyCombination(Qt::ControlModifier | Qt::AltModifier, Qt::Key_T)}),
-        .pause = define(table, {.name = "Pause1",
-                                .caption = "P",
-                                .hint = "Pause",
-                                .shortcut = ctrl(Qt::Key_Return),
-                                .enabled = false}),
+        .pause = define(
+            table,
+            {.name = "Pause1", .caption = "P", .hint = "Pause", .shortcut = ctrl(Qt::Key_Return), .enabled = false}),
         .pauseEntry =
             define(table, {.name = "Pause000", .caption = "Pause", .shortcut = ctrl(Qt::Key_Return), .enabled = false}),
         .middleButtonOption = define(table, {.name = "MiddleButtonInAnyProgram0",
@@ -88,16 +87,13 @@ Commands defineCommands(CommandTable& table)
                                             .caption = "Right button in any program",
                                             .hint = "Right button in any program",
                                             .autoCheck = true}),
-        .quickSave = define(table, {.name = "Save0",
-                                    .caption = "S",
-                                    .hint = "Save! Right button - Save and play!",
-                                    .enabled = false}),
+        .quickSave = define(
+            table, {.name = "Save0", .caption = "S", .hint = "Save! Right button - Save and play!", .enabled = false}),
         .pausePlayersOption =
             define(table, {.name = "PausePlayers0", .caption = "Pause players while I repeat", .autoCheck = true}),
-        .stateIdle = define(table, {.name = "StateIdle0",
-                                    .caption = "Idle",
-                                    .hint = "Idle: nothing is recorded or played",
-                                    .visible = false}),
+        .stateIdle = define(
+            table,
+            {.name = "StateIdle0", .caption = "Idle", .hint = "Idle: nothing is recorded or played", .visible = false}),
         .stateRecording = define(table, {.name = "StateRecording0",
                                          .caption = "Recording",
                                          .hint = "Recording: Enter stops and plays it back",

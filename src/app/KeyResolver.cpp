@@ -12,8 +12,7 @@
 namespace corvantis {
 
 KeyResolver::KeyResolver(QWidget* window, const PopupMenus& menus, const CommandTable& commands,
-                         ErrorReporter& reporter, KeyHandler keyHandler, WheelHandler wheelHandler,
-                         QObject* parent)
+                         ErrorReporter& reporter, KeyHandler keyHandler, WheelHandler wheelHandler, QObject* parent)
     : QObject(parent),
       window_(window),
       menus_(menus),

@@ -29,9 +29,8 @@ public:
     // wheelHandler sees every wheel turn over the window; it never takes it.
     using WheelHandler = std::function<void(int delta)>;
 
-    KeyResolver(QWidget* window, const PopupMenus& menus, const CommandTable& commands,
-                ErrorReporter& reporter, KeyHandler keyHandler, WheelHandler wheelHandler,
-                QObject* parent = nullptr);
+    KeyResolver(QWidget* window, const PopupMenus& menus, const CommandTable& commands, ErrorReporter& reporter,
+                KeyHandler keyHandler, WheelHandler wheelHandler, QObject* parent = nullptr);
 
     bool eventFilter(QObject* watched, QEvent* event) override;
 

@@ -25,8 +25,7 @@ constexpr int pauseColumnWidth = 34;
 // distance to the left and between the two buttons.
 constexpr int buttonInset = 5;
 
-template <typename Panel = QWidget>
-Panel* panel(const char* name, QWidget* parent)
+template <typename Panel = QWidget> Panel* panel(const char* name, QWidget* parent)
 {
     auto* widget = new Panel(parent);
     widget->setObjectName(QString::fromLatin1(name));
@@ -115,8 +114,8 @@ void MainWindow::createControls()
     setTabOrder(rightButtonCheckBox_, middleButtonCheckBox_);
 
     for (QWidget* clickable :
-         std::initializer_list<QWidget*>{recordPanel_, sayPanel_, pausePanel_, recordButton_, sayButton_, pauseButton_, quickSaveButton_,
-                                         rightButtonCheckBox_, middleButtonCheckBox_})
+         std::initializer_list<QWidget*>{recordPanel_, sayPanel_, pausePanel_, recordButton_, sayButton_, pauseButton_,
+                                         quickSaveButton_, rightButtonCheckBox_, middleButtonCheckBox_})
         clickable->installEventFilter(this);
 }
 
@@ -136,9 +135,10 @@ void MainWindow::layOutControls()
     const int leftWidth = std::max(0, width - pauseColumnWidth);
     buttonsPanel_->setGeometry(0, 0, leftWidth, height);
     pausePanel_->setGeometry(leftWidth, 0, pauseColumnWidth, height);
-    rightButtonCheckBox_->move(pauseColumnWidth - 3 - rightButtonCheckBox_->width(), height - 4 - rightButtonCheckBox_->height());
+    rightButtonCheckBox_->move(pauseColumnWidth - 3 - rightButtonCheckBox_->width(),
+                               height - 4 - rightButtonCheckBox_->height());
     middleButtonCheckBox_->move(width - 22 - middleButtonCheckBox_->width(),
-                                      height - 4 - middleButtonCheckBox_->height());
+                                height - 4 - middleButtonCheckBox_->height());
 
     // Then the buttons: both of one size, inset from the left, three
     // quarters as wide as the left column, the band of "Record" taking half

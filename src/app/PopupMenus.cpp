@@ -20,13 +20,13 @@ struct EntryDefinition {
 } // namespace
 
 PopupMenus::PopupMenus(QWidget* window, const Commands& commands, ErrorReporter& reporter)
-    : windowMenu_(new QMenu(window)), saveButtonMenu_(new QMenu(window))
+    : windowMenu_(new QMenu(window)),
+      saveButtonMenu_(new QMenu(window))
 {
     windowMenu_->setObjectName(QStringLiteral("TntPopupMenu1"));
     saveButtonMenu_->setObjectName(QStringLiteral("PopupMenu1"));
 
-    const auto addEntries = [&](QMenu* menu, std::initializer_list<EntryDefinition> definitions,
-                                bool inSubmenu) {
+    const auto addEntries = [&](QMenu* menu, std::initializer_list<EntryDefinition> definitions, bool inSubmenu) {
         for (const EntryDefinition& definition : definitions) {
             QAction* action = definition.command ? menu->addAction(QString()) : menu->addSeparator();
             action->setObjectName(QString::fromLatin1(definition.name));
@@ -62,9 +62,8 @@ PopupMenus::PopupMenus(QWidget* window, const Commands& commands, ErrorReporter&
     };
     followMore();
     QObject::connect(more_, &Command::changed, more, followMore);
-    QObject::connect(submenu, &QMenu::aboutToShow, more_, [this, &reporter] {
-        runReportingErrors(reporter, [this] { more_->execute(); });
-    });
+    QObject::connect(submenu, &QMenu::aboutToShow, more_,
+                     [this, &reporter] { runReportingErrors(reporter, [this] { more_->execute(); }); });
     entries_.append({more, more_, false});
 
     addEntries(submenu,
@@ -84,9 +83,8 @@ PopupMenus::PopupMenus(QWidget* window, const Commands& commands, ErrorReporter&
     // Before the menu opens, the entries that depend on other programs are
     // brought up to date.
     Command& enables = commands.refreshEntries;
-    QObject::connect(windowMenu_, &QMenu::aboutToShow, &enables, [&enables, &reporter] {
-        runReportingErrors(reporter, [&enables] { enables.execute(); });
-    });
+    QObject::connect(windowMenu_, &QMenu::aboutToShow, &enables,
+                     [&enables, &reporter] { runReportingErrors(reporter, [&enables] { enables.execute(); }); });
 
     // The quick-save button's menu: one entry with no caption and no command.
     saveButtonMenu_->addAction(QString());

@@ -68,9 +68,8 @@ Program::Program(ProgramServices services) : services_(std::move(services))
     commands.microphone.setHandler([this] { openMicrophoneSettings(); });
     commands.help.setHandler([this] { showHelp(); });
 
-    translation_ =
-        std::make_unique<TranslationCommands>(TranslationCommands::boundTo(commands), *window_, locations_,
-                                              services_.shell, services_.fileDialogs);
+    translation_ = std::make_unique<TranslationCommands>(TranslationCommands::boundTo(commands), *window_, locations_,
+                                                         services_.shell, services_.fileDialogs);
     saveCommands_ = std::make_unique<SaveCommands>(SaveCommandsContext{
         .quickSave = commands.quickSave,
         .saveAs = commands.saveAs,
@@ -189,7 +188,8 @@ void Program::runCreationSteps()
     runReportingErrors(reporter, [this] { offerClickOptions(); });
     runReportingErrors(reporter, [this] {
         // Installed where its user cannot write, the program keeps its data per user.
-        computeDataLocations(locations_, isWritableFolder(locations_.exeFolder), QProcessEnvironment::systemEnvironment());
+        computeDataLocations(locations_, isWritableFolder(locations_.exeFolder),
+                             QProcessEnvironment::systemEnvironment());
         makeDataFolderParents(locations_);
         makeSettingsFolder(locations_);
         moveEarlierSettings();
@@ -255,9 +255,9 @@ void Program::computeScratchRecording()
 void Program::loadWindowSettings()
 {
     frame_ = std::make_unique<WidgetWindowFrame>(*window_);
-    settingsApplier_ = std::make_unique<WindowSettingsApplier>(windowSettings_, locations_.settingsFile, frame_->access(),
-                                                               commands_->middleButtonOption,
-                                                               commands_->rightButtonOption);
+    settingsApplier_ =
+        std::make_unique<WindowSettingsApplier>(windowSettings_, locations_.settingsFile, frame_->access(),
+                                                commands_->middleButtonOption, commands_->rightButtonOption);
     settingsApplier_->loadWindowSettings();
 }
 

@@ -99,8 +99,16 @@ int main(int argc, char* argv[])
     corvantis::DesktopShell shell;
     corvantis::PulseSoundDevice device;
     {
-        corvantis::Program program({device, reporter, dialogs, fileDialogs, replaceConfirmation, shell, *windows,
-                                    QCoreApplication::applicationFilePath(), corvantis::perUserRuntimeFolder(), {}});
+        corvantis::Program program({device,
+                                    reporter,
+                                    dialogs,
+                                    fileDialogs,
+                                    replaceConfirmation,
+                                    shell,
+                                    *windows,
+                                    QCoreApplication::applicationFilePath(),
+                                    corvantis::perUserRuntimeFolder(),
+                                    {}});
         corvantis::MainWindow& window = program.window();
         reporter.setParent(&window);
         dialogs.setParent(&window);

@@ -83,8 +83,7 @@ void computeDataLocations(FileLocations& locations, bool exeFolderWritable, cons
     if (settingsFolderOf(locations) != locations.dataFolder)
         locations.earlierSettingsFolder = locations.dataFolder;
     // <prefix>/lib/corvantis/ -> <prefix>/share/corvantis/corvantis.html
-    locations.helpFile =
-        QDir::cleanPath(locations.exeFolder + QStringLiteral("../../share/corvantis/corvantis.html"));
+    locations.helpFile = QDir::cleanPath(locations.exeFolder + QStringLiteral("../../share/corvantis/corvantis.html"));
 }
 
 bool isWritableFolder(const QString& folder)

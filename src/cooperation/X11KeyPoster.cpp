@@ -9,7 +9,8 @@
 namespace corvantis {
 
 X11KeyPoster::X11KeyPoster(xcb_connection_t* connection, int screenNumber)
-    : connection_(connection), root_(x11::rootOfScreen(connection, screenNumber))
+    : connection_(connection),
+      root_(x11::rootOfScreen(connection, screenNumber))
 {
 }
 

@@ -10,10 +10,10 @@ namespace corvantis {
 // What an open or save dialog is asked to show.
 struct FileDialogRequest {
     QString title;
-    QStringList nameFilters;   // "txt, ini (*.txt *.ini)", "* (*)"
-    QString defaultSuffix;     // added to a typed name without one
-    QString folder;            // where the dialog opens
-    QString fileName;          // the name proposed (save dialogs)
+    QStringList nameFilters; // "txt, ini (*.txt *.ini)", "* (*)"
+    QString defaultSuffix;   // added to a typed name without one
+    QString folder;          // where the dialog opens
+    QString fileName;        // the name proposed (save dialogs)
 };
 
 // The open and save dialogs. The real ones are QFileDialogs; tests script

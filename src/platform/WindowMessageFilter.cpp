@@ -8,14 +8,14 @@
 namespace corvantis {
 
 WindowMessageFilter::WindowMessageFilter(xcb_connection_t* connection, WindowId window)
-    : WindowMessageFilter(connection ? x11::internAtom(connection, x11::windowMessageAtomName) : xcb_atom_t{XCB_ATOM_NONE},
-                          window)
+    : WindowMessageFilter(
+        connection ? x11::internAtom(connection, x11::windowMessageAtomName) : xcb_atom_t{XCB_ATOM_NONE}, window)
 {
 }
 
 WindowMessageFilter::WindowMessageFilter(xcb_atom_t messageAtom, WindowId window)
-    : messageAtom_(messageAtom)
-    , window_(window)
+    : messageAtom_(messageAtom),
+      window_(window)
 {
 }
 

@@ -30,8 +30,7 @@ public:
     virtual void joinTopmostBand(WindowId window) = 0;
 
     // Sets WM_CLASS of one of our own windows.
-    virtual void setWindowClass(WindowId window, const QByteArray& instanceName,
-                                const QByteArray& className) = 0;
+    virtual void setWindowClass(WindowId window, const QByteArray& instanceName, const QByteArray& className) = 0;
 };
 
 } // namespace corvantis

@@ -35,11 +35,11 @@ bool isRealWindow(WindowId window)
 } // namespace
 
 X11WindowServices::X11WindowServices(xcb_connection_t* connection, int screenNumber)
-    : connection_(connection)
-    , root_(x11::rootOfScreen(connection, screenNumber))
+    : connection_(connection),
+      root_(x11::rootOfScreen(connection, screenNumber))
 {
-    const std::array names{x11::windowMessageAtomName, "_NET_ACTIVE_WINDOW", "_NET_WM_STATE",
-                           "_NET_WM_STATE_ABOVE", "_NET_SUPPORTING_WM_CHECK"};
+    const std::array names{x11::windowMessageAtomName, "_NET_ACTIVE_WINDOW", "_NET_WM_STATE", "_NET_WM_STATE_ABOVE",
+                           "_NET_SUPPORTING_WM_CHECK"};
     std::array<xcb_atom_t, names.size()> atoms{};
     x11::internAtoms(connection_, names.data(), atoms.data(), names.size());
     windowMessage_ = atoms[0];
@@ -78,9 +78,9 @@ int X11WindowServices::applicationScreenNumber()
 
 std::optional<WindowId> X11WindowServices::findTopLevelWindow(const QByteArray& className)
 {
-    const xcb_window_t found = x11::WindowLookup(connection_, root_)
-                                   .findByClass(std::string_view(className.constData(),
-                                                                 static_cast<std::size_t>(className.size())));
+    const xcb_window_t found =
+        x11::WindowLookup(connection_, root_)
+            .findByClass(std::string_view(className.constData(), static_cast<std::size_t>(className.size())));
     if (found == XCB_WINDOW_NONE)
         return std::nullopt;
     return found;
@@ -118,8 +118,7 @@ void X11WindowServices::joinTopmostBand(WindowId window)
     xcb_flush(connection_);
 }
 
-void X11WindowServices::setWindowClass(WindowId window, const QByteArray& instanceName,
-                                       const QByteArray& className)
+void X11WindowServices::setWindowClass(WindowId window, const QByteArray& instanceName, const QByteArray& className)
 {
     if (!isRealWindow(window))
         return;
@@ -154,8 +153,7 @@ void X11WindowServices::sendToRoot(xcb_atom_t type, WindowId window, const std::
     event.window = window;
     event.type = type;
     std::memcpy(event.data.data32, data, sizeof event.data.data32);
-    xcb_send_event(connection_, 0, root_,
-                   XCB_EVENT_MASK_SUBSTRUCTURE_NOTIFY | XCB_EVENT_MASK_SUBSTRUCTURE_REDIRECT,
+    xcb_send_event(connection_, 0, root_, XCB_EVENT_MASK_SUBSTRUCTURE_NOTIFY | XCB_EVENT_MASK_SUBSTRUCTURE_REDIRECT,
                    reinterpret_cast<const char*>(&event));
 }
 

@@ -56,8 +56,7 @@ public:
     // the property when they are mapped, and toolkits rewrite it then).
     void joinTopmostBand(WindowId window) override;
 
-    void setWindowClass(WindowId window, const QByteArray& instanceName,
-                        const QByteArray& className) override;
+    void setWindowClass(WindowId window, const QByteArray& instanceName, const QByteArray& className) override;
 
 private:
     bool hasWindowManager();

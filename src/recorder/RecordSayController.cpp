@@ -278,7 +278,8 @@ void RecordSayController::togglePause()
 void RecordSayController::onPauseMonitorTick()
 {
     pauseMonitorTimer_.setInterval(100);
-    if (device_.mode() == PlayerMode::Paused || (device_.mode() == PlayerMode::Stopped && activityIs(Activity::Recording)))
+    if (device_.mode() == PlayerMode::Paused
+        || (device_.mode() == PlayerMode::Stopped && activityIs(Activity::Recording)))
         display_.showPauseIndicator();
     else
         display_.hidePauseIndicator();

@@ -38,8 +38,7 @@ QString outputRefused(const QString& reason)
 
 } // namespace
 
-PulseSoundDevice::PulseSoundDevice(std::int64_t longestRecording)
-    : longestRecording_(longestRecording)
+PulseSoundDevice::PulseSoundDevice(std::int64_t longestRecording) : longestRecording_(longestRecording)
 {
     int ends[2] = {-1, -1};
     if (::pipe2(ends, O_CLOEXEC | O_NONBLOCK) == 0) {

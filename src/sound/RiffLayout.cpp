@@ -91,9 +91,11 @@ QString RiffLayout::fault(QIODevice& device)
                     break;
                 }
                 if (item->size > fileEnd - (entry + 8)) {
-                    problem = QStringLiteral("damaged: the entry \"%1\" of its \"%2\" chunk claims %3 bytes, more than the file holds")
-                                  .arg(printable(item->id), printable(chunk->id))
-                                  .arg(item->size);
+                    problem =
+                        QStringLiteral(
+                            "damaged: the entry \"%1\" of its \"%2\" chunk claims %3 bytes, more than the file holds")
+                            .arg(printable(item->id), printable(chunk->id))
+                            .arg(item->size);
                     break;
                 }
                 entry += 8 + padded(item->size);

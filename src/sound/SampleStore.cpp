@@ -7,8 +7,7 @@
 
 namespace corvantis {
 
-SampleStore::SampleStore(std::int64_t longest)
-    : longest_(std::max<std::int64_t>(longest, 0))
+SampleStore::SampleStore(std::int64_t longest) : longest_(std::max<std::int64_t>(longest, 0))
 {
     blocks_.reserve(maxBlocks());
 }

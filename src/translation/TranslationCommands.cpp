@@ -50,8 +50,8 @@ TranslationCommands::Bound TranslationCommands::boundTo(const Commands& commands
                  .makeNew = commands.makeNewTranslation};
 }
 
-TranslationCommands::TranslationCommands(Bound commands, QWidget& window, const FileLocations& locations,
-                                         Shell& shell, FileDialogs& dialogs)
+TranslationCommands::TranslationCommands(Bound commands, QWidget& window, const FileLocations& locations, Shell& shell,
+                                         FileDialogs& dialogs)
     : applyCurrent_(commands.applyCurrent),
       window_(window),
       locations_(locations),

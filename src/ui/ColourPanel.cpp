@@ -1,8 +1,8 @@
 #include "ui/ColourPanel.h"
 
 #include <QHelpEvent>
-#include <QPainter>
 #include <QPaintEvent>
+#include <QPainter>
 #include <QToolTip>
 
 namespace corvantis {

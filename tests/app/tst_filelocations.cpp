@@ -25,28 +25,39 @@ private slots:
         QTest::addColumn<QString>("englishFile");
         QTest::addColumn<QString>("middleHelper");
 
-        QTest::newRow("the recorder") << "/opt/corvantis/corvantis" << "/opt/corvantis/corvantis_Files/"
+        QTest::newRow("the recorder") << "/opt/corvantis/corvantis"
+                                      << "/opt/corvantis/corvantis_Files/"
                                       << "/opt/corvantis/corvantis_Files/corvantis"
                                       << "/opt/corvantis/corvantis_Files/corvantis.html"
                                       << "/opt/corvantis/corvantis_Files/Translations/English.txt"
                                       << "/opt/corvantis/MiddleClickForCorvantis";
-        QTest::newRow("a copy under another name") << "/opt/corvantis/corvantis2" << "/opt/corvantis/corvantis2_Files/"
+        QTest::newRow("a copy under another name") << "/opt/corvantis/corvantis2"
+                                                   << "/opt/corvantis/corvantis2_Files/"
                                                    << "/opt/corvantis/corvantis2_Files/corvantis2"
                                                    << "/opt/corvantis/corvantis2_Files/corvantis2.html"
                                                    << "/opt/corvantis/corvantis2_Files/Translations/English.txt"
                                                    << "/opt/corvantis/MiddleClickForCorvantis";
-        QTest::newRow("a name ending in .exe") << "/home/u/Rec.exe" << "/home/u/Rec_Files/"
-                                               << "/home/u/Rec_Files/Rec" << "/home/u/Rec_Files/Rec.html"
+        QTest::newRow("a name ending in .exe") << "/home/u/Rec.exe"
+                                               << "/home/u/Rec_Files/"
+                                               << "/home/u/Rec_Files/Rec"
+                                               << "/home/u/Rec_Files/Rec.html"
                                                << "/home/u/Rec_Files/Translations/English.txt"
                                                << "/home/u/MiddleClickForCorvantis";
-        QTest::newRow("a dot that starts no extension") << "/a/rec.v2x1" << "/a/rec.v2x1_Files/"
-                                                        << "/a/rec.v2x1_Files/rec.v2x1" << "/a/rec.v2x1_Files/rec.v2x1.html"
+        QTest::newRow("a dot that starts no extension") << "/a/rec.v2x1"
+                                                        << "/a/rec.v2x1_Files/"
+                                                        << "/a/rec.v2x1_Files/rec.v2x1"
+                                                        << "/a/rec.v2x1_Files/rec.v2x1.html"
                                                         << "/a/rec.v2x1_Files/Translations/English.txt"
                                                         << "/a/MiddleClickForCorvantis";
-        QTest::newRow("nothing but an extension") << "/a/.exe" << "/a/_Files/" << "/a/_Files/" << "/a/_Files/.html"
+        QTest::newRow("nothing but an extension") << "/a/.exe"
+                                                  << "/a/_Files/"
+                                                  << "/a/_Files/"
+                                                  << "/a/_Files/.html"
                                                   << "/a/_Files/Translations/English.txt"
                                                   << "/a/MiddleClickForCorvantis";
-        QTest::newRow("a short name without extension") << "/a/rec" << "/a/rec_Files/" << "/a/rec_Files/rec"
+        QTest::newRow("a short name without extension") << "/a/rec"
+                                                        << "/a/rec_Files/"
+                                                        << "/a/rec_Files/rec"
                                                         << "/a/rec_Files/rec.html"
                                                         << "/a/rec_Files/Translations/English.txt"
                                                         << "/a/MiddleClickForCorvantis";
@@ -63,8 +74,7 @@ private slots:
         QTEST(locations.helpFile, "helpFile");
         QTEST(locations.englishTranslationFile, "englishFile");
         QTEST(locations.middleClickHelperPath, "middleHelper");
-        QCOMPARE(locations.rightClickHelperPath,
-                 locations.exeFolder + QStringLiteral("RightClickForCorvantis"));
+        QCOMPARE(locations.rightClickHelperPath, locations.exeFolder + QStringLiteral("RightClickForCorvantis"));
         QCOMPARE(locations.currentTranslationFile, locations.translationsFolder + QStringLiteral("Current.txt"));
         QCOMPARE(locations.translationsFolder, locations.dataFolder + QStringLiteral("Translations/"));
     }
@@ -81,30 +91,49 @@ private slots:
         QTest::addColumn<QString>("helpFile");
         QTest::addColumn<QString>("earlierSettingsFolder");
 
-        QTest::newRow("portable copy in a writable folder")
-            << "/home/u/apps/corvantis" << true << "/home/u/data" << "/home/u/conf" << "/home/u"
-            << "/home/u/apps/corvantis_Files/"
-            << "/home/u/apps/corvantis_Files/corvantis" << "/home/u/apps/corvantis_Files/corvantis.html" << "";
-        QTest::newRow("installed, default data and config homes")
-            << "/usr/lib/corvantis/corvantis" << false << "" << "" << "/home/u" << "/home/u/.local/share/corvantis/"
-            << "/home/u/.config/corvantis/corvantis" << "/usr/share/corvantis/corvantis.html"
-            << "/home/u/.local/share/corvantis/";
+        QTest::newRow("portable copy in a writable folder") << "/home/u/apps/corvantis" << true << "/home/u/data"
+                                                            << "/home/u/conf"
+                                                            << "/home/u"
+                                                            << "/home/u/apps/corvantis_Files/"
+                                                            << "/home/u/apps/corvantis_Files/corvantis"
+                                                            << "/home/u/apps/corvantis_Files/corvantis.html"
+                                                            << "";
+        QTest::newRow("installed, default data and config homes") << "/usr/lib/corvantis/corvantis" << false << ""
+                                                                  << ""
+                                                                  << "/home/u"
+                                                                  << "/home/u/.local/share/corvantis/"
+                                                                  << "/home/u/.config/corvantis/corvantis"
+                                                                  << "/usr/share/corvantis/corvantis.html"
+                                                                  << "/home/u/.local/share/corvantis/";
         QTest::newRow("installed under /usr/local, XDG_DATA_HOME and XDG_CONFIG_HOME set")
-            << "/usr/local/lib/corvantis/corvantis" << false << "/srv/d/" << "/srv/c" << "/home/u" << "/srv/d/corvantis/"
-            << "/srv/c/corvantis/corvantis" << "/usr/local/share/corvantis/corvantis.html" << "/srv/d/corvantis/";
-        QTest::newRow("relative XDG homes are ignored")
-            << "/opt/x/lib/corvantis/corvantis" << false << "rel/data" << "rel/conf" << "/home/v"
-            << "/home/v/.local/share/corvantis/"
-            << "/home/v/.config/corvantis/corvantis" << "/opt/x/share/corvantis/corvantis.html"
-            << "/home/v/.local/share/corvantis/";
-        QTest::newRow("home with a trailing slash")
-            << "/usr/lib/corvantis/corvantis" << false << "" << "" << "/home/w/" << "/home/w/.local/share/corvantis/"
-            << "/home/w/.config/corvantis/corvantis" << "/usr/share/corvantis/corvantis.html"
-            << "/home/w/.local/share/corvantis/";
-        QTest::newRow("config and data homes the same folder")
-            << "/usr/lib/corvantis/corvantis" << false << "/home/u/x" << "/home/u/x/" << "/home/u"
-            << "/home/u/x/corvantis/"
-            << "/home/u/x/corvantis/corvantis" << "/usr/share/corvantis/corvantis.html" << "";
+            << "/usr/local/lib/corvantis/corvantis" << false << "/srv/d/"
+            << "/srv/c"
+            << "/home/u"
+            << "/srv/d/corvantis/"
+            << "/srv/c/corvantis/corvantis"
+            << "/usr/local/share/corvantis/corvantis.html"
+            << "/srv/d/corvantis/";
+        QTest::newRow("relative XDG homes are ignored") << "/opt/x/lib/corvantis/corvantis" << false << "rel/data"
+                                                        << "rel/conf"
+                                                        << "/home/v"
+                                                        << "/home/v/.local/share/corvantis/"
+                                                        << "/home/v/.config/corvantis/corvantis"
+                                                        << "/opt/x/share/corvantis/corvantis.html"
+                                                        << "/home/v/.local/share/corvantis/";
+        QTest::newRow("home with a trailing slash") << "/usr/lib/corvantis/corvantis" << false << ""
+                                                    << ""
+                                                    << "/home/w/"
+                                                    << "/home/w/.local/share/corvantis/"
+                                                    << "/home/w/.config/corvantis/corvantis"
+                                                    << "/usr/share/corvantis/corvantis.html"
+                                                    << "/home/w/.local/share/corvantis/";
+        QTest::newRow("config and data homes the same folder") << "/usr/lib/corvantis/corvantis" << false << "/home/u/x"
+                                                               << "/home/u/x/"
+                                                               << "/home/u"
+                                                               << "/home/u/x/corvantis/"
+                                                               << "/home/u/x/corvantis/corvantis"
+                                                               << "/usr/share/corvantis/corvantis.html"
+                                                               << "";
     }
 
     void installedProgramKeepsItsDataPerUser()
@@ -172,7 +201,8 @@ private slots:
         QProcessEnvironment environment;
         environment.insert(QStringLiteral("HOME"), home.path());
         if (situation == QLatin1String("other file system")) {
-            struct stat homeFs {}, otherFs {};
+            struct stat homeFs {
+            }, otherFs{};
             if (!elsewhere.isValid() || ::stat(QFile::encodeName(home.path()).constData(), &homeFs) != 0
                 || ::stat(QFile::encodeName(elsewhere.path()).constData(), &otherFs) != 0
                 || homeFs.st_dev == otherFs.st_dev)
@@ -216,7 +246,8 @@ private slots:
         QCOMPARE(contentOf(old), oldAfter);
         QCOMPARE(QFileInfo(target).isFile() ? contentOf(target) : QByteArray("-"), targetAfter);
         // No half-written copy is left beside the target.
-        const QStringList beside = QDir(settingsFolderOf(locations)).entryList(QDir::AllEntries | QDir::Hidden | QDir::NoDotAndDotDot);
+        const QStringList beside =
+            QDir(settingsFolderOf(locations)).entryList(QDir::AllEntries | QDir::Hidden | QDir::NoDotAndDotDot);
         QVERIFY2(beside.size() <= 1, qPrintable(beside.join(QLatin1Char(' '))));
     }
 
@@ -233,8 +264,9 @@ private slots:
         for (const QString& folder : {home.path() + QStringLiteral("/.config"), settingsFolderOf(locations)}) {
             const QFileInfo made(folder);
             QVERIFY2(made.isDir(), qPrintable(folder));
-            QCOMPARE((made.permissions() & (QFile::ReadOther | QFile::WriteOther | QFile::ExeOther | QFile::ReadGroup
-                                            | QFile::WriteGroup | QFile::ExeGroup))
+            QCOMPARE((made.permissions()
+                      & (QFile::ReadOther | QFile::WriteOther | QFile::ExeOther | QFile::ReadGroup | QFile::WriteGroup
+                         | QFile::ExeGroup))
                          .toInt(),
                      0);
         }
@@ -275,7 +307,8 @@ private slots:
 
     void scratchRecordingKeepsItsNameInTheRuntimeFolder()
     {
-        QCOMPARE(scratchRecordingIn(QStringLiteral("/run/user/1000/")), QStringLiteral("/run/user/1000/CorvantisTemp.wav"));
+        QCOMPARE(scratchRecordingIn(QStringLiteral("/run/user/1000/")),
+                 QStringLiteral("/run/user/1000/CorvantisTemp.wav"));
         QCOMPARE(scratchRecordingIn(QStringLiteral("/tmp")), QStringLiteral("/tmp/CorvantisTemp.wav"));
     }
 };

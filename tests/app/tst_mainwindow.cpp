@@ -17,12 +17,12 @@
 #include <QMenu>
 #include <QMessageBox>
 #include <QProcess>
-#include <QTemporaryDir>
 #include <QPushButton>
+#include <QTemporaryDir>
 #include <QTest>
 #include <QTimer>
-#include <QUrl>
 #include <QToolButton>
+#include <QUrl>
 
 using namespace corvantis;
 using corvantis::test::TestWindow;
@@ -57,10 +57,12 @@ QString describe(const QMenu* menu)
         QString line = action->objectName();
         if (!action->isSeparator())
             line += QLatin1Char('|') + action->text()
-                    + (!action->isVisible() ? QStringLiteral("|hidden")
-                                            : action->isEnabled() ? QString() : QStringLiteral("|disabled"))
-                    + (action->isCheckable() ? (action->isChecked() ? QStringLiteral("|ticked") : QStringLiteral("|unticked"))
-                                             : QString());
+                    + (!action->isVisible()  ? QStringLiteral("|hidden")
+                       : action->isEnabled() ? QString()
+                                             : QStringLiteral("|disabled"))
+                    + (action->isCheckable()
+                           ? (action->isChecked() ? QStringLiteral("|ticked") : QStringLiteral("|unticked"))
+                           : QString());
         lines << line;
         if (action->menu())
             for (const QString& inner : describe(action->menu()).split(QLatin1Char('\n')))
@@ -80,8 +82,7 @@ private:
     // directory; the test's own, not the folder it was started from.
     QTemporaryDir workingFolder;
 
-    template <typename T = QWidget>
-    T* control(const char* name)
+    template <typename T = QWidget> T* control(const char* name)
     {
         return w->window().findChild<T*>(QString::fromLatin1(name));
     }
@@ -153,7 +154,8 @@ private slots:
         w->window().resize(10, 10);
         QTest::qWait(100);
         const QSize outer = w->window().frameGeometry().size();
-        QVERIFY2(outer.width() >= 150 && outer.height() >= 90, qPrintable(QStringLiteral("%1x%2").arg(outer.width()).arg(outer.height())));
+        QVERIFY2(outer.width() >= 150 && outer.height() >= 90,
+                 qPrintable(QStringLiteral("%1x%2").arg(outer.width()).arg(outer.height())));
         const QRect record = geometryIn("BtRecord", "pnMain2");
         QCOMPARE(record.x(), 5);
         QCOMPARE(record.width(), control("pnMain2")->width() * 3 / 4);
@@ -167,17 +169,22 @@ private slots:
         QTest::addColumn<KeyEffect>("effect");
         const auto ctrl = [](Qt::Key key) { return QKeyCombination(Qt::ControlModifier, key); };
         QTest::newRow("Enter records") << QKeyCombination(Qt::Key_Return) << false << KeyEffect::Records;
-        QTest::newRow("keypad Enter records") << QKeyCombination(Qt::KeypadModifier, Qt::Key_Enter) << false << KeyEffect::Records;
+        QTest::newRow("keypad Enter records")
+            << QKeyCombination(Qt::KeypadModifier, Qt::Key_Enter) << false << KeyEffect::Records;
         QTest::newRow("Space does nothing") << QKeyCombination(Qt::Key_Space) << false << KeyEffect::StaysBlack;
         QTest::newRow("Ctrl+Enter, pause disabled") << ctrl(Qt::Key_Return) << false << KeyEffect::StaysBlack;
         QTest::newRow("End stops") << QKeyCombination(Qt::Key_End) << false << KeyEffect::StaysBlack;
-        QTest::newRow("Ctrl+S before a recording is taken by its entry") << ctrl(Qt::Key_S) << false << KeyEffect::StaysBlack;
-        QTest::newRow("Alt+S before a recording reaches the control") << QKeyCombination(Qt::AltModifier, Qt::Key_S) << true << KeyEffect::StaysBlack;
+        QTest::newRow("Ctrl+S before a recording is taken by its entry")
+            << ctrl(Qt::Key_S) << false << KeyEffect::StaysBlack;
+        QTest::newRow("Alt+S before a recording reaches the control")
+            << QKeyCombination(Qt::AltModifier, Qt::Key_S) << true << KeyEffect::StaysBlack;
         QTest::newRow("Ctrl+M starts the mixer although hidden") << ctrl(Qt::Key_M) << false << KeyEffect::StartsMixer;
-        QTest::newRow("PageDown runs the reader command") << QKeyCombination(Qt::Key_PageDown) << false << KeyEffect::RunsReader;
+        QTest::newRow("PageDown runs the reader command")
+            << QKeyCombination(Qt::Key_PageDown) << false << KeyEffect::RunsReader;
         QTest::newRow("Ctrl+V runs the reader command") << ctrl(Qt::Key_V) << false << KeyEffect::RunsReader;
         QTest::newRow("F1 without a help file") << QKeyCombination(Qt::Key_F1) << false << KeyEffect::HelpMissing;
-        QTest::newRow("an unbound key reaches the control") << QKeyCombination(Qt::Key_A) << true << KeyEffect::StaysBlack;
+        QTest::newRow("an unbound key reaches the control")
+            << QKeyCombination(Qt::Key_A) << true << KeyEffect::StaysBlack;
         QTest::newRow("Esc ends the program") << QKeyCombination(Qt::Key_Escape) << false << KeyEffect::Closes;
     }
 
@@ -228,28 +235,28 @@ private slots:
 
     void windowMenu()
     {
-        const QString expected = QStringLiteral(
-            "Mirandel2|Mirandel or Pastovane next sentence\tPgDn\n"
-            "N5\n"
-            "Record2|Record\n"
-            "Say2|Say|disabled\n"
-            "Pause2|Pause\tCtrl+Enter|disabled\n"
-            "N1\n"
-            "Stop2|Stop\tEnd\n"
-            "Save2|Save...\tCtrl+S|disabled\n"
-            "N4\n"
-            "More2|More\n"
-            "  Middlebuttoninanyprogram1|Middle button in any program|hidden|unticked\n"
-            "  Rightbuttoninanyprogram1|Right button in any program|hidden|unticked\n"
-            "  Pauseplayerswhileirepeat1|Pause players while I repeat|ticked\n"
-            "  Microphone2|Microphone\tCtrl+M|hidden\n"
-            "  N6\n"
-            "  About2|About\n"
-            "  Help2|Help\tF1\n"
-            "  N7\n"
-            "  ranslateinterface1|Translate interface...\n"
-            "N2\n"
-            "Exit2|Exit\tEsc");
+        const QString expected =
+            QStringLiteral("Mirandel2|Mirandel or Pastovane next sentence\tPgDn\n"
+                           "N5\n"
+                           "Record2|Record\n"
+                           "Say2|Say|disabled\n"
+                           "Pause2|Pause\tCtrl+Enter|disabled\n"
+                           "N1\n"
+                           "Stop2|Stop\tEnd\n"
+                           "Save2|Save...\tCtrl+S|disabled\n"
+                           "N4\n"
+                           "More2|More\n"
+                           "  Middlebuttoninanyprogram1|Middle button in any program|hidden|unticked\n"
+                           "  Rightbuttoninanyprogram1|Right button in any program|hidden|unticked\n"
+                           "  Pauseplayerswhileirepeat1|Pause players while I repeat|ticked\n"
+                           "  Microphone2|Microphone\tCtrl+M|hidden\n"
+                           "  N6\n"
+                           "  About2|About\n"
+                           "  Help2|Help\tF1\n"
+                           "  N7\n"
+                           "  ranslateinterface1|Translate interface...\n"
+                           "N2\n"
+                           "Exit2|Exit\tEsc");
         const QString menu = describe(w->program().menus().windowMenu());
         if (menu != expected)
             qWarning().noquote() << menu;
@@ -351,8 +358,8 @@ private slots:
             format = box->textFormat();
             box->accept();
         });
-        dialogs.showMessage(QStringLiteral("Corvantis 11.2.0"),
-                            QLatin1Char('"') + named.program().locations().helpFile + QStringLiteral("\" is not found!"));
+        dialogs.showMessage(QStringLiteral("Corvantis 11.2.0"), QLatin1Char('"') + named.program().locations().helpFile
+                                                                    + QStringLiteral("\" is not found!"));
         QCOMPARE(format, Qt::PlainText);
         QVERIFY2(shownText.contains(QLatin1String("rec<b>bold<i>_Files/")), qPrintable(shownText));
     }

@@ -35,7 +35,8 @@ private slots:
         QTest::keyClick(&w->window(), Qt::Key_Return);
         QTRY_COMPARE_WITH_TIMEOUT(w->reporter.errors.size(), 1, 5000);
         qInfo().noquote() << "shown:" << w->reporter.errors.front();
-        const QString ours = QStringLiteral("No sound input could be opened: is a sound server (PipeWire or PulseAudio) running?");
+        const QString ours =
+            QStringLiteral("No sound input could be opened: is a sound server (PipeWire or PulseAudio) running?");
         QVERIFY2(w->reporter.errors.front().startsWith(ours) && w->reporter.errors.front().size() > ours.size() + 3,
                  "the error box needs our words and the library's reason");
         // Idle, not red: nothing records and there is no take.

@@ -16,7 +16,6 @@
 
 #include <memory>
 
-
 using namespace corvantis::test;
 
 class StartupTest : public QObject {
@@ -38,12 +37,12 @@ private slots:
 
         // Another program takes the focus.
         const std::unique_ptr<xcb_connection_t, decltype(&xcb_disconnect)> connection(xcb_connect(nullptr, nullptr),
-                                                                                    &xcb_disconnect);
+                                                                                      &xcb_disconnect);
         xcb_connection_t* otherProgram = connection.get();
         corvantis::X11WindowServices otherServices(otherProgram, 0);
         const xcb_window_t otherWindow = xcb_generate_id(otherProgram);
-        xcb_create_window(otherProgram, XCB_COPY_FROM_PARENT, otherWindow, x.root(), 300, 300,
-                          200, 100, 0, XCB_WINDOW_CLASS_INPUT_OUTPUT, XCB_COPY_FROM_PARENT, 0, nullptr);
+        xcb_create_window(otherProgram, XCB_COPY_FROM_PARENT, otherWindow, x.root(), 300, 300, 200, 100, 0,
+                          XCB_WINDOW_CLASS_INPUT_OUTPUT, XCB_COPY_FROM_PARENT, 0, nullptr);
         otherServices.setWindowClass(otherWindow, "other", "OtherProgram");
         xcb_map_window(otherProgram, otherWindow);
         xcb_flush(otherProgram);
@@ -83,8 +82,9 @@ private slots:
         QTRY_COMPARE(shown(), (std::array<int, 3>{0, 0, 0}));
 
         QProcess tool;
-        tool.start(QStringLiteral(CORVANTIS_BIN_DIR "/corvantis-message"),
-                   {QStringLiteral("TFormCorvantis"), QStringLiteral("1024"), QStringLiteral("0"), QStringLiteral("0")});
+        tool.start(
+            QStringLiteral(CORVANTIS_BIN_DIR "/corvantis-message"),
+            {QStringLiteral("TFormCorvantis"), QStringLiteral("1024"), QStringLiteral("0"), QStringLiteral("0")});
         QVERIFY(tool.waitForFinished(10000));
         QCOMPARE(tool.exitCode(), 0);
         QTRY_COMPARE_WITH_TIMEOUT(shown(), (std::array<int, 3>{255, 0, 0}), 5000);

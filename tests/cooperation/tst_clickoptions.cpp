@@ -224,38 +224,33 @@ void ClickOptionsTest::startsAtEachTrigger_data()
 
     const QStringList none;
     QTest::newRow("tick right, middle on: the right program only")
-        << true << false << Trigger::TickRight << QStringList{"R"} << 1 << MarkerAfter::Untouched
-        << MarkerAfter::Shown;
+        << true << false << Trigger::TickRight << QStringList{"R"} << 1 << MarkerAfter::Untouched << MarkerAfter::Shown;
     QTest::newRow("tick middle, right on: middle then right")
         << false << true << Trigger::TickMiddle << QStringList{"M", "R"} << 1 << MarkerAfter::Shown
         << MarkerAfter::Untouched;
     QTest::newRow("untick middle: nothing started, marker hidden")
-        << true << false << Trigger::TickMiddle << none << 1 << MarkerAfter::Hidden
-        << MarkerAfter::Untouched;
+        << true << false << Trigger::TickMiddle << none << 1 << MarkerAfter::Hidden << MarkerAfter::Untouched;
     QTest::newRow("untick right, middle on: nothing started")
-        << true << true << Trigger::TickRight << none << 1 << MarkerAfter::Untouched
-        << MarkerAfter::Hidden;
-    QTest::newRow("shown, both on") << true << true << Trigger::Shown << QStringList{"M", "R"} << 1 << MarkerAfter::Shown
-                                    << MarkerAfter::Untouched;
-    QTest::newRow("restored, right on") << false << true << Trigger::Restored << QStringList{"R"} << 1 << MarkerAfter::Hidden
-                                        << MarkerAfter::Untouched;
+        << true << true << Trigger::TickRight << none << 1 << MarkerAfter::Untouched << MarkerAfter::Hidden;
+    QTest::newRow("shown, both on") << true << true << Trigger::Shown << QStringList{"M", "R"} << 1
+                                    << MarkerAfter::Shown << MarkerAfter::Untouched;
+    QTest::newRow("restored, right on") << false << true << Trigger::Restored << QStringList{"R"} << 1
+                                        << MarkerAfter::Hidden << MarkerAfter::Untouched;
     QTest::newRow("window activated, both on: each once")
         << true << true << Trigger::WindowActivated << QStringList{"M", "R"} << 1 << MarkerAfter::Shown
         << MarkerAfter::Shown;
-    QTest::newRow("window activated, right on")
-        << false << true << Trigger::WindowActivated << QStringList{"R"} << 1 << MarkerAfter::Hidden
-        << MarkerAfter::Shown;
+    QTest::newRow("window activated, right on") << false << true << Trigger::WindowActivated << QStringList{"R"} << 1
+                                                << MarkerAfter::Hidden << MarkerAfter::Shown;
     QTest::newRow("application activated, both on")
         << true << true << Trigger::ApplicationActivated << QStringList{"M", "R"} << 1 << MarkerAfter::Shown
         << MarkerAfter::Shown;
     QTest::newRow("switch between programs, both on: one refresh")
         << true << true << Trigger::SwitchBetweenPrograms << QStringList{"M", "R"} << 1 << MarkerAfter::Shown
         << MarkerAfter::Shown;
-    QTest::newRow("window activated, both off") << false << false << Trigger::WindowActivated << none << 1 << MarkerAfter::Hidden
-                                                << MarkerAfter::Hidden;
+    QTest::newRow("window activated, both off")
+        << false << false << Trigger::WindowActivated << none << 1 << MarkerAfter::Hidden << MarkerAfter::Hidden;
     QTest::newRow("start timer, both on") << true << true << Trigger::StartTimer << QStringList{"M", "R"} << 1
-                                          << MarkerAfter::Shown
-                                          << MarkerAfter::Shown;
+                                          << MarkerAfter::Shown << MarkerAfter::Shown;
 }
 
 void ClickOptionsTest::startsAtEachTrigger()
@@ -338,8 +333,7 @@ void ClickOptionsTest::startTimerTicksOnce()
 
     // Application state: a change to active refreshes, and so does the
     // change away from it; a repeated state does not.
-    for (const Qt::ApplicationState state :
-         {Qt::ApplicationActive, Qt::ApplicationActive, Qt::ApplicationInactive}) {
+    for (const Qt::ApplicationState state : {Qt::ApplicationActive, Qt::ApplicationActive, Qt::ApplicationInactive}) {
         options.applicationStateChanged(state);
         QCoreApplication::sendPostedEvents(&options);
     }

@@ -43,7 +43,6 @@ QList<QUrl> localFiles(const QStringList& paths)
     return urls;
 }
 
-
 } // namespace
 
 class ReadersPlayerTest : public QObject {

@@ -363,7 +363,6 @@ void RecorderCooperationTest::droppedFileStartsThePlayer()
     closeRecorder(x, recorder);
 }
 
-
 void RecorderCooperationTest::eachSwitchStartsEachHelperOnce()
 {
     // Both options ticked in one run and restored by the window settings in

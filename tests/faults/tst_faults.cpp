@@ -187,8 +187,8 @@ class Microphone {
 public:
     Microphone()
     {
-        for (const QString& line : pactl({QStringLiteral("list"), QStringLiteral("short"), QStringLiteral("modules")})
-                                       .split(u'\n')) {
+        for (const QString& line :
+             pactl({QStringLiteral("list"), QStringLiteral("short"), QStringLiteral("modules")}).split(u'\n')) {
             const QStringList fields = line.split(u'\t');
             if (fields.size() >= 3 && fields[1] == QStringLiteral("module-remap-source")
                 && fields[2].contains(QStringLiteral("source_name=mic"))) {
@@ -228,12 +228,11 @@ private:
     bool removed_ = false;
 };
 
-
 // One call that strace logged (-f -y): its name and the file it was about,
 // in the order the calls finished.
 struct LoggedCall {
     QString name;
-    QString file; // the descriptor's file, or a rename's source
+    QString file;   // the descriptor's file, or a rename's source
     QString target; // a rename's target
 };
 
@@ -512,9 +511,9 @@ private slots:
 
             // The learner is told, and the say that follows ends: no hang.
             QTRY_VERIFY_WITH_TIMEOUT(!recorder.reporter.errors.isEmpty(), 10000);
-            QVERIFY2(recorder.reporter.errors.first().startsWith(
-                         QStringLiteral("The sound input was lost while recording")),
-                     qPrintable(recorder.reporter.errors.first()));
+            QVERIFY2(
+                recorder.reporter.errors.first().startsWith(QStringLiteral("The sound input was lost while recording")),
+                qPrintable(recorder.reporter.errors.first()));
             program.toggleRecordSay();
             QTRY_VERIFY_WITH_TIMEOUT(activityIs(recorder, Activity::Idle), 10000);
 
@@ -617,9 +616,11 @@ private slots:
         QTest::newRow("settings oversized") << true << record + QByteArray(4 << 20, '\xAB');
         QTest::newRow("settings random") << true << noise(1036, 1);
         const int most = std::numeric_limits<std::int32_t>::max();
-        QTest::newRow("settings extreme bounds") << true << settingsRecord(StoredBounds{-most - 1, most, most, most}, '\xFF', '\xFF', tmpFolder);
+        QTest::newRow("settings extreme bounds")
+            << true << settingsRecord(StoredBounds{-most - 1, most, most, most}, '\xFF', '\xFF', tmpFolder);
 
-        const QByteArray shipped = contentOf(QStringLiteral(CORVANTIS_SOURCE_DIR "/src/translation/shipped/German.txt"));
+        const QByteArray shipped =
+            contentOf(QStringLiteral(CORVANTIS_SOURCE_DIR "/src/translation/shipped/German.txt"));
         QVERIFY(shipped.size() > 100);
         // Cut inside a UTF-16 code unit.
         QTest::newRow("translation truncated") << false << shipped.first(shipped.size() / 2 | 1);
@@ -645,8 +646,8 @@ private slots:
 
         QProcess recorder;
         installation.start(recorder);
-        QTRY_VERIFY_WITH_TIMEOUT(recorderWindow() != xcb_window_t{XCB_WINDOW_NONE} || recorder.state() == QProcess::NotRunning,
-                                 30000);
+        QTRY_VERIFY_WITH_TIMEOUT(
+            recorderWindow() != xcb_window_t{XCB_WINDOW_NONE} || recorder.state() == QProcess::NotRunning, 30000);
         QCOMPARE(recorder.state(), QProcess::Running);
         const xcb_window_t window = recorderWindow();
 
@@ -698,8 +699,8 @@ private slots:
         for (int start = 0; start < 2; ++start) {
             QProcess recorder;
             installation.start(recorder);
-            QTRY_VERIFY_WITH_TIMEOUT(recorderWindow() != xcb_window_t{XCB_WINDOW_NONE} || recorder.state() == QProcess::NotRunning,
-                                     30000);
+            QTRY_VERIFY_WITH_TIMEOUT(
+                recorderWindow() != xcb_window_t{XCB_WINDOW_NONE} || recorder.state() == QProcess::NotRunning, 30000);
             QCOMPARE(recorder.state(), QProcess::Running);
             const xcb_window_t window = recorderWindow();
             QFile::remove(installation.scratch());
@@ -839,12 +840,12 @@ private slots:
         OnFocusIn clickArea(say, [&] {
             if (std::exchange(clicked, true))
                 return;
-            QCoreApplication::postEvent(area, new QMouseEvent(QEvent::MouseButtonPress, inArea,
-                                                              area->mapToGlobal(inArea), Qt::LeftButton,
-                                                              Qt::LeftButton, Qt::NoModifier));
-            QCoreApplication::postEvent(area, new QMouseEvent(QEvent::MouseButtonRelease, inArea,
-                                                              area->mapToGlobal(inArea), Qt::LeftButton,
-                                                              Qt::NoButton, Qt::NoModifier));
+            QCoreApplication::postEvent(area,
+                                        new QMouseEvent(QEvent::MouseButtonPress, inArea, area->mapToGlobal(inArea),
+                                                        Qt::LeftButton, Qt::LeftButton, Qt::NoModifier));
+            QCoreApplication::postEvent(area,
+                                        new QMouseEvent(QEvent::MouseButtonRelease, inArea, area->mapToGlobal(inArea),
+                                                        Qt::LeftButton, Qt::NoButton, Qt::NoModifier));
         });
         QWidget* record = recorder.window().findChild<QWidget*>(QStringLiteral("BtRecord"));
         QVERIFY(record);
@@ -859,8 +860,8 @@ private slots:
         const int asked = device.captureStreamsOpened() - streamsBefore;
         QTRY_VERIFY_WITH_TIMEOUT(eventsSeen("Event 'new' on source-output") - newBefore >= asked, 20000);
         QProcess list;
-        list.start(QStringLiteral("pactl"), {QStringLiteral("list"), QStringLiteral("short"),
-                                             QStringLiteral("source-outputs")});
+        list.start(QStringLiteral("pactl"),
+                   {QStringLiteral("list"), QStringLiteral("short"), QStringLiteral("source-outputs")});
         QVERIFY(list.waitForFinished(20000));
         // Streams of clients (the remapped microphone's own stream aside).
         QStringList clientStreams;
@@ -971,8 +972,8 @@ private slots:
                                       QStringLiteral("-e"),
                                       QStringLiteral("trace=write,writev,pwrite64,pwritev,fsync,fdatasync,rename,"
                                                      "renameat,renameat2")});
-        QTRY_VERIFY_WITH_TIMEOUT(recorderWindow() != xcb_window_t{XCB_WINDOW_NONE} || recorder.state() == QProcess::NotRunning,
-                                 60000);
+        QTRY_VERIFY_WITH_TIMEOUT(
+            recorderWindow() != xcb_window_t{XCB_WINDOW_NONE} || recorder.state() == QProcess::NotRunning, 60000);
         QCOMPARE(recorder.state(), QProcess::Running);
         const xcb_window_t window = recorderWindow();
 
@@ -989,7 +990,8 @@ private slots:
         pressKey("End");
         const auto replaced = [&] {
             struct stat now {};
-            return ::stat(QFile::encodeName(installation.scratch()).constData(), &now) == 0 && now.st_ino != before.st_ino;
+            return ::stat(QFile::encodeName(installation.scratch()).constData(), &now) == 0
+                   && now.st_ino != before.st_ino;
         };
         QTRY_VERIFY_WITH_TIMEOUT(replaced(), 20000);
         // Closing saves the settings.

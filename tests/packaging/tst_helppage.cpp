@@ -38,8 +38,7 @@ QByteArray readBytes(const QString& path)
 QString visibleText(const QString& html)
 {
     QString text = html;
-    text.remove(QRegularExpression(QStringLiteral("<style.*</style>"),
-                                   QRegularExpression::DotMatchesEverythingOption));
+    text.remove(QRegularExpression(QStringLiteral("<style.*</style>"), QRegularExpression::DotMatchesEverythingOption));
     text.replace(QRegularExpression(QStringLiteral("<[^>]*>")), QStringLiteral(" "));
     text.replace(QStringLiteral("&quot;"), QStringLiteral("\""));
     text.replace(QStringLiteral("&lt;"), QStringLiteral("<"));
@@ -108,11 +107,27 @@ private slots:
     void explainsTheMainTopics_data()
     {
         QTest::addColumn<QString>("text");
-        for (const char* text :
-             {"Ctrl+S", "Alt+S", "Ctrl+Alt+T", "PageDown", "001.wav", "Right press on \"S\"",
-              "Middle button in any program", "Right button in any program", "MiddleClickForCorvantis",
-              "RightClickForCorvantis", "Translate interface...", "corvantis-message TFormCorvantis 1024", "GNOME",
-              "KDE Plasma", "Xfce", "pavucontrol", "PipeWire", "PulseAudio", "Wayland", "vlc", "mpv"})
+        for (const char* text : {"Ctrl+S",
+                                 "Alt+S",
+                                 "Ctrl+Alt+T",
+                                 "PageDown",
+                                 "001.wav",
+                                 "Right press on \"S\"",
+                                 "Middle button in any program",
+                                 "Right button in any program",
+                                 "MiddleClickForCorvantis",
+                                 "RightClickForCorvantis",
+                                 "Translate interface...",
+                                 "corvantis-message TFormCorvantis 1024",
+                                 "GNOME",
+                                 "KDE Plasma",
+                                 "Xfce",
+                                 "pavucontrol",
+                                 "PipeWire",
+                                 "PulseAudio",
+                                 "Wayland",
+                                 "vlc",
+                                 "mpv"})
             QTest::newRow(text) << QString::fromUtf8(text);
     }
 

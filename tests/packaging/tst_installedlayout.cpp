@@ -36,8 +36,8 @@ enum class InstalledTree { CmakeInstall, DebianPackage };
 
 const QString kAppId = QStringLiteral("org.corvantis.corvantis");
 // The languages the program ships translations for, as locale names.
-const QStringList kMenuLanguages{QStringLiteral("de"), QStringLiteral("es"), QStringLiteral("fr"),
-                                 QStringLiteral("ru"), QStringLiteral("uk")};
+const QStringList kMenuLanguages{QStringLiteral("de"), QStringLiteral("es"), QStringLiteral("fr"), QStringLiteral("ru"),
+                                 QStringLiteral("uk")};
 // The hicolor theme's usual sizes.
 constexpr int kIconSizes[] = {16, 22, 24, 32, 48, 64, 128, 256};
 constexpr uid_t kNobody = 65534;
@@ -151,9 +151,10 @@ private slots:
         QVERIFY2(install.finished && install.exitCode == 0, qPrintable(install.output));
 
         const QString out = packageWork.path() + QStringLiteral("/out");
-        const ToolResult cpack = runTool(QStringLiteral(CORVANTIS_CPACK),
-                                         {QStringLiteral("--config"), QStringLiteral(CORVANTIS_BUILD_DIR "/CPackConfig.cmake"),
-                                          QStringLiteral("-B"), out});
+        const ToolResult cpack =
+            runTool(QStringLiteral(CORVANTIS_CPACK),
+                    {QStringLiteral("--config"), QStringLiteral(CORVANTIS_BUILD_DIR "/CPackConfig.cmake"),
+                     QStringLiteral("-B"), out});
         QVERIFY2(cpack.finished && cpack.exitCode == 0, qPrintable(cpack.output));
         const QStringList debs = QDir(out).entryList({QStringLiteral("*.deb")}, QDir::Files);
         QCOMPARE(debs, QStringList{QStringLiteral("corvantis_" CORVANTIS_VERSION "_amd64.deb")});
@@ -195,8 +196,8 @@ private slots:
         QVERIFY(contentOf(base + QStringLiteral("share/icons/hicolor/scalable/apps/") + kAppId + QStringLiteral(".svg"))
                     .contains("<svg"));
         for (int size : kIconSizes) {
-            const QString icon = base + QStringLiteral("share/icons/hicolor/%1x%1/apps/").arg(size) + kAppId
-                                 + QStringLiteral(".png");
+            const QString icon =
+                base + QStringLiteral("share/icons/hicolor/%1x%1/apps/").arg(size) + kAppId + QStringLiteral(".png");
             QCOMPARE(pngSize(icon), QSize(size, size));
         }
         QCOMPARE(QDir(base + QStringLiteral("share/icons/hicolor")).entryList(QDir::Dirs | QDir::NoDotAndDotDot).size(),
@@ -205,16 +206,17 @@ private slots:
         // The licence in Debian's machine-readable form, pointing at the
         // full text that Debian ships and that the sources carry.
         const QString copyright = QString::fromUtf8(contentOf(base + QStringLiteral("share/doc/corvantis/copyright")));
-        QVERIFY2(copyright.startsWith(QStringLiteral(
-                     "Format: https://www.debian.org/doc/packaging-manuals/copyright-format/1.0/\n")),
+        QVERIFY2(copyright.startsWith(
+                     QStringLiteral("Format: https://www.debian.org/doc/packaging-manuals/copyright-format/1.0/\n")),
                  qPrintable(copyright.left(200)));
-        QVERIFY(copyright.contains(QStringLiteral("\nFiles: *\nCopyright: 2026 The Corvantis developers\nLicense: GPL-3+\n")));
+        QVERIFY(copyright.contains(
+            QStringLiteral("\nFiles: *\nCopyright: 2026 The Corvantis developers\nLicense: GPL-3+\n")));
         QVERIFY(copyright.contains(QStringLiteral("/usr/share/common-licenses/GPL-3")));
         QCOMPARE(contentOf(QStringLiteral(CORVANTIS_SOURCE_DIR "/LICENSE")),
                  contentOf(QStringLiteral("/usr/share/common-licenses/GPL-3")));
         // The change log, compressed, its latest entry this version.
-        const ToolResult changelog =
-            runTool(QStringLiteral("gzip"), {QStringLiteral("-dc"), base + QStringLiteral("share/doc/corvantis/changelog.gz")});
+        const ToolResult changelog = runTool(
+            QStringLiteral("gzip"), {QStringLiteral("-dc"), base + QStringLiteral("share/doc/corvantis/changelog.gz")});
         QVERIFY2(changelog.finished && changelog.exitCode == 0, qPrintable(changelog.output));
         QVERIFY2(changelog.output.startsWith(QStringLiteral("corvantis (" CORVANTIS_VERSION ") ")),
                  qPrintable(changelog.output.left(80)));
@@ -245,7 +247,8 @@ private slots:
             return length > 0 ? QByteArray(buffer, int(length)) : QByteArray();
         }();
         QCOMPARE(target, QByteArray("../lib/corvantis/corvantis"));
-        QCOMPARE(link.canonicalFilePath(), QFileInfo(base + QStringLiteral("lib/corvantis/corvantis")).canonicalFilePath());
+        QCOMPARE(link.canonicalFilePath(),
+                 QFileInfo(base + QStringLiteral("lib/corvantis/corvantis")).canonicalFilePath());
     }
 
     void menuEntryIsValidAndRunsWhatIsInstalled_data() { addTrees(); }
@@ -267,7 +270,8 @@ private slots:
                  QStringLiteral("TFormCorvantis"));
         const QString icon = desktopEntryValue(entry, QStringLiteral("Desktop Entry"), QStringLiteral("Icon"));
         QCOMPARE(icon, kAppId);
-        QVERIFY(QFileInfo(base + QStringLiteral("share/icons/hicolor/scalable/apps/") + icon + QStringLiteral(".svg")).isFile());
+        QVERIFY(QFileInfo(base + QStringLiteral("share/icons/hicolor/scalable/apps/") + icon + QStringLiteral(".svg"))
+                    .isFile());
 
         // The menu speaks every shipped language.
         for (const QString& language : kMenuLanguages) {
@@ -283,14 +287,15 @@ private slots:
                      qPrintable(language));
         }
         const QStringList shippedTranslations = QDir(QStringLiteral(CORVANTIS_SOURCE_DIR "/src/translation/shipped"))
-                                              .entryList({QStringLiteral("*.txt")}, QDir::Files);
+                                                    .entryList({QStringLiteral("*.txt")}, QDir::Files);
         QCOMPARE(shippedTranslations.size(), kMenuLanguages.size());
 
         const QString action = desktopEntryValue(entry, QStringLiteral("Desktop Entry"), QStringLiteral("Actions"));
         QCOMPARE(action, QStringLiteral("RecordSay;"));
         QCOMPARE(desktopEntryValue(entry, QStringLiteral("Desktop Action RecordSay"), QStringLiteral("Name")),
                  QStringLiteral("Record / Say"));
-        const QString command = desktopEntryValue(entry, QStringLiteral("Desktop Action RecordSay"), QStringLiteral("Exec"));
+        const QString command =
+            desktopEntryValue(entry, QStringLiteral("Desktop Action RecordSay"), QStringLiteral("Exec"));
         QCOMPARE(command, QStringLiteral("corvantis-message --start corvantis TFormCorvantis 1024"));
         QVERIFY(QFileInfo(base + QStringLiteral("bin/") + command.section(QLatin1Char(' '), 0, 0)).isExecutable());
     }
@@ -303,12 +308,12 @@ private slots:
         const QString base = rootOf(tree) + prefix + QLatin1Char('/');
         const QString metainfo = base + QStringLiteral("share/metainfo/") + kAppId + QStringLiteral(".metainfo.xml");
         // Not a remark, not even a pedantic one.
-        const ToolResult validation = runTool(
-            QStringLiteral("appstreamcli"),
-            {QStringLiteral("validate"), QStringLiteral("--pedantic"), QStringLiteral("--no-net"), metainfo});
+        const ToolResult validation =
+            runTool(QStringLiteral("appstreamcli"),
+                    {QStringLiteral("validate"), QStringLiteral("--pedantic"), QStringLiteral("--no-net"), metainfo});
         QVERIFY2(validation.finished && validation.exitCode == 0
-                     && !validation.output.contains(QRegularExpression(QStringLiteral("^[EWIP]: "),
-                                                                       QRegularExpression::MultilineOption)),
+                     && !validation.output.contains(
+                         QRegularExpression(QStringLiteral("^[EWIP]: "), QRegularExpression::MultilineOption)),
                  qPrintable(validation.output));
         const QString text = QString::fromUtf8(contentOf(metainfo));
         QVERIFY(text.contains(QStringLiteral("<id>") + kAppId + QStringLiteral("</id>")));
@@ -327,8 +332,9 @@ private slots:
         QCOMPARE(categories.join(QLatin1Char(';')) + QLatin1Char(';'),
                  desktopEntryValue(entry, QStringLiteral("Desktop Entry"), QStringLiteral("Categories")));
         // Screenshots with captions, the releases, where to report a bug.
-        QCOMPARE(text.count(QStringLiteral("<screenshot")) - text.count(QStringLiteral("<screenshots>")),
-                 QDir(QStringLiteral(CORVANTIS_SOURCE_DIR "/docs/screenshots")).entryList({QStringLiteral("*.png")}).size());
+        QCOMPARE(
+            text.count(QStringLiteral("<screenshot")) - text.count(QStringLiteral("<screenshots>")),
+            QDir(QStringLiteral(CORVANTIS_SOURCE_DIR "/docs/screenshots")).entryList({QStringLiteral("*.png")}).size());
         QCOMPARE(text.count(QStringLiteral("<caption>")), text.count(QStringLiteral("<image ")));
         QVERIFY(text.contains(QStringLiteral("<url type=\"bugtracker\">https://")));
         QVERIFY(text.contains(QStringLiteral("<project_license>GPL-3.0-or-later</project_license>")));
@@ -337,10 +343,11 @@ private slots:
     // lintian, Debian's own check of a package, has no error and no warning.
     void packageIsLintianClean()
     {
-        const ToolResult lintian = runTool(QStringLiteral("lintian"), {QStringLiteral("--fail-on"),
-                                                                      QStringLiteral("error,warning"), packageFile});
+        const ToolResult lintian = runTool(QStringLiteral("lintian"),
+                                           {QStringLiteral("--fail-on"), QStringLiteral("error,warning"), packageFile});
         QVERIFY2(lintian.finished && lintian.exitCode == 0, qPrintable(lintian.output));
-        QVERIFY2(!lintian.output.contains(QRegularExpression(QStringLiteral("^[EW]: "), QRegularExpression::MultilineOption)),
+        QVERIFY2(!lintian.output.contains(
+                     QRegularExpression(QStringLiteral("^[EW]: "), QRegularExpression::MultilineOption)),
                  qPrintable(lintian.output));
     }
 
@@ -362,10 +369,10 @@ private slots:
 
     void packageNamesItsDependencies()
     {
-        const ToolResult fields = runTool(QStringLiteral("dpkg-deb"),
-                                          {QStringLiteral("-f"), packageFile, QStringLiteral("Package"),
-                                           QStringLiteral("Version"), QStringLiteral("Architecture"),
-                                           QStringLiteral("Depends")});
+        const ToolResult fields =
+            runTool(QStringLiteral("dpkg-deb"),
+                    {QStringLiteral("-f"), packageFile, QStringLiteral("Package"), QStringLiteral("Version"),
+                     QStringLiteral("Architecture"), QStringLiteral("Depends")});
         QVERIFY2(fields.finished && fields.exitCode == 0, qPrintable(fields.output));
         QVERIFY2(fields.output.contains(QStringLiteral("Package: corvantis\n")), qPrintable(fields.output));
         QVERIFY2(fields.output.contains(QStringLiteral("Version: " CORVANTIS_VERSION "\n")), qPrintable(fields.output));
@@ -373,7 +380,8 @@ private slots:
         // Found by dpkg-shlibdeps in the programs, and the one Qt loads at run time.
         for (const char* library : {"libqt6widgets6", "libqt6gui6", "libqt6core6", "libpulse0", "libsndfile1",
                                     "libxcb1", "libqt6svg6", "libc6"})
-            QVERIFY2(fields.output.contains(QRegularExpression(QStringLiteral("[ ,]%1[ ,(\\n]").arg(QLatin1String(library)))),
+            QVERIFY2(fields.output.contains(
+                         QRegularExpression(QStringLiteral("[ ,]%1[ ,(\\n]").arg(QLatin1String(library)))),
                      qPrintable(QLatin1String(library) + QLatin1Char('\n') + fields.output));
     }
 
@@ -387,8 +395,10 @@ private slots:
         QTest::addColumn<QString>("prefix");
         QTest::addColumn<bool>("setDataHome");
         // A fresh account has no ~/.local/share: the program makes it.
-        QTest::newRow("cmake --install, fresh home") << InstalledTree::CmakeInstall << QStringLiteral("/usr/local") << false;
-        QTest::newRow("Debian package, XDG_DATA_HOME") << InstalledTree::DebianPackage << QStringLiteral("/usr") << true;
+        QTest::newRow("cmake --install, fresh home")
+            << InstalledTree::CmakeInstall << QStringLiteral("/usr/local") << false;
+        QTest::newRow("Debian package, XDG_DATA_HOME")
+            << InstalledTree::DebianPackage << QStringLiteral("/usr") << true;
     }
     void installedProgramKeepsItsDataPerUser()
     {
@@ -411,7 +421,8 @@ private slots:
         // With a data home of its own: options.ini as an earlier install left
         // it with the translations, to be moved to the settings folder (the
         // settings record moves the same way). The fresh home has none.
-        const QString dataHome = setDataHome ? home.path() + QStringLiteral("/data") : home.path() + QStringLiteral("/.local/share");
+        const QString dataHome =
+            setDataHome ? home.path() + QStringLiteral("/data") : home.path() + QStringLiteral("/.local/share");
         const QString dataFolder = dataHome + QStringLiteral("/corvantis/");
         const QByteArray earlierOptions("[Earlier]\nKept=1\n");
         if (setDataHome) {
@@ -423,7 +434,8 @@ private slots:
         const bool root = ::geteuid() == 0;
         if (root) {
             QProcess owner;
-            owner.start(QStringLiteral("chown"), {QStringLiteral("-R"), QStringLiteral("%1:%1").arg(kNobody), home.path()});
+            owner.start(QStringLiteral("chown"),
+                        {QStringLiteral("-R"), QStringLiteral("%1:%1").arg(kNobody), home.path()});
             QVERIFY(owner.waitForFinished() && owner.exitCode() == 0);
             for (const QString& path : {home.path(), runtime, suppressions})
                 QVERIFY(::chown(QFile::encodeName(path).constData(), kNobody, kNobody) == 0);
@@ -443,10 +455,11 @@ private slots:
                 environment.insert(QLatin1String(name), system.value(QLatin1String(name)));
         environment.insert(QStringLiteral("HOME"), home.path());
         environment.insert(QStringLiteral("XDG_RUNTIME_DIR"), runtime);
-        environment.insert(QStringLiteral("LSAN_OPTIONS"), QStringLiteral("suppressions=") + suppressions
-                                                               + QStringLiteral(":print_suppressions=0"));
+        environment.insert(QStringLiteral("LSAN_OPTIONS"),
+                           QStringLiteral("suppressions=") + suppressions + QStringLiteral(":print_suppressions=0"));
         // No sound server for this user, and none started on its behalf.
-        environment.insert(QStringLiteral("PULSE_SERVER"), QStringLiteral("unix:") + home.path() + QStringLiteral("/no-server"));
+        environment.insert(QStringLiteral("PULSE_SERVER"),
+                           QStringLiteral("unix:") + home.path() + QStringLiteral("/no-server"));
         if (setDataHome)
             environment.insert(QStringLiteral("XDG_DATA_HOME"), dataHome);
 
@@ -455,9 +468,9 @@ private slots:
         recorder.setProcessEnvironment(environment);
         const QString program = base + QStringLiteral("bin/corvantis");
         if (root)
-            recorder.start(QStringLiteral("setpriv"), {QStringLiteral("--reuid=%1").arg(kNobody),
-                                                       QStringLiteral("--regid=%1").arg(kNobody),
-                                                       QStringLiteral("--clear-groups"), QStringLiteral("--"), program});
+            recorder.start(QStringLiteral("setpriv"),
+                           {QStringLiteral("--reuid=%1").arg(kNobody), QStringLiteral("--regid=%1").arg(kNobody),
+                            QStringLiteral("--clear-groups"), QStringLiteral("--"), program});
         else
             recorder.start(program, {});
         QVERIFY(recorder.waitForStarted());
@@ -486,7 +499,8 @@ private slots:
 
         const auto windows = x.windowsOfClass("TFormCorvantis");
         QCOMPARE(windows.size(), std::size_t(1));
-        x.sendClientMessage(windows.front(), x.atom("WM_PROTOCOLS"), 32, {x.atom("WM_DELETE_WINDOW"), XCB_CURRENT_TIME, 0});
+        x.sendClientMessage(windows.front(), x.atom("WM_PROTOCOLS"), 32,
+                            {x.atom("WM_DELETE_WINDOW"), XCB_CURRENT_TIME, 0});
         QVERIFY(recorder.waitForFinished(30000));
         QCOMPARE(recorder.exitStatus(), QProcess::NormalExit);
         QCOMPARE(recorder.exitCode(), 0);
@@ -501,7 +515,9 @@ private slots:
             QCOMPARE(movedOptions.readAll(), earlierOptions);
             QVERIFY(!QFileInfo::exists(dataFolder + QStringLiteral("options.ini")));
         }
-        QCOMPARE((QFileInfo(settingsFolder).permissions() & (QFile::ReadOther | QFile::WriteOther | QFile::ExeOther)).toInt(), 0);
+        QCOMPARE((QFileInfo(settingsFolder).permissions() & (QFile::ReadOther | QFile::WriteOther | QFile::ExeOther))
+                     .toInt(),
+                 0);
     }
 
     // The menu entry's "Record / Say" action, run as a launcher runs it (its

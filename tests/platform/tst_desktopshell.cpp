@@ -7,8 +7,8 @@
 #include <QDesktopServices>
 #include <QFile>
 #include <QTemporaryDir>
-#include <QtTest>
 #include <QUrl>
+#include <QtTest>
 
 using corvantis::test::readFile;
 using corvantis::test::writeFile;

@@ -9,16 +9,15 @@
 #include <QProcess>
 #include <QProcessEnvironment>
 #include <QTemporaryDir>
-#include <QtTest>
 #include <QWidget>
+#include <QtTest>
 
 #include <memory>
 
 using corvantis::WindowMessage;
 
 namespace QTest {
-template <>
-char* toString(const WindowMessage& message)
+template <> char* toString(const WindowMessage& message)
 {
     return qstrdup(QByteArray("{number ")
                        .append(QByteArray::number(message.number, 16))
@@ -115,8 +114,8 @@ void WindowMessagesTest::initTestCase()
     other_ = std::make_unique<QWidget>();
     other_->winId();
 
-    filter_ = std::make_unique<corvantis::WindowMessageFilter>(
-        corvantis::X11WindowServices::applicationConnection(), target_->winId());
+    filter_ = std::make_unique<corvantis::WindowMessageFilter>(corvantis::X11WindowServices::applicationConnection(),
+                                                               target_->winId());
     filter_->setHandler(registeredNumber, [this](const WindowMessage& message) { received_.append(message); });
     qApp->installNativeEventFilter(filter_.get());
 }
@@ -141,12 +140,11 @@ void WindowMessagesTest::toolDeliversMessage_data()
         << QStringList{"1024", "0xDEADBEEF", "7"} << WindowMessage{1024, 0xDEADBEEF, 7};
     QTest::newRow("parameters left out") << QStringList{"0x400"} << WindowMessage{1024, 0, 0};
     QTest::newRow("lParam left out") << QStringList{"1024", "00012"} << WindowMessage{1024, 12, 0};
-    QTest::newRow("largest values")
-        << QStringList{"1024", "4294967295", "0XFFFFFFFF"} << WindowMessage{1024, 0xFFFFFFFF, 0xFFFFFFFF};
-    QTest::newRow("negative parameters")
-        << QStringList{"1024", "-1", "-2147483648"} << WindowMessage{1024, 0xFFFFFFFF, 0x80000000};
-    QTest::newRow("negative hexadecimal")
-        << QStringList{"1024", "-0x10", "-0"} << WindowMessage{1024, 0xFFFFFFF0, 0};
+    QTest::newRow("largest values") << QStringList{"1024", "4294967295", "0XFFFFFFFF"}
+                                    << WindowMessage{1024, 0xFFFFFFFF, 0xFFFFFFFF};
+    QTest::newRow("negative parameters") << QStringList{"1024", "-1", "-2147483648"}
+                                         << WindowMessage{1024, 0xFFFFFFFF, 0x80000000};
+    QTest::newRow("negative hexadecimal") << QStringList{"1024", "-0x10", "-0"} << WindowMessage{1024, 0xFFFFFFF0, 0};
 }
 
 void WindowMessagesTest::toolDeliversMessage()
@@ -210,7 +208,8 @@ void WindowMessagesTest::toolReportsFailures_data()
         << QByteArray("no window of class ").append(className_.toUpper().toLatin1()).append('\n');
     QTest::newRow("no X display") << QStringList{className_, "1024"} << QStringLiteral(":4095") << 1
                                   << QByteArray(":4095");
-    const QString missingProgram = QStringLiteral("corvantis-no-such-program%1").arg(QCoreApplication::applicationPid());
+    const QString missingProgram =
+        QStringLiteral("corvantis-no-such-program%1").arg(QCoreApplication::applicationPid());
     QTest::newRow("program to start not found")
         << QStringList{"--start", missingProgram, missingClass, "1024"} << QString() << 1
         << QByteArray("corvantis-message: cannot start ").append(missingProgram.toLatin1()).append(": ");
@@ -232,8 +231,7 @@ void WindowMessagesTest::toolReportsFailures_data()
     QTest::newRow("number negative") << QStringList{c, "-1024"} << QString() << 2 << usage;
     QTest::newRow("number with plus") << QStringList{c, "+1024"} << QString() << 2 << usage;
     QTest::newRow("number above 32 bits") << QStringList{c, "4294967296"} << QString() << 2 << usage;
-    QTest::newRow("number far above 64 bits")
-        << QStringList{c, "1234567890123456789012345"} << QString() << 2 << usage;
+    QTest::newRow("number far above 64 bits") << QStringList{c, "1234567890123456789012345"} << QString() << 2 << usage;
     QTest::newRow("hexadecimal without digits") << QStringList{c, "0x"} << QString() << 2 << usage;
     QTest::newRow("wParam trailing text") << QStringList{c, "1024", "7x"} << QString() << 2 << usage;
     QTest::newRow("wParam leading space") << QStringList{c, "1024", " 7"} << QString() << 2 << usage;
@@ -278,7 +276,8 @@ void WindowMessagesTest::sendersLinkNoQt()
 {
     QFETCH(QString, program);
     QProcess readelf;
-    readelf.start(QStringLiteral("readelf"), {QStringLiteral("--dynamic"), QStringLiteral(CORVANTIS_BIN_DIR "/") + program});
+    readelf.start(QStringLiteral("readelf"),
+                  {QStringLiteral("--dynamic"), QStringLiteral(CORVANTIS_BIN_DIR "/") + program});
     QVERIFY(readelf.waitForFinished(20000));
     QCOMPARE(readelf.exitCode(), 0);
     QStringList needed;
@@ -317,7 +316,8 @@ void WindowMessagesTest::toolStartsProgramOnlyWhenNoWindowTakesTheMessage()
     QVERIFY(script.setPermissions(QFile::ReadOwner | QFile::WriteOwner | QFile::ExeOwner));
 
     QProcessEnvironment environment = QProcessEnvironment::systemEnvironment();
-    environment.insert(QStringLiteral("PATH"), folder.path() + QLatin1Char(':') + environment.value(QStringLiteral("PATH")));
+    environment.insert(QStringLiteral("PATH"),
+                       folder.path() + QLatin1Char(':') + environment.value(QStringLiteral("PATH")));
     const QString className =
         windowOfTheClass ? className_ : QStringLiteral("CorvantisNobody%1").arg(QCoreApplication::applicationPid());
     QProcess tool;

@@ -3,8 +3,8 @@
 #include "XProbe.h"
 #include "platform/X11WindowServices.h"
 
-#include <QtTest>
 #include <QWidget>
+#include <QtTest>
 
 #include <algorithm>
 #include <memory>

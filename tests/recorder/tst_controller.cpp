@@ -6,21 +6,21 @@
 #include "TestWindow.h"
 #include "command/CommandTable.h"
 #include "platform/WindowMessageFilter.h"
-#include "ui/ActivityColour.h"
 #include "recorder/RecordSayController.h"
+#include "ui/ActivityColour.h"
 #include "ui/ColourPanel.h"
 
 #include <QDir>
 #include <QElapsedTimer>
 #include <QFile>
+#include <QHelpEvent>
 #include <QKeyEvent>
 #include <QProcess>
 #include <QPushButton>
-#include <QTest>
 #include <QScreen>
+#include <QTest>
 #include <QThread>
 #include <QTimer>
-#include <QHelpEvent>
 #include <QToolTip>
 #include <QWheelEvent>
 
@@ -74,8 +74,7 @@ QColor colourOf(const QString& name)
 // Notes the colour a panel paints each time it is painted, and when.
 class PaintLog : public QObject {
 public:
-    explicit PaintLog(ColourPanel* panel)
-        : panel_(panel)
+    explicit PaintLog(ColourPanel* panel) : panel_(panel)
     {
         clock_.start();
         panel_->installEventFilter(this);
@@ -559,9 +558,9 @@ private slots:
         }
         w->commands().record.execute();
         QCOMPARE(mode(), QStringLiteral("recording"));
-        const QByteArray expected = QByteArray::fromHex(
-            "52494646 2A000000 57415645 666D7420 10000000 0100 0100 44AC0000 88580100 0200 1000 "
-            "64617461 06000000 000000000000");
+        const QByteArray expected =
+            QByteArray::fromHex("52494646 2A000000 57415645 666D7420 10000000 0100 0100 44AC0000 88580100 0200 1000 "
+                                "64617461 06000000 000000000000");
         QCOMPARE(expected.size(), 50);
         QFile scratch(w->scratchRecording());
         QVERIFY(scratch.open(QIODevice::ReadOnly));
@@ -716,13 +715,20 @@ private slots:
         const QString recording = QStringLiteral("Recording: Enter stops and plays it back");
         const QString saying = QStringLiteral("Saying: the recording is played back");
         const QString paused = QStringLiteral("Paused: the pause button continues");
-        QTest::newRow("idle") << "idle" << "Idle" << idle;
-        QTest::newRow("recording") << "recording" << "Recording" << recording;
-        QTest::newRow("recording paused") << "recording paused" << "Paused" << paused;
-        QTest::newRow("say pending") << "say pending" << "Saying" << saying;
-        QTest::newRow("saying") << "saying" << "Saying" << saying;
-        QTest::newRow("saying paused") << "saying paused" << "Paused" << paused;
-        QTest::newRow("idle after a say") << "idle after a say" << "Idle" << idle;
+        QTest::newRow("idle") << "idle"
+                              << "Idle" << idle;
+        QTest::newRow("recording") << "recording"
+                                   << "Recording" << recording;
+        QTest::newRow("recording paused") << "recording paused"
+                                          << "Paused" << paused;
+        QTest::newRow("say pending") << "say pending"
+                                     << "Saying" << saying;
+        QTest::newRow("saying") << "saying"
+                                << "Saying" << saying;
+        QTest::newRow("saying paused") << "saying paused"
+                                       << "Paused" << paused;
+        QTest::newRow("idle after a say") << "idle after a say"
+                                          << "Idle" << idle;
     }
 
     void stateIsSaidInWords()
@@ -774,9 +780,8 @@ private slots:
         QTest::addColumn<QString>("expectedColour");
         QTest::addColumn<QString>("expectedMode");
         QTest::addColumn<QStringList>("enabled");
-        QTest::newRow("refused before any sound: idle, no take")
-            << SoundDevice::CaptureLeft::Nothing << "black"
-            << "closed" << QStringList();
+        QTest::newRow("refused before any sound: idle, no take") << SoundDevice::CaptureLeft::Nothing << "black"
+                                                                 << "closed" << QStringList();
         // Cut short: what came is kept, as a paused recording that a pause
         // command may continue and a save may keep.
         QTest::newRow("lost after some sound: the take stays")

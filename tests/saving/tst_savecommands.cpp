@@ -19,8 +19,8 @@
 #include "recorder/ActivityDisplay.h"
 
 #include <QDir>
-#include <QFileInfo>
 #include <QFile>
+#include <QFileInfo>
 #include <QTemporaryDir>
 #include <QTest>
 #include <QWidget>
@@ -29,14 +29,14 @@
 #include <optional>
 
 using namespace corvantis;
-using corvantis::test::readFile;
-using corvantis::test::writeFile;
 using corvantis::test::FakeSoundDevice;
+using corvantis::test::readFile;
 using corvantis::test::RecordingErrorReporter;
 using corvantis::test::RecordingShell;
 using corvantis::test::ScopedFileSizeLimit;
 using corvantis::test::ScriptedFileDialogs;
 using corvantis::test::ScriptedReplaceConfirmation;
+using corvantis::test::writeFile;
 
 namespace {
 

@@ -90,8 +90,7 @@ double bestCorrelation(const Samples& played, const Samples& recorded)
 // Every entry of a folder, hidden ones included, sorted.
 QStringList entriesOf(const QString& folder)
 {
-    return QDir(folder).entryList(QDir::AllEntries | QDir::Hidden | QDir::System | QDir::NoDotAndDotDot,
-                                  QDir::Name);
+    return QDir(folder).entryList(QDir::AllEntries | QDir::Hidden | QDir::System | QDir::NoDotAndDotDot, QDir::Name);
 }
 
 std::optional<timespec> modificationTime(const QString& path)
@@ -196,10 +195,11 @@ private slots:
         const QString spoken = speechFolder_.filePath(QStringLiteral("spoken.wav"));
         const QString sentence = speechFolder_.filePath(QStringLiteral("sentence.wav"));
         QString error;
-        QVERIFY2(run(QStringLiteral("espeak-ng"),
-                     {QStringLiteral("-w"), spoken, QStringLiteral("Could you tell me the way to the station, please?")},
-                     &error),
-                 qPrintable(error));
+        QVERIFY2(
+            run(QStringLiteral("espeak-ng"),
+                {QStringLiteral("-w"), spoken, QStringLiteral("Could you tell me the way to the station, please?")},
+                &error),
+            qPrintable(error));
         QVERIFY2(run(QStringLiteral("sox"),
                      {spoken, QStringLiteral("-r"), QString::number(kRate), QStringLiteral("-c"), QStringLiteral("1"),
                       QStringLiteral("-b"), QStringLiteral("16"), sentence},
@@ -329,13 +329,13 @@ private slots:
         QTest::addColumn<bool>("savedLater");
 
         QTest::newRow("folder refuses new files")
-            << SaveFault::ReadOnlyFolder << true << Qt::LeftButton << "Cannot create file \"<folder>/002.wav\". Permission denied"
-            << true;
+            << SaveFault::ReadOnlyFolder << true << Qt::LeftButton
+            << "Cannot create file \"<folder>/002.wav\". Permission denied" << true;
         QTest::newRow("folder refuses new files, save and open")
             << SaveFault::ReadOnlyFolder << true << Qt::RightButton
             << "Cannot create file \"<folder>/002.wav\". Permission denied" << true;
-        QTest::newRow("disk full")
-            << SaveFault::DiskFull << false << Qt::LeftButton << "Cannot write file \"<folder>/002.wav\". File too large" << true;
+        QTest::newRow("disk full") << SaveFault::DiskFull << false << Qt::LeftButton
+                                   << "Cannot write file \"<folder>/002.wav\". File too large" << true;
         // The recording cannot reach the scratch file: the device keeps it.
         QTest::newRow("disk full while recording")
             << SaveFault::DiskFull << true << Qt::LeftButton << "Cannot save \"<scratch>\": File too large" << true;

@@ -71,8 +71,7 @@ QRect frameOnScreen(XProbe& x, xcb_window_t window)
                                       QRegularExpression::MultilineOption);
         return line.match(text).captured(1).toInt();
     };
-    const QRect client(value("Absolute upper-left X"), value("Absolute upper-left Y"), value("Width"),
-                       value("Height"));
+    const QRect client(value("Absolute upper-left X"), value("Absolute upper-left Y"), value("Width"), value("Height"));
     return client.marginsAdded(QMargins(int(extents[0]), int(extents[2]), int(extents[1]), int(extents[3])));
 }
 

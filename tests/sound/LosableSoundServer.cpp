@@ -12,8 +12,7 @@ LosableSoundServer::LosableSoundServer()
     environment_.set("PULSE_SERVER", QFile::encodeName(server_.address()));
 }
 
-std::int64_t LosableSoundServer::killOnceRecorded(const std::function<std::int64_t()>& recorded,
-                                                  std::int64_t samples)
+std::int64_t LosableSoundServer::killOnceRecorded(const std::function<std::int64_t()>& recorded, std::int64_t samples)
 {
     const QDeadlineTimer deadline(10000);
     std::int64_t now = recorded();

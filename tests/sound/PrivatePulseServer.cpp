@@ -37,9 +37,10 @@ bool PrivatePulseServer::start(QString* error)
     m_process.setProcessEnvironment(environment);
     m_process.setProcessChannelMode(QProcess::MergedChannels);
     m_process.start(QStringLiteral("pulseaudio"),
-                    {QStringLiteral("--daemonize=no"), QStringLiteral("--system=no"), QStringLiteral("--exit-idle-time=-1"),
-                     QStringLiteral("--disallow-exit"), QStringLiteral("-n"), QStringLiteral("--use-pid-file=no"),
-                     QStringLiteral("--log-target=stderr"), QStringLiteral("--load=module-null-sink sink_name=elsewhere"),
+                    {QStringLiteral("--daemonize=no"), QStringLiteral("--system=no"),
+                     QStringLiteral("--exit-idle-time=-1"), QStringLiteral("--disallow-exit"), QStringLiteral("-n"),
+                     QStringLiteral("--use-pid-file=no"), QStringLiteral("--log-target=stderr"),
+                     QStringLiteral("--load=module-null-sink sink_name=elsewhere"),
                      QStringLiteral("--load=module-native-protocol-unix auth-anonymous=1 socket=%1")
                          .arg(m_dir.filePath(QStringLiteral("native"))),
                      QStringLiteral("--load=module-always-sink")});
@@ -71,14 +72,15 @@ bool PrivatePulseServer::warmUp(QString* error)
     // The first recording stream after the server starts takes over a second
     // to deliver sound; pay for that here, not in the test.
     QProcess parecord;
-    parecord.start(QStringLiteral("parecord"), {QStringLiteral("--server=") + address(), QStringLiteral("--raw"),
-                                                QStringLiteral("--latency-msec=20"), QStringLiteral("-d"),
-                                                QStringLiteral("elsewhere.monitor")});
+    parecord.start(QStringLiteral("parecord"),
+                   {QStringLiteral("--server=") + address(), QStringLiteral("--raw"),
+                    QStringLiteral("--latency-msec=20"), QStringLiteral("-d"), QStringLiteral("elsewhere.monitor")});
     const bool heard = parecord.waitForReadyRead(10000);
     parecord.kill();
     parecord.waitForFinished(3000);
     if (!heard)
-        *error = QStringLiteral("the new server delivers no sound: %1").arg(QString::fromLocal8Bit(parecord.readAllStandardError()));
+        *error = QStringLiteral("the new server delivers no sound: %1")
+                     .arg(QString::fromLocal8Bit(parecord.readAllStandardError()));
     return heard;
 }
 

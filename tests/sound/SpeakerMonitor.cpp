@@ -97,10 +97,9 @@ bool playIntoSpeaker(const Samples& sound, QString* error)
     // end of its input). With a short buffer, a pacat held up on a busy
     // machine lets the stream run dry, and the speaker plays gaps of silence
     // into the middle of the sound, which the microphone then hears too.
-    pacat.start(QStringLiteral("pacat"),
-                QStringList{QStringLiteral("--playback")} + kRawFormat
-                    + QStringList{QStringLiteral("--latency-msec=%1").arg(playMs + 100), QStringLiteral("-d"),
-                                  QStringLiteral("speaker")});
+    pacat.start(QStringLiteral("pacat"), QStringList{QStringLiteral("--playback")} + kRawFormat
+                                             + QStringList{QStringLiteral("--latency-msec=%1").arg(playMs + 100),
+                                                           QStringLiteral("-d"), QStringLiteral("speaker")});
     if (!pacat.waitForStarted(5000)) {
         *error = QStringLiteral("pacat does not start: %1").arg(pacat.errorString());
         return false;

@@ -374,17 +374,17 @@ void PulseSoundDeviceTest::openRefusesBadFiles_data()
     // Entries of a list that claim about 4 GB: libsndfile would spin over
     // them for minutes.
     const QByteArray hugeEntry = QByteArray(4, '\xFF') + le32(0xFFFFFFF7) + QByteArray(8, '\xFF');
-    QTest::newRow("INFO entry past the end") << FileMaker(writeText(riffWave(formatChunk() + chunk("INFO", hugeEntry)
-                                                                             + dataChunk(4))))
-                                             << "more than the file holds";
+    QTest::newRow("INFO entry past the end")
+        << FileMaker(writeText(riffWave(formatChunk() + chunk("INFO", hugeEntry) + dataChunk(4))))
+        << "more than the file holds";
     QTest::newRow("LIST entry past the end")
         << FileMaker(writeText(riffWave(formatChunk() + chunk("LIST", "INFO" + hugeEntry) + dataChunk(4))))
         << "more than the file holds";
     QByteArray manyChunks;
     for (int i = 0; i < 5000; ++i)
         manyChunks += chunk("junk", {});
-    QTest::newRow("thousands of chunks")
-        << FileMaker(writeText(riffWave(formatChunk() + manyChunks + dataChunk(4)))) << "chunks";
+    QTest::newRow("thousands of chunks") << FileMaker(writeText(riffWave(formatChunk() + manyChunks + dataChunk(4))))
+                                         << "chunks";
 }
 
 void PulseSoundDeviceTest::opensWavWithOtherChunks_data()

@@ -38,13 +38,13 @@ public:
 
     bool isOpen() const { return open_; }
     QStringList log;
-    QString openFailure;       // when set, open() raises it
-    QString recordRefusal;     // when set, record() is refused with it
+    QString openFailure;                    // when set, open() raises it
+    QString recordRefusal;                  // when set, record() is refused with it
     bool refuseRecordWithoutReason = false; // record() is refused and says nothing
     // Runs after each mode query has taken its answer: a test acts on the
     // moment the recorder looks.
     std::function<void()> afterModeQuery;
-    QString saveFailure;       // when set, save() fails with it
+    QString saveFailure; // when set, save() fails with it
     int saves = 0;
 
 private:

@@ -22,7 +22,10 @@ public:
 // Collects the messages that would have been shown.
 class RecordingDialogs : public Dialogs {
 public:
-    void showMessage(const QString& title, const QString& text) override { messages << title + QLatin1Char('|') + text; }
+    void showMessage(const QString& title, const QString& text) override
+    {
+        messages << title + QLatin1Char('|') + text;
+    }
     QStringList messages;
 };
 

@@ -16,8 +16,7 @@
 // it looks at windows as another program sees them and sends raw events.
 class XProbe {
 public:
-    XProbe()
-        : connection_(xcb_connect(nullptr, &screen_))
+    XProbe() : connection_(xcb_connect(nullptr, &screen_))
     {
         if (xcb_connection_has_error(connection_))
             return;
@@ -36,8 +35,7 @@ public:
     xcb_atom_t atom(const char* name)
     {
         auto* reply = xcb_intern_atom_reply(
-            connection_, xcb_intern_atom(connection_, 0, static_cast<std::uint16_t>(std::strlen(name)), name),
-            nullptr);
+            connection_, xcb_intern_atom(connection_, 0, static_cast<std::uint16_t>(std::strlen(name)), name), nullptr);
         const xcb_atom_t atom = reply ? reply->atom : xcb_atom_t{XCB_ATOM_NONE};
         std::free(reply);
         return atom;
@@ -47,8 +45,7 @@ public:
     std::optional<QByteArray> property(xcb_window_t window, xcb_atom_t name)
     {
         auto* reply = xcb_get_property_reply(
-            connection_, xcb_get_property(connection_, 0, window, name, XCB_GET_PROPERTY_TYPE_ANY, 0, 4096),
-            nullptr);
+            connection_, xcb_get_property(connection_, 0, window, name, XCB_GET_PROPERTY_TYPE_ANY, 0, 4096), nullptr);
         std::optional<QByteArray> value;
         if (reply && reply->type != XCB_ATOM_NONE)
             value = QByteArray(static_cast<const char*>(xcb_get_property_value(reply)),
@@ -157,9 +154,9 @@ public:
     {
         xcb_grab_server(connection_);
         xcb_generic_error_t* error = xcb_request_check(
-            connection_, xcb_grab_button_checked(connection_, 0, root_, XCB_EVENT_MASK_BUTTON_PRESS,
-                                                 XCB_GRAB_MODE_ASYNC, XCB_GRAB_MODE_ASYNC, XCB_WINDOW_NONE,
-                                                 XCB_CURSOR_NONE, button, XCB_MOD_MASK_ANY));
+            connection_,
+            xcb_grab_button_checked(connection_, 0, root_, XCB_EVENT_MASK_BUTTON_PRESS, XCB_GRAB_MODE_ASYNC,
+                                    XCB_GRAB_MODE_ASYNC, XCB_WINDOW_NONE, XCB_CURSOR_NONE, button, XCB_MOD_MASK_ANY));
         const bool grabbed = error != nullptr;
         std::free(error);
         if (!grabbed)
@@ -187,8 +184,7 @@ public:
         return grabbed;
     }
 
-    void sendClientMessage(xcb_window_t window, xcb_atom_t type, std::uint8_t format,
-                           const std::uint32_t (&data)[3])
+    void sendClientMessage(xcb_window_t window, xcb_atom_t type, std::uint8_t format, const std::uint32_t (&data)[3])
     {
         xcb_client_message_event_t event{};
         event.response_type = XCB_CLIENT_MESSAGE;

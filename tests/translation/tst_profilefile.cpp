@@ -64,8 +64,8 @@ void ProfileFileTest::writeThenRead_data()
     QTest::addColumn<Reads>("reads");
 
     const QByteArray two = utf16leLines({"[A]", "x=1", "[B]", "y=2"});
-    const QByteArray foreign = utf16leLines({"; made by hand", "orphan=before any section", "", "[Other]", "a = spaced ",
-                                       "just text", "[A]", "x=1", "", "[Tail]", "t=3"});
+    const QByteArray foreign = utf16leLines({"; made by hand", "orphan=before any section", "", "[Other]",
+                                             "a = spaced ", "just text", "[A]", "x=1", "", "[Tail]", "t=3"});
 
     struct Row {
         const char* name;
@@ -402,8 +402,8 @@ void ProfileFileTest::badBytesNeverBreakTheReader()
 // promise (what is written reads back as written) holds on whatever it finds.
 void ProfileFileTest::mutatedFilesStillTakeAndGiveBackValues()
 {
-    const QByteArray good =
-        utf16leLines({"[FormCorvantis_Captions]", "Record1=Record", "Say1=Say", "[FormCorvantis_Hints]", "Record1=Enter"});
+    const QByteArray good = utf16leLines(
+        {"[FormCorvantis_Captions]", "Record1=Record", "Say1=Say", "[FormCorvantis_Hints]", "Record1=Enter"});
     QRandomGenerator random(20261217); // fixed seed: the same cases every run
     for (int round = 0; round < 3000; ++round) {
         QByteArray bytes = good;

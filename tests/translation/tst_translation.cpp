@@ -97,7 +97,9 @@ public:
 // The program's main window with the translation commands bound to it.
 class MainWindowRig {
 public:
-    MainWindowRig() : translation_(TranslationCommands::boundTo(window.commands()), window.window(), window.program().locations(), window.shell, dialogs)
+    MainWindowRig()
+        : translation_(TranslationCommands::boundTo(window.commands()), window.window(), window.program().locations(),
+                       window.shell, dialogs)
     {
         // The window ran its creation before these handlers existed, and a
         // command run without a handler is disabled by that run.
@@ -175,10 +177,11 @@ public:
 
         commands = new CommandTable(this);
         const auto add = [this](const char* name) -> Command& { return *commands->add(QString::fromLatin1(name)); };
-        translationCommands.emplace(TranslationCommands::Bound{.makeEnglish = add("AcMakeTranslationEnglish0"),
-                                                               .applyCurrent = add("AcTranslateFromTranslationCurrent0"),
-                                                               .translateInterface = add("TranslateInterface0"),
-                                                               .makeNew = add("AcMakeTranslationNew0")});
+        translationCommands.emplace(
+            TranslationCommands::Bound{.makeEnglish = add("AcMakeTranslationEnglish0"),
+                                       .applyCurrent = add("AcTranslateFromTranslationCurrent0"),
+                                       .translateInterface = add("TranslateInterface0"),
+                                       .makeNew = add("AcMakeTranslationNew0")});
         Command* go = commands->add(QStringLiteral("Go1"));
         go->setCaption(QStringLiteral("Go"));
         go->setHint(QStringLiteral("Go!"));
