@@ -8,6 +8,7 @@
 
 #include <QCoreApplication>
 #include <QKeyEvent>
+#include <QScopeGuard>
 #include <QThread>
 
 namespace corvantis {
@@ -118,6 +119,15 @@ void RecordSayController::becomeIdleWithoutTake()
 
 void RecordSayController::handlePendingMessages()
 {
+    // Each pending gesture handled here may reach this point again, one
+    // level deeper on the stack. A flood of gestures (thousands of record/say
+    // messages from another program) would nest without end and overflow the
+    // stack; past a few levels the pending events wait for the outer levels
+    // instead, which handle them in order once the inner handler returns.
+    if (pendingMessageLevels_ >= kMostPendingMessageLevels)
+        return;
+    ++pendingMessageLevels_;
+    const auto leave = qScopeGuard([this] { --pendingMessageLevels_; });
     QCoreApplication::processEvents(QEventLoop::AllEvents);
 }
 

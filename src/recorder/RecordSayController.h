@@ -78,6 +78,11 @@ private:
     // Counts the records and says begun, so that a refusal heard late
     // knows whether the learner has moved on since.
     quint64 gesturesBegun_ = 0;
+    // How deep handlePendingMessages() is nested in itself now, and the
+    // most it may be: enough for any sequence of keys and clicks a learner
+    // makes, far from what overflows the stack.
+    static constexpr int kMostPendingMessageLevels = 16;
+    int pendingMessageLevels_ = 0;
 
     Command& enterCommand_;
     Command& recordCommand_;
