@@ -63,6 +63,7 @@ PulseSoundDevice::~PulseSoundDevice()
         Lock lock(connection_);
         // Nothing runs any more that could call back into this object.
         connection_.setStateListener(nullptr);
+        givenUpCapture_.reset();
     }
     wakeNotifier_.reset();
     for (int end : {wakeRead_, wakeWrite_}) {
@@ -146,6 +147,10 @@ void PulseSoundDevice::record()
 
 void PulseSoundDevice::startCapture()
 {
+    if (givenUpCapture_ && !givenUpCapture_->ended()) {
+        captureWanted_ = true; // started when the server is done with it: streamChanged()
+        return;
+    }
     if (pa_context* context = connection_.readyContext()) {
         captureWanted_ = false;
         capture_ = std::make_unique<CaptureStream>(context, samples_, [this] { streamChanged(); });
@@ -166,6 +171,12 @@ void PulseSoundDevice::startCapture()
 void PulseSoundDevice::finishCapture()
 {
     captureWanted_ = false;
+    if (capture_ && capture_->beingCreated()) {
+        // Nothing delivered yet. Only a stream that has ended is replaced
+        // here, as startCapture() makes a new one only then.
+        givenUpCapture_ = std::move(capture_);
+        givenUpCapture_->giveUp();
+    }
     if (capture_)
         capture_.reset(); // takes in what the server delivered, then ends the stream
     if (mode_ == PlayerMode::Recording) {
@@ -364,6 +375,11 @@ void PulseSoundDevice::onConnectionState(PulseConnection::State state)
 
 void PulseSoundDevice::streamChanged()
 {
+    // The stream given up is done with: the capture that waited for it
+    // starts (when the connection failed instead, onConnectionState() says).
+    if (captureWanted_ && mode_ == PlayerMode::Recording && givenUpCapture_ && givenUpCapture_->ended()
+        && connection_.readyContext())
+        startCapture();
     if (capture_ && mode_ == PlayerMode::Recording) {
         if (capture_->failed())
             captureFailed(capture_->started() ? inputLost(capture_->failure()) : inputRefused(capture_->failure()));
@@ -396,6 +412,8 @@ void PulseSoundDevice::settle()
         settlePosted_ = false;
         if (capture_ && (capture_->failed() || capture_->full()))
             capture_.reset();
+        if (givenUpCapture_ && givenUpCapture_->ended())
+            givenUpCapture_.reset();
         if (playback_ && (playback_->ended() || playback_->failed()))
             playback_.reset();
         failure.swap(pendingCaptureFailure_);

@@ -90,6 +90,12 @@ private:
     SampleStore samples_{longestRecording_};
     std::int64_t position_ = 0;
     std::unique_ptr<CaptureStream> capture_;
+    // A capture stream stopped while the server was still creating it. It
+    // stays until the server is done with it, and a new capture waits for
+    // that: a server that falls behind (a loaded machine) then never has
+    // more than one stream of ours to create, however quick the records and
+    // stops, and never runs out of streams for the one that counts.
+    std::unique_ptr<CaptureStream> givenUpCapture_;
     std::unique_ptr<PlaybackStream> playback_;
     bool captureWanted_ = false; // record() came while the server was out of reach
     bool playWanted_ = false;    // play() likewise

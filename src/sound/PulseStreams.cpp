@@ -109,9 +109,27 @@ CaptureStream::~CaptureStream()
     release(stream_);
 }
 
+bool CaptureStream::beingCreated() const
+{
+    if (!stream_ || failed_)
+        return false;
+    const pa_stream_state_t state = pa_stream_get_state(stream_);
+    return state == PA_STREAM_UNCONNECTED || state == PA_STREAM_CREATING;
+}
+
+void CaptureStream::giveUp()
+{
+    if (givenUp_ || !stream_ || failed_)
+        return;
+    givenUp_ = true;
+    pa_stream_set_read_callback(stream_, nullptr, nullptr);
+    if (pa_stream_get_state(stream_) == PA_STREAM_READY)
+        pa_stream_disconnect(stream_); // ends in TERMINATED: onState
+}
+
 void CaptureStream::takeDelivered()
 {
-    if (!stream_ || full_ || pa_stream_get_state(stream_) != PA_STREAM_READY)
+    if (!stream_ || full_ || givenUp_ || pa_stream_get_state(stream_) != PA_STREAM_READY)
         return;
     while (pa_stream_readable_size(stream_) > 0) {
         const void* data = nullptr;
@@ -144,9 +162,12 @@ void CaptureStream::onRead(pa_stream*, std::size_t, void* self)
 
 void CaptureStream::onState(pa_stream* stream, void* self)
 {
+    auto* capture = static_cast<CaptureStream*>(self);
     const pa_stream_state_t state = pa_stream_get_state(stream);
-    if (state == PA_STREAM_FAILED || state == PA_STREAM_TERMINATED)
-        static_cast<CaptureStream*>(self)->fail(errorOf(stream));
+    if (state == PA_STREAM_READY && capture->givenUp_)
+        pa_stream_disconnect(stream); // ends in TERMINATED, below
+    else if (state == PA_STREAM_FAILED || state == PA_STREAM_TERMINATED)
+        capture->fail(errorOf(stream));
 }
 
 void CaptureStream::fail(const QString& reason)

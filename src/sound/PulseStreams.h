@@ -37,6 +37,13 @@ public:
     // Whether the server has started delivering.
     bool started() const { return started_; }
 
+    // The server has not yet answered the request for the stream.
+    bool beingCreated() const;
+    // Wants no more sound: the stream ends as soon as the server lets it
+    // (once it has answered), and ended() tells when it has.
+    void giveUp();
+    bool ended() const { return failed_; }
+
 private:
     static void onRead(pa_stream* stream, std::size_t bytes, void* self);
     static void onState(pa_stream* stream, void* self);
@@ -48,6 +55,7 @@ private:
     bool failed_ = false;
     bool full_ = false;
     bool started_ = false;
+    bool givenUp_ = false;
     QString failure_;
 };
 

@@ -21,6 +21,8 @@ public:
     // reason.
     bool start(QString* error) { return server_.start(error); }
     void kill() { server_.kill(); }
+    void freeze() { server_.freeze(); }
+    void thaw() { server_.thaw(); }
 
     // Waits, running the event loop, until recorded() reaches samples, then
     // kills the server; returns what recorded() said just before the kill,

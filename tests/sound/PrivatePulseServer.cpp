@@ -5,6 +5,8 @@
 #include <QFileInfo>
 #include <QThread>
 
+#include <signal.h>
+
 namespace corvantis::test {
 
 PrivatePulseServer::~PrivatePulseServer()
@@ -82,6 +84,18 @@ bool PrivatePulseServer::warmUp(QString* error)
         *error = QStringLiteral("the new server delivers no sound: %1")
                      .arg(QString::fromLocal8Bit(parecord.readAllStandardError()));
     return heard;
+}
+
+void PrivatePulseServer::freeze()
+{
+    if (m_process.state() == QProcess::Running)
+        ::kill(static_cast<pid_t>(m_process.processId()), SIGSTOP);
+}
+
+void PrivatePulseServer::thaw()
+{
+    if (m_process.state() == QProcess::Running)
+        ::kill(static_cast<pid_t>(m_process.processId()), SIGCONT);
 }
 
 void PrivatePulseServer::kill()

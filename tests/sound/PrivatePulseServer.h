@@ -19,6 +19,10 @@ public:
     bool start(QString* error);
     // Kills it at once (SIGKILL), as a crash would.
     void kill();
+    // Stops it (SIGSTOP) and lets it go on (SIGCONT): a server that falls
+    // behind, as on a machine under load, with every request kept waiting.
+    void freeze();
+    void thaw();
     // The value for PULSE_SERVER.
     QString address() const;
 

@@ -19,6 +19,7 @@
 #include <QFile>
 #include <QFileInfo>
 #include <QProcess>
+#include <QScopeGuard>
 #include <QTemporaryDir>
 #include <QTest>
 #include <QTimer>
@@ -194,6 +195,7 @@ private slots:
     void missingSoundServerIsReported();
     void soundServerGoingAway_data();
     void soundServerGoingAway();
+    void quickRecordsWhileTheServerIsBehind();
 
 private:
     QString copyOf(const QString& fixture, const QString& name);
@@ -943,6 +945,47 @@ void PulseSoundDeviceTest::soundServerGoingAway()
     device.stop();
     device.close();
     QCOMPARE(device.mode(), PlayerMode::NotReady);
+}
+
+// Records and stops in quick succession while the server is behind (stopped
+// here, as the server of a loaded machine falls behind): once it catches up,
+// the last record records, and nothing is refused because of the streams the
+// quick ones asked for.
+void PulseSoundDeviceTest::quickRecordsWhileTheServerIsBehind()
+{
+    LosableSoundServer server;
+    QString error;
+    QVERIFY2(server.start(&error), qPrintable(error));
+    PulseSoundDevice device;
+    QStringList failures;
+    device.setCaptureFailureListener([&](const QString& reason, SoundDevice::CaptureLeft) { failures << reason; });
+    device.setFileName(copyOf(m_template, QStringLiteral("behind.wav")));
+    device.open();
+    // Connected first: the burst meets a server that is there, but slow.
+    device.record();
+    QTRY_VERIFY2(device.recordingLength() > 0, qPrintable(device.lastError()));
+    device.stop();
+
+    server.freeze();
+    {
+        const auto thaw = qScopeGuard([&server] { server.thaw(); });
+        for (int i = 0; i < 600; ++i) {
+            device.record();
+            device.stop();
+        }
+        device.record();
+    }
+    const std::int64_t before = device.recordingLength();
+    const auto state = [&] {
+        return QStringLiteral("mode %1, %2 samples; error: %3; told: %4")
+            .arg(int(device.mode()))
+            .arg(device.recordingLength() - before)
+            .arg(device.lastError(), failures.join(u'|'));
+    };
+    QTRY_VERIFY2_WITH_TIMEOUT(device.recordingLength() >= before + samplesIn(300) || !failures.isEmpty(),
+                              qPrintable(state()), 20000);
+    QVERIFY2(failures.isEmpty() && device.mode() == PlayerMode::Recording, qPrintable(state()));
+    device.stop();
 }
 
 QTEST_GUILESS_MAIN(PulseSoundDeviceTest)
