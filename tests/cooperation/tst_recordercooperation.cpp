@@ -172,6 +172,19 @@ private:
         QTRY_VERIFY_WITH_TIMEOUT(!x.isKeyboardGrabbed(), 20000);
     }
 
+    // Starts the recorder and ticks both click options through its menu:
+    // "More", then its first entry, and "More" again, then its second.
+    void startWithBothClickOptions(const RecorderInstallation& installation, QProcess& recorder)
+    {
+        installation.start(recorder);
+        const xcb_window_t window = waitForRecorderWindow(x);
+        QVERIFY2(window != XCB_WINDOW_NONE, "the recorder's window did not show");
+        chooseFromMenu(window, {"Up", "Up", "Right", "Return"});
+        if (QTest::currentTestFailed())
+            return;
+        chooseFromMenu(window, {"Up", "Up", "Right", "Down", "Return"});
+    }
+
     // Every start that the recorder made until now has been counted: the
     // recorder handles its X events in order, so once it has acted on a
     // message 1024 sent now (record, or say: the colour shows it), it has
@@ -276,13 +289,7 @@ void RecorderCooperationTest::helpersEndWithTheRecorder()
 {
     RecorderInstallation installation(true);
     QProcess recorder;
-    installation.start(recorder);
-    const xcb_window_t window = waitForRecorderWindow(x);
-    QVERIFY2(window != XCB_WINDOW_NONE, "the recorder's window did not show");
-    chooseFromMenu(window, {"Up", "Up", "Right", "Return"});
-    if (QTest::currentTestFailed())
-        return;
-    chooseFromMenu(window, {"Up", "Up", "Right", "Down", "Return"});
+    startWithBothClickOptions(installation, recorder);
     if (QTest::currentTestFailed())
         return;
     QTRY_VERIFY_WITH_TIMEOUT(x.isButtonGrabbedOnRoot(2) && x.isButtonGrabbedOnRoot(3), 20000);
@@ -371,13 +378,7 @@ void RecorderCooperationTest::eachSwitchStartsEachHelperOnce()
     const CountedHelpers helpers(installation);
     {
         QProcess recorder;
-        installation.start(recorder);
-        const xcb_window_t window = waitForRecorderWindow(x);
-        QVERIFY2(window != XCB_WINDOW_NONE, "the recorder's window did not show");
-        chooseFromMenu(window, {"Up", "Up", "Right", "Return"});
-        if (QTest::currentTestFailed())
-            return;
-        chooseFromMenu(window, {"Up", "Up", "Right", "Down", "Return"});
+        startWithBothClickOptions(installation, recorder);
         if (QTest::currentTestFailed())
             return;
         QTRY_VERIFY_WITH_TIMEOUT(markerShown("TFormCorvantisAutohotkeyR"), 20000);
