@@ -29,7 +29,6 @@
 #include "platform/X11WindowServices.h"
 
 #include <QApplication>
-#include <QDir>
 #include <QElapsedTimer>
 
 #include <spawn.h>
@@ -143,8 +142,7 @@ int main(int argc, char** argv)
 {
     qputenv("QT_QPA_PLATFORM", "xcb");
     QApplication application(argc, argv);
-    const QString binDir =
-        argc > 1 ? QDir(QString::fromLocal8Bit(argv[1])).absolutePath() : QCoreApplication::applicationDirPath();
+    const QString binDir = binDirOf(argc, argv);
     pageDownToReader(binDir);
     refreshBothOptions(binDir);
     return 0;

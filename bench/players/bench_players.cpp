@@ -27,7 +27,6 @@
 #include "XProbe.h"
 
 #include <QApplication>
-#include <QDir>
 #include <QProcess>
 
 using namespace corvantis;
@@ -95,8 +94,7 @@ int main(int argc, char** argv)
 {
     qputenv("QT_QPA_PLATFORM", "xcb");
     QApplication application(argc, argv);
-    const QString binDir =
-        argc > 1 ? QDir(QString::fromLocal8Bit(argv[1])).absolutePath() : QCoreApplication::applicationDirPath();
+    const QString binDir = binDirOf(argc, argv);
 
     MprisPlayer player;
     if (!player.start())

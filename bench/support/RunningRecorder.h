@@ -4,6 +4,8 @@
 
 #include "platform/X11WindowServices.h"
 
+#include <QCoreApplication>
+#include <QDir>
 #include <QFile>
 #include <QProcess>
 #include <QProcessEnvironment>
@@ -13,6 +15,13 @@
 #include <optional>
 
 namespace corvantis::bench {
+
+// BIN_DIR, the folder that holds corvantis: the first argument, or this
+// program's folder.
+inline QString binDirOf(int argc, char** argv)
+{
+    return argc > 1 ? QDir(QString::fromLocal8Bit(argv[1])).absolutePath() : QCoreApplication::applicationDirPath();
+}
 
 // A copy of the real recorder (BIN_DIR/corvantis) running from a program
 // folder and a runtime folder of its own, for the benchmarks that drive it
