@@ -37,14 +37,15 @@ static_assert(sizeof(xcb_client_message_event_t) == kEventSize);
 // of the wire event.
 static_assert(sizeof(xcb_generic_event_t) >= kEventSize);
 
+// The bits of the control byte.
 enum Control : std::uint8_t {
-    ForceClientMessage = 0x01,
-    SentByClient = 0x02,
-    ForceType = 0x04,
-    ForceWindow = 0x08,
-    ForceFormat = 0x10,
-    OtherEventType = 0x20,
-    NoMessage = 0x40,
+    ForceClientMessage = 1u << 0,
+    SentByClient = 1u << 1,
+    ForceType = 1u << 2,
+    ForceWindow = 1u << 3,
+    ForceFormat = 1u << 4,
+    OtherEventType = 1u << 5,
+    NoMessage = 1u << 6,
 };
 
 } // namespace

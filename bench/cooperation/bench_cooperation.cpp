@@ -19,6 +19,7 @@
 //                             and as a peer three bare posix_spawn starts
 
 #include "BenchDisplay.h"
+#include "RunningRecorder.h"
 
 #include "app/CommandDefinitions.h"
 #include "command/CommandTable.h"
@@ -28,12 +29,7 @@
 #include "platform/X11WindowServices.h"
 
 #include <QApplication>
-#include <QDir>
 #include <QElapsedTimer>
-#include <QFile>
-#include <QProcess>
-#include <QTemporaryDir>
-#include <QThread>
 
 #include <spawn.h>
 #include <sys/wait.h>
@@ -53,33 +49,10 @@ constexpr double kGoalRefreshMs = 5.0;
 
 void pageDownToReader(const QString& binDir)
 {
-    QTemporaryDir programFolder;
-    QTemporaryDir runtimeFolder;
-    const QString program = programFolder.filePath(QStringLiteral("corvantis"));
-    if (!QFile::copy(binDir + QStringLiteral("/corvantis"), program))
-        fail(kBench, "cannot copy the recorder from " + binDir.toStdString());
-    QFile::setPermissions(program, QFile::ReadOwner | QFile::WriteOwner | QFile::ExeOwner);
-    QFile::setPermissions(runtimeFolder.path(), QFile::ReadOwner | QFile::WriteOwner | QFile::ExeOwner);
-
     BenchDisplay x(kBench);
     const xcb_window_t reader = x.createWindow("TMirdel", 0, 0, 100, 100, false);
-    QProcess recorder;
-    QProcessEnvironment environment = QProcessEnvironment::systemEnvironment();
-    environment.insert(QStringLiteral("XDG_RUNTIME_DIR"), runtimeFolder.path());
-    recorder.setProcessEnvironment(environment);
-    recorder.setProcessChannelMode(QProcess::ForwardedErrorChannel);
-    recorder.start(program, {});
-
-    const auto windows = X11WindowServices::forApplication();
-    std::optional<WindowId> window;
-    const auto deadline = Clock::now() + std::chrono::seconds(20);
-    while (!(window = windows->findTopLevelWindow("TFormCorvantis")) || x.activeWindow() != *window) {
-        if (Clock::now() > deadline)
-            fail(kBench, "the recorder's window did not become active");
-        if (window)
-            windows->bringToFront(*window);
-        QThread::msleep(20);
-    }
+    RunningRecorder recorder(kBench, binDir);
+    recorder.waitUntilActive(x);
 
     const xcb_keycode_t pageDown = x.keycodeOf(kPageDownKeysym);
     if (pageDown == 0)
@@ -96,11 +69,6 @@ void pageDownToReader(const QString& binDir)
     }
     const Spread spread = spreadOf(times);
     printSpreadAgainstGoal("pagedown_to_message_1025", spread, kGoalPageDownMs);
-
-    // SIGTERM ends the recorder as closing its window does.
-    recorder.terminate();
-    if (!recorder.waitForFinished(20000))
-        recorder.kill();
 }
 
 // Median, min and max of 20 refreshes, after one that shows the markers.
@@ -174,8 +142,7 @@ int main(int argc, char** argv)
 {
     qputenv("QT_QPA_PLATFORM", "xcb");
     QApplication application(argc, argv);
-    const QString binDir =
-        argc > 1 ? QDir(QString::fromLocal8Bit(argv[1])).absolutePath() : QCoreApplication::applicationDirPath();
+    const QString binDir = binDirOf(argc, argv);
     pageDownToReader(binDir);
     refreshBothOptions(binDir);
     return 0;

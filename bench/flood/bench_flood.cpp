@@ -17,9 +17,11 @@
 // burst until the window turned red for it (behind a junk burst the key
 // waits for every message before it).
 
+#include "Arguments.h"
 #include "EventLoopWaits.h"
 #include "ProcessFigures.h"
 #include "QuietProgram.h"
+#include "SenderConnection.h"
 #include "app/MainWindow.h"
 #include "app/Program.h"
 #include "command/CommandTable.h"
@@ -124,22 +126,14 @@ double millisecondsSince(Clock::time_point start)
 int main(int argc, char** argv)
 {
     QApplication application(argc, argv);
-    int messages = 10000;
-    const QStringList arguments = QCoreApplication::arguments();
-    if (const auto at = arguments.indexOf(QStringLiteral("--messages")); at >= 0 && at + 1 < arguments.size())
-        messages = std::max(1, arguments.at(at + 1).toInt());
+    const int messages = bench::intOption("--messages", 10000, 1);
 
     const auto windows = X11WindowServices::forApplication();
     if (!windows) {
         std::fprintf(stderr, "bench_flood needs an X display\n");
         return 1;
     }
-    int screen = 0;
-    std::unique_ptr<xcb_connection_t, decltype(&xcb_disconnect)> sender(xcb_connect(nullptr, &screen), &xcb_disconnect);
-    if (xcb_connection_has_error(sender.get())) {
-        std::fprintf(stderr, "bench_flood cannot open a second X connection\n");
-        return 1;
-    }
+    const bench::SenderConnection sender("bench_flood");
 
     PulseSoundDevice device;
     bench::QuietProgram whole(device, *windows);
@@ -168,7 +162,7 @@ int main(int argc, char** argv)
     // Return pressed in the window. The answer is the time from start until
     // the window turned red for it, negative when it never did; the
     // recording is then stopped again.
-    X11KeyPoster keys(sender.get(), screen);
+    X11KeyPoster keys(sender.get(), sender.screen());
     constexpr std::uint32_t kReturnKeysym = 0xff0d;
     const auto pressReturn = [&] { return keys.postKeyPress(windowId, kReturnKeysym); };
     const auto answerTo = [&](bool pressed, Clock::time_point start) {

@@ -23,16 +23,11 @@
 #include "BenchDisplay.h"
 #include "EventLoopWaits.h"
 #include "MprisPlayer.h"
+#include "RunningRecorder.h"
 #include "XProbe.h"
 
-#include "platform/X11WindowServices.h"
-
 #include <QApplication>
-#include <QDir>
-#include <QFile>
 #include <QProcess>
-#include <QTemporaryDir>
-#include <QThread>
 
 using namespace corvantis;
 using namespace corvantis::bench;
@@ -99,42 +94,18 @@ int main(int argc, char** argv)
 {
     qputenv("QT_QPA_PLATFORM", "xcb");
     QApplication application(argc, argv);
-    const QString binDir =
-        argc > 1 ? QDir(QString::fromLocal8Bit(argv[1])).absolutePath() : QCoreApplication::applicationDirPath();
+    const QString binDir = binDirOf(argc, argv);
 
     MprisPlayer player;
     if (!player.start())
         fail(kBench, "mpv with its MPRIS plugin did not start playing on the session bus");
 
-    QTemporaryDir programFolder;
-    QTemporaryDir runtimeFolder;
-    const QString program = programFolder.filePath(QStringLiteral("corvantis"));
-    if (!QFile::copy(binDir + QStringLiteral("/corvantis"), program))
-        fail(kBench, "cannot copy the recorder from " + binDir.toStdString());
-    QFile::setPermissions(program, QFile::ReadOwner | QFile::WriteOwner | QFile::ExeOwner);
-    QFile::setPermissions(runtimeFolder.path(), QFile::ReadOwner | QFile::WriteOwner | QFile::ExeOwner);
-
     BenchDisplay keys(kBench);
     XProbe screen;
-    QProcess recorder;
-    QProcessEnvironment environment = QProcessEnvironment::systemEnvironment();
-    environment.insert(QStringLiteral("XDG_RUNTIME_DIR"), runtimeFolder.path());
-    recorder.setProcessEnvironment(environment);
-    recorder.setProcessChannelMode(QProcess::ForwardedErrorChannel);
-    recorder.start(program, {});
-
-    const auto windows = X11WindowServices::forApplication();
-    std::optional<WindowId> window;
-    const auto deadline = Clock::now() + std::chrono::seconds(20);
-    while (!(window = windows->findTopLevelWindow("TFormCorvantis")) || keys.activeWindow() != *window) {
-        if (Clock::now() > deadline)
-            fail(kBench, "the recorder's window did not become active");
-        if (window)
-            windows->bringToFront(*window);
-        QThread::msleep(20);
-    }
+    RunningRecorder recorder(kBench, binDir);
+    const WindowId window = recorder.waitUntilActive(keys);
     const auto shows = [&](int r, int g, int b) {
-        return screen.pixel(xcb_window_t(*window), kStateArea.x(), kStateArea.y()) == std::array<int, 3>{r, g, b};
+        return screen.pixel(xcb_window_t(window), kStateArea.x(), kStateArea.y()) == std::array<int, 3>{r, g, b};
     };
 
     const xcb_keycode_t enter = keys.keycodeOf(kReturnKeysym);
@@ -172,9 +143,5 @@ int main(int argc, char** argv)
     printSpread("black_to_player_playing", plays, peerPlay);
     std::printf("peer_dbus_send_pause_median: %.2f ms\n", peerPause);
     std::printf("peer_dbus_send_play_median: %.2f ms\n", peerPlay);
-
-    recorder.terminate();
-    if (!recorder.waitForFinished(20000))
-        recorder.kill();
     return 0;
 }

@@ -12,6 +12,7 @@
 //  - end_to_black: from the last sound of a playback heard on
 //    speaker.monitor to the window turning black.
 
+#include "Arguments.h"
 #include "EventLoopWaits.h"
 #include "MonitorTap.h"
 #include "ParecordOnset.h"
@@ -118,10 +119,7 @@ void startTone(QProcess& player, int milliseconds)
 int main(int argc, char** argv)
 {
     QApplication application(argc, argv);
-    int cycles = 30;
-    const QStringList arguments = QCoreApplication::arguments();
-    if (const auto at = arguments.indexOf(QStringLiteral("--cycles")); at >= 0 && at + 1 < arguments.size())
-        cycles = std::max(1, arguments.at(at + 1).toInt());
+    const int cycles = bench::intOption("--cycles", 30, 1);
 
     PulseSoundDevice real;
     TimedDevice device(real);

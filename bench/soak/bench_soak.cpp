@@ -15,9 +15,11 @@
 // end: cycles done, stuck cycles, resident memory, open descriptors and
 // threads; nothing is asserted.
 
+#include "Arguments.h"
 #include "EventLoopWaits.h"
 #include "ProcessFigures.h"
 #include "QuietProgram.h"
+#include "SenderConnection.h"
 #include "app/MainWindow.h"
 #include "app/Program.h"
 #include "command/CommandTable.h"
@@ -103,13 +105,8 @@ struct Tone {
 int main(int argc, char** argv)
 {
     QApplication application(argc, argv);
-    int cycles = 2000;
-    int recordMs = 100;
-    const QStringList arguments = QCoreApplication::arguments();
-    if (const auto at = arguments.indexOf(QStringLiteral("--cycles")); at >= 0 && at + 1 < arguments.size())
-        cycles = std::max(1, arguments.at(at + 1).toInt());
-    if (const auto at = arguments.indexOf(QStringLiteral("--record-ms")); at >= 0 && at + 1 < arguments.size())
-        recordMs = std::max(0, arguments.at(at + 1).toInt());
+    const int cycles = bench::intOption("--cycles", 2000, 1);
+    const int recordMs = bench::intOption("--record-ms", 100, 0);
 
     const auto windows = X11WindowServices::forApplication();
     if (!windows) {
@@ -117,14 +114,8 @@ int main(int argc, char** argv)
         return 1;
     }
     // The sender: a connection of its own, as another program has.
-    int screen = 0;
-    std::unique_ptr<xcb_connection_t, decltype(&xcb_disconnect)> senderConnection(xcb_connect(nullptr, &screen),
-                                                                                  &xcb_disconnect);
-    if (xcb_connection_has_error(senderConnection.get())) {
-        std::fprintf(stderr, "bench_soak cannot open a second X connection\n");
-        return 1;
-    }
-    X11WindowServices sender(senderConnection.get(), screen);
+    const bench::SenderConnection senderConnection("bench_soak");
+    X11WindowServices sender(senderConnection.get(), senderConnection.screen());
 
     PulseSoundDevice device;
     bench::QuietProgram quiet(device, *windows);

@@ -12,6 +12,27 @@
 
 using namespace corvantis;
 
+namespace {
+
+// The locations of the installed program for a user with this environment.
+FileLocations installedLocations(const QProcessEnvironment& environment)
+{
+    FileLocations locations;
+    computeProgramLocations(locations, QStringLiteral("/usr/lib/corvantis/corvantis"));
+    computeDataLocations(locations, false, environment);
+    return locations;
+}
+
+// An environment with nothing but HOME.
+QProcessEnvironment homeOnly(const QString& home)
+{
+    QProcessEnvironment environment;
+    environment.insert(QStringLiteral("HOME"), home);
+    return environment;
+}
+
+} // namespace
+
 class FileLocationsTest : public QObject {
     Q_OBJECT
 
@@ -198,8 +219,7 @@ private slots:
         // tmpfs in /dev/shm, where the disk is another file system.
         QTemporaryDir elsewhere(QStringLiteral("/dev/shm/corvantis-test-XXXXXX"));
         QVERIFY(home.isValid());
-        QProcessEnvironment environment;
-        environment.insert(QStringLiteral("HOME"), home.path());
+        QProcessEnvironment environment = homeOnly(home.path());
         if (situation == QLatin1String("other file system")) {
             struct stat homeFs {
             }, otherFs{};
@@ -209,9 +229,7 @@ private slots:
                 QSKIP("no second file system here");
             environment.insert(QStringLiteral("XDG_CONFIG_HOME"), elsewhere.path());
         }
-        FileLocations locations;
-        computeProgramLocations(locations, QStringLiteral("/usr/lib/corvantis/corvantis"));
-        computeDataLocations(locations, false, environment);
+        const FileLocations locations = installedLocations(environment);
         const QString old = locations.earlierSettingsFolder + QStringLiteral("corvantis");
         const QString target = locations.settingsFile;
         const auto write = [](const QString& path, const QByteArray& content) {
@@ -255,11 +273,7 @@ private slots:
     {
         QTemporaryDir home;
         QVERIFY(home.isValid());
-        QProcessEnvironment environment;
-        environment.insert(QStringLiteral("HOME"), home.path());
-        FileLocations locations;
-        computeProgramLocations(locations, QStringLiteral("/usr/lib/corvantis/corvantis"));
-        computeDataLocations(locations, false, environment);
+        const FileLocations locations = installedLocations(homeOnly(home.path()));
         makeSettingsFolder(locations);
         for (const QString& folder : {home.path() + QStringLiteral("/.config"), settingsFolderOf(locations)}) {
             const QFileInfo made(folder);
@@ -285,11 +299,7 @@ private slots:
     {
         QTemporaryDir home;
         QVERIFY(home.isValid());
-        QProcessEnvironment environment;
-        environment.insert(QStringLiteral("HOME"), home.path());
-        FileLocations locations;
-        computeProgramLocations(locations, QStringLiteral("/usr/lib/corvantis/corvantis"));
-        computeDataLocations(locations, false, environment);
+        const FileLocations locations = installedLocations(homeOnly(home.path()));
 
         makeDataFolderParents(locations);
         const QFileInfo share(home.path() + QStringLiteral("/.local/share"));

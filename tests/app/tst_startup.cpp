@@ -2,6 +2,7 @@
 // recording removed at start and at exit, and a clear word when there is no
 // display. Each test runs a copy of the real program in a folder of its own.
 
+#include "MessageTool.h"
 #include "RecorderProgram.h"
 #include "TestFiles.h"
 #include "XProbe.h"
@@ -31,8 +32,7 @@ private slots:
     {
         RecorderInstallation installation;
         QProcess first;
-        installation.start(first);
-        const xcb_window_t recorderWindow = waitForRecorderWindow(x);
+        const xcb_window_t recorderWindow = startAndWaitForWindow(installation, first, x);
         QVERIFY2(recorderWindow != XCB_WINDOW_NONE, "the recorder's window did not show");
 
         // Another program takes the focus.
@@ -74,19 +74,16 @@ private slots:
     {
         RecorderInstallation installation;
         QProcess recorder;
-        installation.start(recorder);
-        const xcb_window_t window = waitForRecorderWindow(x);
+        const xcb_window_t window = startAndWaitForWindow(installation, recorder, x);
         QVERIFY2(window != XCB_WINDOW_NONE, "the recorder's window did not show");
         // Right of the "Record" button, where the window shows its state.
         const auto shown = [&] { return x.pixel(window, 145, 25); };
         QTRY_COMPARE(shown(), (std::array<int, 3>{0, 0, 0}));
 
-        QProcess tool;
-        tool.start(
-            QStringLiteral(CORVANTIS_BIN_DIR "/corvantis-message"),
-            {QStringLiteral("TFormCorvantis"), QStringLiteral("1024"), QStringLiteral("0"), QStringLiteral("0")});
-        QVERIFY(tool.waitForFinished(10000));
-        QCOMPARE(tool.exitCode(), 0);
+        QCOMPARE(runMessageTool({QStringLiteral("TFormCorvantis"), QStringLiteral("1024"), QStringLiteral("0"),
+                                 QStringLiteral("0")},
+                                10000),
+                 0);
         QTRY_COMPARE_WITH_TIMEOUT(shown(), (std::array<int, 3>{255, 0, 0}), 5000);
 
         closeRecorder(x, recorder);
@@ -102,8 +99,8 @@ private slots:
         QVERIFY(QFile::link(victim, installation.scratch()));
 
         QProcess recorder;
-        installation.start(recorder);
-        QVERIFY2(waitForRecorderWindow(x) != XCB_WINDOW_NONE, "the recorder's window did not show");
+        QVERIFY2(startAndWaitForWindow(installation, recorder, x) != XCB_WINDOW_NONE,
+                 "the recorder's window did not show");
         QTRY_VERIFY(!QFileInfo(installation.scratch()).isSymLink());
         QVERIFY(!QFileInfo::exists(installation.scratch()));
         QCOMPARE(readFile(victim), QByteArray("precious"));

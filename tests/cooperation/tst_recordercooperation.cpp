@@ -4,6 +4,7 @@
 // is read from its window on the screen.
 
 #include "FixtureWindow.h"
+#include "MessageTool.h"
 #include "RecorderProgram.h"
 #include "StandIn.h"
 #include "XProbe.h"
@@ -132,11 +133,10 @@ struct CountedHelpers {
 // Message 1024 to the recorder, as another program sends it.
 void sendRecordSay()
 {
-    QProcess tool;
-    tool.start(QStringLiteral(CORVANTIS_BIN_DIR "/corvantis-message"),
-               {QStringLiteral("TFormCorvantis"), QStringLiteral("1024"), QStringLiteral("0"), QStringLiteral("0")});
-    QVERIFY(tool.waitForFinished(20000));
-    QCOMPARE(tool.exitCode(), 0);
+    QCOMPARE(runMessageTool(
+                 {QStringLiteral("TFormCorvantis"), QStringLiteral("1024"), QStringLiteral("0"), QStringLiteral("0")},
+                 20000),
+             0);
 }
 
 } // namespace
@@ -170,6 +170,18 @@ private:
         QTRY_VERIFY_WITH_TIMEOUT(x.isKeyboardGrabbed(), 20000);
         xdotool(QStringList{QStringLiteral("key"), QStringLiteral("--delay"), QStringLiteral("50")} + keys);
         QTRY_VERIFY_WITH_TIMEOUT(!x.isKeyboardGrabbed(), 20000);
+    }
+
+    // Starts the recorder and ticks both click options through its menu:
+    // "More", then its first entry, and "More" again, then its second.
+    void startWithBothClickOptions(const RecorderInstallation& installation, QProcess& recorder)
+    {
+        const xcb_window_t window = startAndWaitForWindow(installation, recorder, x);
+        QVERIFY2(window != XCB_WINDOW_NONE, "the recorder's window did not show");
+        chooseFromMenu(window, {"Up", "Up", "Right", "Return"});
+        if (QTest::currentTestFailed())
+            return;
+        chooseFromMenu(window, {"Up", "Up", "Right", "Down", "Return"});
     }
 
     // Every start that the recorder made until now has been counted: the
@@ -229,8 +241,7 @@ void RecorderCooperationTest::clickOption()
 
     RecorderInstallation installation(true);
     QProcess recorder;
-    installation.start(recorder);
-    const xcb_window_t window = waitForRecorderWindow(x);
+    const xcb_window_t window = startAndWaitForWindow(installation, recorder, x);
     QVERIFY2(window != XCB_WINDOW_NONE, "the recorder's window did not show");
     QTRY_COMPARE_WITH_TIMEOUT(shown(window), black, 20000);
     FixtureWindow target;
@@ -276,13 +287,7 @@ void RecorderCooperationTest::helpersEndWithTheRecorder()
 {
     RecorderInstallation installation(true);
     QProcess recorder;
-    installation.start(recorder);
-    const xcb_window_t window = waitForRecorderWindow(x);
-    QVERIFY2(window != XCB_WINDOW_NONE, "the recorder's window did not show");
-    chooseFromMenu(window, {"Up", "Up", "Right", "Return"});
-    if (QTest::currentTestFailed())
-        return;
-    chooseFromMenu(window, {"Up", "Up", "Right", "Down", "Return"});
+    startWithBothClickOptions(installation, recorder);
     if (QTest::currentTestFailed())
         return;
     QTRY_VERIFY_WITH_TIMEOUT(x.isButtonGrabbedOnRoot(2) && x.isButtonGrabbedOnRoot(3), 20000);
@@ -301,8 +306,7 @@ void RecorderCooperationTest::pageDownReachesTheReader()
 {
     RecorderInstallation installation;
     QProcess recorder;
-    installation.start(recorder);
-    const xcb_window_t window = waitForRecorderWindow(x);
+    const xcb_window_t window = startAndWaitForWindow(installation, recorder, x);
     QVERIFY2(window != XCB_WINDOW_NONE, "the recorder's window did not show");
     FixtureWindow reader;
     reader.open(QStringLiteral("TMirdel"), {QStringLiteral("--unmapped")});
@@ -371,13 +375,7 @@ void RecorderCooperationTest::eachSwitchStartsEachHelperOnce()
     const CountedHelpers helpers(installation);
     {
         QProcess recorder;
-        installation.start(recorder);
-        const xcb_window_t window = waitForRecorderWindow(x);
-        QVERIFY2(window != XCB_WINDOW_NONE, "the recorder's window did not show");
-        chooseFromMenu(window, {"Up", "Up", "Right", "Return"});
-        if (QTest::currentTestFailed())
-            return;
-        chooseFromMenu(window, {"Up", "Up", "Right", "Down", "Return"});
+        startWithBothClickOptions(installation, recorder);
         if (QTest::currentTestFailed())
             return;
         QTRY_VERIFY_WITH_TIMEOUT(markerShown("TFormCorvantisAutohotkeyR"), 20000);
@@ -385,8 +383,7 @@ void RecorderCooperationTest::eachSwitchStartsEachHelperOnce()
     }
 
     QProcess recorder;
-    installation.start(recorder);
-    const xcb_window_t window = waitForRecorderWindow(x);
+    const xcb_window_t window = startAndWaitForWindow(installation, recorder, x);
     QVERIFY2(window != XCB_WINDOW_NONE, "the recorder's window did not show");
     QTRY_VERIFY_WITH_TIMEOUT(markerShown("TFormCorvantisAutohotkeyR"), 20000);
     // The start timer's one refresh, 1000 ms after the window was made, is

@@ -106,40 +106,21 @@ QByteArray noise(qsizetype size, quint32 seed)
 }
 
 // A copy of the real program in a folder of its own, with a runtime folder of
-// its own for the scratch recording.
-class Installation {
+// its own for the scratch recording, and a translations folder to plant in.
+class Installation : public RecorderInstallation {
 public:
-    Installation()
-    {
-        program = programFolder.path() + QStringLiteral("/corvantis");
-        QFile::copy(QStringLiteral(CORVANTIS_BIN_DIR "/corvantis"), program);
-        QFile::setPermissions(program, QFile::ReadOwner | QFile::WriteOwner | QFile::ExeOwner);
-        ::chmod(QFile::encodeName(runtimeFolder.path()).constData(), 0700);
-        QDir().mkpath(translationsFolder());
-    }
+    Installation() { QDir().mkpath(translationsFolder()); }
 
-    QString dataFolder() const { return programFolder.path() + QStringLiteral("/corvantis_Files/"); }
-    QString translationsFolder() const { return dataFolder() + QStringLiteral("Translations/"); }
-    QString settingsFile() const { return dataFolder() + QStringLiteral("corvantis"); }
+    QString translationsFolder() const { return dataFolder() + QStringLiteral("/Translations/"); }
     QString currentTranslation() const { return translationsFolder() + QStringLiteral("Current.txt"); }
-    QString scratch() const { return runtimeFolder.path() + QStringLiteral("/CorvantisTemp.wav"); }
 
-    // Starts the copy; with a launcher, as the launcher's last argument.
+    // Starts the copy, its errors shown among the test's; with a launcher,
+    // as the launcher's last argument.
     void start(QProcess& process, const QStringList& launcher = {}) const
     {
-        QProcessEnvironment environment = QProcessEnvironment::systemEnvironment();
-        environment.insert(QStringLiteral("XDG_RUNTIME_DIR"), runtimeFolder.path());
-        process.setProcessEnvironment(environment);
         process.setProcessChannelMode(QProcess::ForwardedErrorChannel);
-        if (launcher.isEmpty())
-            process.start(program, {});
-        else
-            process.start(launcher.front(), launcher.mid(1) + QStringList{program});
+        RecorderInstallation::start(process, QProcessEnvironment::systemEnvironment(), launcher);
     }
-
-    QTemporaryDir programFolder;
-    QTemporaryDir runtimeFolder;
-    QString program;
 };
 
 // Counts the client messages that reach this process for one window; passes
@@ -358,6 +339,20 @@ private:
                 shown.push_back(window);
         }
         return shown.size() == 1 ? shown.front() : xcb_window_t{XCB_WINDOW_NONE};
+    }
+
+    // The window of the started recorder once it shows; none when the
+    // recorder ends first or shows none within the time.
+    xcb_window_t shownRecorderWindow(const QProcess& recorder, int timeoutMs)
+    {
+        xcb_window_t window = XCB_WINDOW_NONE;
+        (void)QTest::qWaitFor(
+            [&] {
+                window = recorderWindow();
+                return window != XCB_WINDOW_NONE || recorder.state() == QProcess::NotRunning;
+            },
+            timeoutMs);
+        return recorder.state() == QProcess::Running ? window : xcb_window_t{XCB_WINDOW_NONE};
     }
 
     void sendRecordSay(xcb_window_t window)
@@ -646,10 +641,8 @@ private slots:
 
         QProcess recorder;
         installation.start(recorder);
-        QTRY_VERIFY_WITH_TIMEOUT(
-            recorderWindow() != xcb_window_t{XCB_WINDOW_NONE} || recorder.state() == QProcess::NotRunning, 30000);
-        QCOMPARE(recorder.state(), QProcess::Running);
-        const xcb_window_t window = recorderWindow();
+        const xcb_window_t window = shownRecorderWindow(recorder, 30000);
+        QVERIFY2(window != XCB_WINDOW_NONE, "the recorder ended or showed no window");
 
         // A recording begins: its scratch file is made from the template.
         sendRecordSay(window);
@@ -699,10 +692,8 @@ private slots:
         for (int start = 0; start < 2; ++start) {
             QProcess recorder;
             installation.start(recorder);
-            QTRY_VERIFY_WITH_TIMEOUT(
-                recorderWindow() != xcb_window_t{XCB_WINDOW_NONE} || recorder.state() == QProcess::NotRunning, 30000);
-            QCOMPARE(recorder.state(), QProcess::Running);
-            const xcb_window_t window = recorderWindow();
+            const xcb_window_t window = shownRecorderWindow(recorder, 30000);
+            QVERIFY2(window != XCB_WINDOW_NONE, "the recorder ended or showed no window");
             QFile::remove(installation.scratch());
             sendRecordSay(window); // record
             QTRY_VERIFY_WITH_TIMEOUT(QFileInfo::exists(installation.scratch()), 20000);
@@ -972,10 +963,8 @@ private slots:
                                       QStringLiteral("-e"),
                                       QStringLiteral("trace=write,writev,pwrite64,pwritev,fsync,fdatasync,rename,"
                                                      "renameat,renameat2")});
-        QTRY_VERIFY_WITH_TIMEOUT(
-            recorderWindow() != xcb_window_t{XCB_WINDOW_NONE} || recorder.state() == QProcess::NotRunning, 60000);
-        QCOMPARE(recorder.state(), QProcess::Running);
-        const xcb_window_t window = recorderWindow();
+        const xcb_window_t window = shownRecorderWindow(recorder, 60000);
+        QVERIFY2(window != XCB_WINDOW_NONE, "the recorder ended or showed no window");
 
         // A take, stopped with End: Stop saves it over the scratch file,
         // which then is another file at the same name.

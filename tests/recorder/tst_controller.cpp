@@ -3,6 +3,7 @@
 // races at the points where handlers let other events run, and the ways a
 // learner drives it (keys, keypad, wheel, clicks, message 1024).
 
+#include "MessageTool.h"
 #include "TestWindow.h"
 #include "command/CommandTable.h"
 #include "platform/WindowMessageFilter.h"
@@ -27,6 +28,7 @@
 #include <optional>
 
 using namespace corvantis;
+using corvantis::test::runMessageTool;
 using corvantis::test::TestWindow;
 
 Q_DECLARE_METATYPE(corvantis::SoundDevice::CaptureLeft)
@@ -826,12 +828,10 @@ private slots:
         filter.setHandler(1024, [this](const WindowMessage&) { w->program().toggleRecordSay(); });
         QCoreApplication::instance()->installNativeEventFilter(&filter);
         const auto send = [] {
-            QProcess tool;
-            tool.start(
-                QStringLiteral(CORVANTIS_BIN_DIR "/corvantis-message"),
-                {QStringLiteral("TFormCorvantis"), QStringLiteral("1024"), QStringLiteral("5"), QStringLiteral("6")});
-            QVERIFY(tool.waitForFinished(5000));
-            QCOMPARE(tool.exitCode(), 0);
+            QCOMPARE(runMessageTool({QStringLiteral("TFormCorvantis"), QStringLiteral("1024"), QStringLiteral("5"),
+                                     QStringLiteral("6")},
+                                    5000),
+                     0);
         };
         send();
         QTRY_COMPARE_WITH_TIMEOUT(colour(), QStringLiteral("red"), 2000);

@@ -815,6 +815,23 @@ void PulseSoundDeviceTest::captureKeepsEverySampleUnderLoad()
 
 // ---- without a sound server ----
 
+namespace {
+
+// Gives the device the file and opens it, with a capture failure listener
+// that keeps each failure's reason and what it left.
+void openListeningForFailures(PulseSoundDevice& device, const QString& file, QStringList& failures,
+                              QList<SoundDevice::CaptureLeft>& lefts)
+{
+    device.setCaptureFailureListener([&failures, &lefts](const QString& reason, SoundDevice::CaptureLeft left) {
+        failures << reason;
+        lefts << left;
+    });
+    device.setFileName(file);
+    device.open();
+}
+
+} // namespace
+
 void PulseSoundDeviceTest::missingSoundServerIsReported()
 {
     ScopedEnvironment environment;
@@ -822,12 +839,8 @@ void PulseSoundDeviceTest::missingSoundServerIsReported()
     PulseSoundDevice device;
     QStringList failures;
     QList<SoundDevice::CaptureLeft> lefts;
-    device.setCaptureFailureListener([&](const QString& reason, SoundDevice::CaptureLeft left) {
-        failures << reason;
-        lefts << left;
-    });
-    device.setFileName(m_stairs);
-    device.open(); // the file opens: the sound server is needed only to record and play
+    // The file opens: the sound server is needed only to record and play.
+    openListeningForFailures(device, m_stairs, failures, lefts);
     QCOMPARE(device.mode(), PlayerMode::Stopped);
     device.seek(samplesIn(kStepMs) * kStairs.size()); // recording continues the stairs
     device.record();
@@ -871,12 +884,7 @@ void PulseSoundDeviceTest::soundServerGoingAway()
     PulseSoundDevice device;
     QStringList failures;
     QList<SoundDevice::CaptureLeft> lefts;
-    device.setCaptureFailureListener([&](const QString& reason, SoundDevice::CaptureLeft left) {
-        failures << reason;
-        lefts << left;
-    });
-    device.setFileName(m_longTone);
-    device.open();
+    openListeningForFailures(device, m_longTone, failures, lefts);
     QCOMPARE(device.mode(), PlayerMode::Stopped);
 
     switch (ServerLoss(when)) {

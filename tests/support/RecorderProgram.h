@@ -96,6 +96,14 @@ inline xcb_window_t waitForRecorderWindow(XProbe& x)
     return found;
 }
 
+// Starts the installation's recorder and waits for its window, as
+// waitForRecorderWindow does; none when it did not come.
+inline xcb_window_t startAndWaitForWindow(const RecorderInstallation& installation, QProcess& recorder, XProbe& x)
+{
+    installation.start(recorder);
+    return waitForRecorderWindow(x);
+}
+
 // Closes the recorder as its close box does; the test has failed when it
 // did not end cleanly.
 inline void closeRecorder(XProbe& x, QProcess& recorder)
