@@ -90,9 +90,11 @@ struct Rig {
     QString scratch() const { return path(QStringLiteral("scratch/CorvantisTemp.wav")); }
 
     // Files from earlier, each holding "earlier", at these places below the
-    // root; false when one cannot be written.
+    // root; false when the root or one of them cannot be written.
     bool placeEarlierFiles(const QStringList& files) const
     {
+        if (!root.isValid())
+            return false;
         for (const QString& file : files) {
             if (!QDir().mkpath(QFileInfo(path(file)).path()) || !writeFile(path(file), "earlier"))
                 return false;
@@ -240,7 +242,6 @@ void SaveCommandsTest::quickSave()
     QFETCH(QString, currentFolder);
 
     Rig rig(recording, remembered);
-    QVERIFY(rig.root.isValid());
     QVERIFY(rig.placeEarlierFiles(present));
     const QString rememberedBefore = rig.settings.lastSaveFolder();
     const QStringList before = filesBelow(rig.root.path());
@@ -341,7 +342,6 @@ void SaveCommandsTest::saveAs()
 
     // A recording runs when "Save..." is chosen.
     Rig rig(true, remembered);
-    QVERIFY(rig.root.isValid());
     QVERIFY(rig.placeEarlierFiles(present));
     if (chosen) {
         QVERIFY(QDir().mkpath(QFileInfo(rig.path(*chosen)).path()));

@@ -647,10 +647,10 @@ void PulseSoundDeviceTest::failedSaveKeepsTheOldFile()
     device.seek(samplesIn(2 * kStepMs));
     device.record();
     QVERIFY2(device.mode() == PlayerMode::Recording, qPrintable(device.lastError()));
-    spin(300);
+    // More than 200 ms of the mic, however late a busy server starts it.
+    QTRY_VERIFY_WITH_TIMEOUT(device.recordingLength() > samplesIn(2 * kStepMs + 200), 10000);
     device.stop();
     const std::int64_t length = device.recordingLength();
-    QVERIFY(length > samplesIn(2 * kStepMs + 200));
 
     QString message;
     try {
