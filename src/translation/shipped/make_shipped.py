@@ -11,6 +11,7 @@ CAPTION_KEYS = [
     "Record1", "Say1", "Stop1", "Save1", "MirandelOrPastovaneNextSentence0", "Exit1", "More1",
     "Microphone1", "About1", "Help1", "TranslateInterface0", "Pause1", "Pause000",
     "MiddleButtonInAnyProgram0", "RightButtonInAnyProgram0", "Save0", "PausePlayers0",
+    "HearOriginal0",
     "StateIdle0", "StateRecording0", "StateSaying0", "StatePaused0",
 ]
 HINT_KEYS = [
@@ -48,14 +49,14 @@ STATE_WORDS = {
     ),
 }
 
-# Each language: 17 captions, then 6 hints, in the order of the keys above;
+# Each language: 18 captions, then 6 hints, in the order of the keys above;
 # the state words follow each.
 TRANSLATIONS = {
     "German": (
         ["Aufnehmen", "Anhören", "Stopp", "Speichern...", "Mirandel oder Pastovane: nächster Satz",
          "Beenden", "Mehr", "Mikrofon", "Info", "Hilfe", "Oberfläche übersetzen...", "P", "Pause",
          "Mittlere Maustaste in jedem Programm", "Rechte Maustaste in jedem Programm", "S",
-         "Player anhalten, während ich nachspreche"],
+         "Player anhalten, während ich nachspreche", "Erst das Original hören, dann meine Aufnahme"],
         ["Enter", "Enter", "Pause", "Mittlere Maustaste in jedem Programm", "Rechte Maustaste in jedem Programm",
          "Speichern! Rechte Maustaste - speichern und abspielen!"],
     ),
@@ -63,7 +64,8 @@ TRANSLATIONS = {
         ["Enregistrer", "Écouter", "Arrêter", "Sauvegarder...", "Mirandel ou Pastovane : phrase suivante",
          "Quitter", "Autres", "Microphone", "À propos", "Aide", "Traduire l'interface...", "P", "Pause",
          "Bouton du milieu dans tous les programmes", "Bouton droit dans tous les programmes", "S",
-         "Mettre les lecteurs en pause pendant que je répète"],
+         "Mettre les lecteurs en pause pendant que je répète",
+         "Entendre l'original avant mon enregistrement"],
         ["Entrée", "Entrée", "Pause", "Bouton du milieu dans tous les programmes",
          "Bouton droit dans tous les programmes",
          "Sauvegarder ! Bouton droit - sauvegarder et écouter !"],
@@ -72,7 +74,7 @@ TRANSLATIONS = {
         ["Grabar", "Escuchar", "Detener", "Guardar...", "Mirandel o Pastovane: siguiente frase",
          "Salir", "Más", "Micrófono", "Acerca de", "Ayuda", "Traducir la interfaz...", "P", "Pausa",
          "Botón central en cualquier programa", "Botón derecho en cualquier programa", "G",
-         "Pausar los reproductores mientras repito"],
+         "Pausar los reproductores mientras repito", "Escuchar el original antes de mi grabación"],
         ["Intro", "Intro", "Pausa", "Botón central en cualquier programa", "Botón derecho en cualquier programa",
          "¡Guardar! Botón derecho - ¡guardar y reproducir!"],
     ),
@@ -80,7 +82,7 @@ TRANSLATIONS = {
         ["Запись", "Слушать", "Стоп", "Сохранить...", "Mirandel или Pastovane: следующее предложение",
          "Выход", "Ещё", "Микрофон", "О программе", "Справка", "Перевести интерфейс...", "П", "Пауза",
          "Средняя кнопка в любой программе", "Правая кнопка в любой программе", "С",
-         "Приостанавливать плееры, пока я повторяю"],
+         "Приостанавливать плееры, пока я повторяю", "Слушать оригинал перед моей записью"],
         ["Enter", "Enter", "Пауза", "Средняя кнопка в любой программе", "Правая кнопка в любой программе",
          "Сохранить! Правая кнопка - сохранить и прослушать!"],
     ),
@@ -88,7 +90,7 @@ TRANSLATIONS = {
         ["Запис", "Слухати", "Стоп", "Зберегти...", "Mirandel або Pastovane: наступне речення",
          "Вихід", "Більше", "Мікрофон", "Про програму", "Довідка", "Перекласти інтерфейс...", "П", "Пауза",
          "Середня кнопка в будь-якій програмі", "Права кнопка в будь-якій програмі", "Ф",
-         "Призупиняти плеєри, поки я повторюю"],
+         "Призупиняти плеєри, поки я повторюю", "Слухати оригінал перед моїм записом"],
         ["Enter", "Enter", "Пауза", "Середня кнопка в будь-якій програмі", "Права кнопка в будь-якій програмі",
          "Зберегти! Права кнопка - зберегти й прослухати!"],
     ),
