@@ -118,6 +118,7 @@ private slots:
     void longStretchGivesAtMost15Seconds();
     void sayPlaysTheOriginalThenTheTake_data();
     void sayPlaysTheOriginalThenTheTake();
+    void pauseActsOnTheWhole();
 
 private:
     void play(const Samples& sound);
@@ -329,6 +330,52 @@ void HearOriginalTest::sayPlaysTheOriginalThenTheTake()
         QVERIFY(readFile(options).contains("HearOriginal=false\n"));
         QVERIFY(spinUntil([&] { return sourceOutputs() == before; }, 10000));
     }
+}
+
+// A pause during the original holds the whole say, which then goes on
+// where it stopped: the rest of the original, the gap, the take.
+void HearOriginalTest::pauseActsOnTheWhole()
+{
+    PulseSoundDevice device;
+    TestWindow w(QStringLiteral("corvantis"), &device);
+    w.showActive();
+    const auto activity = [&] { return w.program().activityDisplay().activity(); };
+    QVERIFY(w.commands().hearOriginalOption.execute());
+    QVERIFY(spinUntil([&] { return device.hearsDesktop(); }, 20000));
+
+    SpeakerMonitor monitor;
+    QString error;
+    QVERIFY2(monitor.start(&error), qPrintable(error));
+    play(utteranceA());
+    spin(1000);
+    QTest::keyClick(QApplication::focusWidget(), Qt::Key_Return);
+    play(utteranceB());
+    spin(100); // the end of the take reaches the monitor
+    const auto sayAsked = static_cast<std::int64_t>(monitor.heardSoFar().size());
+    QTest::keyClick(QApplication::focusWidget(), Qt::Key_Return);
+    // 100 ms into the original's first word.
+    QVERIFY(spinUntil(
+        [&] {
+            const Samples heard = monitor.heardSoFar();
+            const auto onset = toneOnset(heard, kFirstWord, sayAsked);
+            return onset && static_cast<std::int64_t>(heard.size()) >= *onset + samplesIn(100);
+        },
+        10000));
+    QTest::keyClick(QApplication::focusWidget(), Qt::Key_Return, Qt::ControlModifier);
+    QCOMPARE(device.mode(), PlayerMode::Paused);
+    spin(800);
+    QCOMPARE(activity(), Activity::Saying);
+    QTest::keyClick(QApplication::focusWidget(), Qt::Key_Return, Qt::ControlModifier);
+    QCOMPARE(device.mode(), PlayerMode::Playing);
+    QVERIFY(spinUntil([&] { return activity() == Activity::Idle; }, 30000));
+    spin(250);
+    const Samples heard = monitor.stop();
+    const auto say = toneSegments(Samples(heard.begin() + sayAsked, heard.end()), kTones);
+    QVERIFY2(toneSequence(say) == (QList<int>{kFirstWord, kSecondWord, kSaid}), qPrintable(describe(say)));
+    // The first word whole, with the pause inside it.
+    QVERIFY2(qAbs(toneMilliseconds(say, kFirstWord) - 300) <= 40, qPrintable(describe(say)));
+    QVERIFY2(lastEnd(say, kFirstWord) - firstStart(say, kFirstWord) >= 300 + 600, qPrintable(describe(say)));
+    QVERIFY2(qAbs(toneMilliseconds(say, kSaid) - 400) <= 40, qPrintable(describe(say)));
 }
 
 QTEST_MAIN(HearOriginalTest)
