@@ -4,11 +4,15 @@
 //   scripts/with-desktop build/bin/bench_original [--idle-seconds N] [--cycles N]
 //
 // Prints "name: value unit" lines; nothing is asserted. Idle figures are
-// taken with the option off (the peer) and on, in the same run; the time to
+// taken with the option off (the peer) and on, in the same run: on the
+// desktop's server, whose speaker a silent 10 ms stream keeps busy (so its
+// monitor delivers at that pace, whatever we ask), and on a quiet server of
+// the benchmark's own where nothing else plays; the time to
 // the first sound of a say is taken on speaker.monitor by a low-latency tap,
 // for a say with an original and for the take alone.
 #include "MonitorTap.h"
 
+#include "PrivatePulseServer.h"
 #include "ProcessCpuTime.h"
 #include "Spread.h"
 #include "sound/PulseSoundDevice.h"
@@ -162,6 +166,38 @@ int main(int argc, char* argv[])
     printFigure("idle_wakeups_option_on", onWakeups, "/s");
     printFigure("idle_wakeups_ratio_on_to_off", offWakeups > 0 ? onWakeups / offWakeups : 0.0, "x");
     printFigure("memory_ring", static_cast<double>(device.originalBytesHeld()) / 1024.0, "KiB");
+    device.setHearOriginal(false);
+
+    {
+        // Nothing else plays on this server: the output runs at the pace
+        // that the monitor's stream asks for.
+        test::PrivatePulseServer quiet;
+        QString error;
+        if (quiet.start(&error)) {
+            const QByteArray desktopServer = qgetenv("PULSE_SERVER");
+            qputenv("PULSE_SERVER", quiet.address().toLocal8Bit());
+            {
+                PulseSoundDevice quietDevice;
+                quietDevice.setFileName(templatePath);
+                quietDevice.open();
+                double quietOffCpu = 0, quietOffWakeups = 0, quietOnCpu = 0, quietOnWakeups = 0;
+                benchIdle(quietDevice, false, idleSeconds, &quietOffCpu, &quietOffWakeups);
+                benchIdle(quietDevice, true, idleSeconds, &quietOnCpu, &quietOnWakeups);
+                printFigure("quiet_server_idle_cpu_option_off", quietOffCpu, "%");
+                printFigure("quiet_server_idle_cpu_option_on", quietOnCpu, "%");
+                printFigure("quiet_server_idle_wakeups_option_off", quietOffWakeups, "/s");
+                printFigure("quiet_server_idle_wakeups_option_on", quietOnWakeups, "/s");
+                quietDevice.setHearOriginal(false);
+            }
+            if (desktopServer.isNull())
+                qunsetenv("PULSE_SERVER");
+            else
+                qputenv("PULSE_SERVER", desktopServer);
+        } else {
+            std::fprintf(stderr, "no quiet server: %s\n", qPrintable(error));
+        }
+    }
+    device.setHearOriginal(true);
 
     MonitorTap tap("speaker.monitor");
     if (!tap.isRunning()) {
