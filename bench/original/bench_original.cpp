@@ -32,6 +32,7 @@
 #include <cmath>
 #include <cstdio>
 #include <numbers>
+#include <string>
 #include <vector>
 
 using namespace corvantis;
@@ -115,6 +116,22 @@ void benchIdle(PulseSoundDevice& device, bool hearing, int seconds, double* cpuP
     *wakeups = static_cast<double>(contextSwitches() - switches) / elapsed;
 }
 
+// Idle figures with the option off (the peer) and on, each name after the
+// prefix; the device is left with the option off.
+void benchIdleBoth(PulseSoundDevice& device, const std::string& prefix, int seconds)
+{
+    double offCpu = 0, offWakeups = 0, onCpu = 0, onWakeups = 0;
+    benchIdle(device, false, seconds, &offCpu, &offWakeups);
+    benchIdle(device, true, seconds, &onCpu, &onWakeups);
+    printFigure((prefix + "idle_cpu_option_off").c_str(), offCpu, "%");
+    printFigure((prefix + "idle_cpu_option_on").c_str(), onCpu, "%");
+    printFigure((prefix + "idle_wakeups_option_off").c_str(), offWakeups, "/s");
+    printFigure((prefix + "idle_wakeups_option_on").c_str(), onWakeups, "/s");
+    printFigure((prefix + "idle_wakeups_ratio_on_to_off").c_str(), offWakeups > 0 ? onWakeups / offWakeups : 0.0, "x");
+    printFigure((prefix + "memory_ring").c_str(), static_cast<double>(device.originalBytesHeld()) / 1024.0, "KiB");
+    device.setHearOriginal(false);
+}
+
 // From play() to the first loud sample heard on the monitor.
 double firstSoundMs(PulseSoundDevice& device, MonitorTap& tap)
 {
@@ -157,16 +174,7 @@ int main(int argc, char* argv[])
     device.setFileName(templatePath);
     device.open();
 
-    double offCpu = 0, offWakeups = 0, onCpu = 0, onWakeups = 0;
-    benchIdle(device, false, idleSeconds, &offCpu, &offWakeups);
-    benchIdle(device, true, idleSeconds, &onCpu, &onWakeups);
-    printFigure("idle_cpu_option_off", offCpu, "%");
-    printFigure("idle_cpu_option_on", onCpu, "%");
-    printFigure("idle_wakeups_option_off", offWakeups, "/s");
-    printFigure("idle_wakeups_option_on", onWakeups, "/s");
-    printFigure("idle_wakeups_ratio_on_to_off", offWakeups > 0 ? onWakeups / offWakeups : 0.0, "x");
-    printFigure("memory_ring", static_cast<double>(device.originalBytesHeld()) / 1024.0, "KiB");
-    device.setHearOriginal(false);
+    benchIdleBoth(device, "", idleSeconds);
 
     {
         // Nothing else plays on this server: the output runs at the pace
@@ -180,14 +188,7 @@ int main(int argc, char* argv[])
                 PulseSoundDevice quietDevice;
                 quietDevice.setFileName(templatePath);
                 quietDevice.open();
-                double quietOffCpu = 0, quietOffWakeups = 0, quietOnCpu = 0, quietOnWakeups = 0;
-                benchIdle(quietDevice, false, idleSeconds, &quietOffCpu, &quietOffWakeups);
-                benchIdle(quietDevice, true, idleSeconds, &quietOnCpu, &quietOnWakeups);
-                printFigure("quiet_server_idle_cpu_option_off", quietOffCpu, "%");
-                printFigure("quiet_server_idle_cpu_option_on", quietOnCpu, "%");
-                printFigure("quiet_server_idle_wakeups_option_off", quietOffWakeups, "/s");
-                printFigure("quiet_server_idle_wakeups_option_on", quietOnWakeups, "/s");
-                quietDevice.setHearOriginal(false);
+                benchIdleBoth(quietDevice, "quiet_server_", idleSeconds);
             }
             if (desktopServer.isNull())
                 qunsetenv("PULSE_SERVER");
