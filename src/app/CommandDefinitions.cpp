@@ -91,6 +91,8 @@ Commands defineCommands(CommandTable& table)
             table, {.name = "Save0", .caption = "S", .hint = "Save! Right button - Save and play!", .enabled = false}),
         .pausePlayersOption =
             define(table, {.name = "PausePlayers0", .caption = "Pause players while I repeat", .autoCheck = true}),
+        .hearOriginalOption =
+            define(table, {.name = "HearOriginal0", .caption = "Hear the original before my take", .autoCheck = true}),
         .stateIdle = define(
             table,
             {.name = "StateIdle0", .caption = "Idle", .hint = "Idle: nothing is recorded or played", .visible = false}),

@@ -70,6 +70,7 @@ PopupMenus::PopupMenus(QWidget* window, const Commands& commands, ErrorReporter&
                {{.name = "Middlebuttoninanyprogram1", .command = &commands.middleButtonOption, .checkEntry = true},
                 {.name = "Rightbuttoninanyprogram1", .command = &commands.rightButtonOption, .checkEntry = true},
                 {.name = "Pauseplayerswhileirepeat1", .command = &commands.pausePlayersOption, .checkEntry = true},
+                {.name = "Heartheoriginalbeforemytake1", .command = &commands.hearOriginalOption, .checkEntry = true},
                 {.name = "Microphone2", .command = &commands.microphone},
                 {.name = "N6"},
                 {.name = "About2", .command = &commands.about},

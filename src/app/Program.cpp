@@ -273,6 +273,16 @@ void Program::loadProgramOptions()
         options_->setFlag(ProgramOptions::kPausePlayers, pausePlayers.isChecked());
         options_->write();
     });
+    // The original is heard only while the option is on: off, nothing of
+    // the desktop's sound is listened to or kept.
+    Command& hearOriginal = commands_->hearOriginalOption;
+    hearOriginal.setChecked(options_->flag(ProgramOptions::kHearOriginal));
+    services_.device.setHearOriginal(hearOriginal.isChecked());
+    hearOriginal.setHandler([this, &hearOriginal] {
+        services_.device.setHearOriginal(hearOriginal.isChecked());
+        options_->setFlag(ProgramOptions::kHearOriginal, hearOriginal.isChecked());
+        options_->write();
+    });
 }
 
 void Program::letPlayersFollowRecorder()
@@ -313,6 +323,7 @@ void Program::runShutdownSteps()
     if (settingsApplier_)
         settingsApplier_->saveWindowSettings();
     display_->setChangeListener({});
+    services_.device.setHearOriginal(false);
     ignoringErrors([this] { services_.device.stop(); });
     ignoringErrors([this] { services_.device.close(); });
     deleteScratchRecording();

@@ -30,6 +30,7 @@ struct Commands {
     Command& rightButtonOption;       // RightButtonInAnyProgram0
     Command& quickSave;               // Save0
     Command& pausePlayersOption;      // PausePlayers0: players pause while the user records
+    Command& hearOriginalOption;      // HearOriginal0: a say plays the original before the take
     // The words for the state that the colours show (texts only: no
     // handler, in no menu): caption the name, hint the description.
     Command& stateIdle;      // StateIdle0

@@ -17,6 +17,9 @@ public:
     // Players that play when a recording starts are paused, and played again
     // when the recorder is idle. Default: on.
     static inline const QString kPausePlayers = QStringLiteral("PausePlayers");
+    // A say plays the utterance the desktop played before the recording,
+    // then the take. Default: off, since it changes what a say plays.
+    static inline const QString kHearOriginal = QStringLiteral("HearOriginal");
 
     explicit ProgramOptions(const QString& path) : path_(path) {}
 

@@ -64,6 +64,7 @@ PulseSoundDevice::~PulseSoundDevice()
         // Nothing runs any more that could call back into this object.
         connection_.setStateListener(nullptr);
         givenUpCapture_.reset();
+        heard_.setEnabled(false, nullptr);
     }
     wakeNotifier_.reset();
     for (int end : {wakeRead_, wakeWrite_}) {
@@ -85,6 +86,26 @@ QString PulseSoundDevice::fileName() const
 void PulseSoundDevice::setCaptureFailureListener(FailureListener listener)
 {
     listener_ = std::move(listener);
+}
+
+void PulseSoundDevice::setHearOriginal(bool on)
+{
+    Lock lock(connection_);
+    heard_.setEnabled(on, connection_.readyContext());
+    if (on)
+        connection_.reconnectIfFailed();
+}
+
+bool PulseSoundDevice::hearsDesktop() const
+{
+    Lock lock(const_cast<PulseConnection&>(connection_));
+    return heard_.listening();
+}
+
+std::size_t PulseSoundDevice::originalBytesHeld() const
+{
+    Lock lock(const_cast<PulseConnection&>(connection_));
+    return heard_.bytesHeld();
 }
 
 void PulseSoundDevice::requireOpen()
@@ -138,6 +159,10 @@ void PulseSoundDevice::record()
     samples_.truncate(position_);
     lastError_.clear();
     mode_ = PlayerMode::Recording;
+    // A new take (not one continued after a pause) has the sound heard
+    // until now as its original.
+    if (position_ == 0)
+        heard_.recordingStarts(connection_.readyContext());
     startCapture();
     // Refused at once: the caller sees it in mode() and lastError(); the
     // listener is for what happens later.
@@ -223,8 +248,12 @@ void PulseSoundDevice::startPlayback()
 {
     if (pa_context* context = connection_.readyContext()) {
         playWanted_ = false;
-        playback_ = std::make_unique<PlaybackStream>(context, samples_, position_, samples_.size(),
-                                                     [this] { streamChanged(); });
+        // A say from the start plays the original first, when there is one.
+        const PlaybackStream::Prelude original = position_ == 0 ? heard_.original() : nullptr;
+        playback_ = std::make_unique<PlaybackStream>(
+            context, samples_, position_, samples_.size(), [this] { streamChanged(); }, original,
+            recording::samplesIn(HeardOriginal::kGapMs));
+        heard_.playbackStarts();
         if (playback_->failed())
             streamChanged();
         return;
@@ -241,6 +270,7 @@ void PulseSoundDevice::finishPlayback()
     if (playback_) {
         position_ = playback_->position();
         playback_.reset();
+        playbackOver();
     }
     if (mode_ == PlayerMode::Playing || mode_ == PlayerMode::Paused)
         mode_ = PlayerMode::Stopped;
@@ -345,11 +375,17 @@ std::size_t PulseSoundDevice::recordingBytesHeld() const
     return samples_.bytesHeld();
 }
 
+void PulseSoundDevice::playbackOver()
+{
+    heard_.playbackEnds();
+}
+
 // ---- what the loop thread tells ----
 
 void PulseSoundDevice::onConnectionState(PulseConnection::State state)
 {
     if (state == PulseConnection::State::Ready) {
+        heard_.connectionReady(connection_.readyContext());
         if (captureWanted_)
             startCapture();
         if (playWanted_)
@@ -390,10 +426,12 @@ void PulseSoundDevice::streamChanged()
         if (playback_->ended()) {
             position_ = playback_->position();
             mode_ = PlayerMode::Stopped;
+            playbackOver();
         } else if (playback_->failed()) {
             position_ = playback_->position();
             lastError_ = outputRefused(playback_->failure());
             mode_ = PlayerMode::Stopped;
+            playbackOver();
         }
     }
     if (!settlePosted_ && wakeWrite_ >= 0) {

@@ -1,5 +1,6 @@
 #pragma once
 
+#include "sound/HeardOriginal.h"
 #include "sound/PulseConnection.h"
 #include "sound/PulseStreams.h"
 #include "sound/RecordingFormat.h"
@@ -51,6 +52,7 @@ public:
     PlayerMode mode() override;
     QString lastError() const override;
     void setCaptureFailureListener(FailureListener listener) override;
+    void setHearOriginal(bool on) override;
 
     // The recording's length in samples (0 when closed) and the memory it
     // holds, for the tests and benchmarks.
@@ -59,6 +61,10 @@ public:
     // How many capture streams it has asked the server for, so that a test
     // can tell when the server has dealt with all of them.
     int captureStreamsOpened() const { return captureStreamsOpened_.load(); }
+    // Whether the desktop's sound reaches the original's ring, and the
+    // memory that the ring and the original hold.
+    bool hearsDesktop() const;
+    std::size_t originalBytesHeld() const;
 
 private:
     void requireOpen();
@@ -68,6 +74,8 @@ private:
     void finishPlayback();
     void startCapture();
     void startPlayback();
+    // The playback stream is gone, or has ended or failed.
+    void playbackOver();
 
     // Loop thread: the connection changed, or a stream did.
     void onConnectionState(PulseConnection::State state);
@@ -97,6 +105,8 @@ private:
     // stops, and never runs out of streams for the one that counts.
     std::unique_ptr<CaptureStream> givenUpCapture_;
     std::unique_ptr<PlaybackStream> playback_;
+    // What the desktop played before the recording, for the say.
+    HeardOriginal heard_;
     bool captureWanted_ = false; // record() came while the server was out of reach
     bool playWanted_ = false;    // play() likewise
     bool settlePosted_ = false;

@@ -46,7 +46,9 @@ void onAbandonedState(pa_stream* stream, void*)
     }
 }
 
-void release(pa_stream*& stream)
+} // namespace
+
+void releaseStream(pa_stream*& stream)
 {
     if (!stream)
         return;
@@ -68,6 +70,8 @@ void release(pa_stream*& stream)
     }
     stream = nullptr;
 }
+
+namespace {
 
 void forget(pa_operation* operation)
 {
@@ -106,7 +110,7 @@ CaptureStream::~CaptureStream()
 {
     if (stream_ && !failed_)
         takeDelivered();
-    release(stream_);
+    releaseStream(stream_);
 }
 
 bool CaptureStream::beingCreated() const
@@ -182,13 +186,16 @@ void CaptureStream::fail(const QString& reason)
 // ---- playback ----
 
 PlaybackStream::PlaybackStream(pa_context* context, const SampleStore& samples, std::int64_t from, std::int64_t to,
-                               std::function<void()> changed)
+                               std::function<void()> changed, Prelude prelude, std::int64_t gapSamples)
     : samples_(samples),
       from_(from),
       to_(to),
       next_(from),
-      changed_(std::move(changed))
+      changed_(std::move(changed)),
+      prelude_(std::move(prelude))
 {
+    if (prelude_ && !prelude_->empty())
+        preludeLength_ = static_cast<std::int64_t>(prelude_->size()) + std::max<std::int64_t>(0, gapSamples);
     stream_ = pa_stream_new(context, "Playback", &kSpec, nullptr);
     if (!stream_) {
         failed_ = true;
@@ -221,13 +228,46 @@ PlaybackStream::~PlaybackStream()
         forget(drain_);
         drain_ = nullptr;
     }
-    release(stream_);
+    releaseStream(stream_);
+}
+
+std::int64_t PlaybackStream::feedPrelude(std::int64_t wanted)
+{
+    static const std::array<std::int16_t, 4096> kSilence{};
+    std::int64_t handed = 0;
+    while (handed < wanted && preludeNext_ < preludeLength_) {
+        const auto heard = static_cast<std::int64_t>(prelude_->size());
+        const std::int16_t* data = nullptr;
+        std::int64_t n = 0;
+        if (preludeNext_ < heard) {
+            data = prelude_->data() + preludeNext_;
+            n = std::min(wanted - handed, heard - preludeNext_);
+        } else {
+            data = kSilence.data();
+            n = std::min({wanted - handed, preludeLength_ - preludeNext_, static_cast<std::int64_t>(kSilence.size())});
+        }
+        if (pa_stream_write(stream_, data, static_cast<std::size_t>(n) * recording::kBytesPerSample, nullptr, 0,
+                            PA_SEEK_RELATIVE)
+            < 0) {
+            fail(errorOf(stream_));
+            return -1;
+        }
+        preludeNext_ += n;
+        handed += n;
+    }
+    return handed;
 }
 
 void PlaybackStream::feed(std::size_t bytes)
 {
     std::array<std::int16_t, 8192> chunk{};
     auto wanted = static_cast<std::int64_t>(bytes / recording::kBytesPerSample);
+    if (preludeNext_ < preludeLength_) {
+        const std::int64_t handed = feedPrelude(wanted);
+        if (handed < 0)
+            return;
+        wanted -= handed;
+    }
     while (wanted > 0 && next_ < to_) {
         const std::int64_t n = samples_.read(next_, chunk.data(),
                                              std::min({wanted, to_ - next_, static_cast<std::int64_t>(chunk.size())}));
@@ -242,7 +282,7 @@ void PlaybackStream::feed(std::size_t bytes)
         next_ += n;
         wanted -= n;
     }
-    if (next_ >= to_ && !drain_) {
+    if (next_ >= to_ && preludeNext_ >= preludeLength_ && !drain_) {
         // Everything is with the server: it says when it has played it all.
         drain_ = pa_stream_drain(stream_, &PlaybackStream::onDrained, this);
         if (!drain_)
@@ -259,7 +299,7 @@ void PlaybackStream::onState(pa_stream* stream, void* self)
 {
     auto* playback = static_cast<PlaybackStream*>(self);
     const pa_stream_state_t state = pa_stream_get_state(stream);
-    if (state == PA_STREAM_READY && playback->to_ <= playback->from_)
+    if (state == PA_STREAM_READY && playback->to_ <= playback->from_ && playback->preludeLength_ == 0)
         playback->feed(0); // nothing to play: drain at once
     else if (state == PA_STREAM_FAILED || state == PA_STREAM_TERMINATED)
         playback->fail(errorOf(stream));
@@ -299,7 +339,7 @@ std::int64_t PlaybackStream::position() const
     pa_usec_t played = 0;
     if (!stream_ || pa_stream_get_time(stream_, &played) < 0)
         return from_;
-    const auto samples = static_cast<std::int64_t>(played * recording::kSampleRate / 1'000'000);
+    const auto samples = static_cast<std::int64_t>(played * recording::kSampleRate / 1'000'000) - preludeLength_;
     return std::clamp(from_ + samples, from_, next_);
 }
 

@@ -6,12 +6,19 @@
 
 #include <cstdint>
 #include <functional>
+#include <memory>
+#include <vector>
 
 struct pa_context;
 struct pa_operation;
 struct pa_stream;
 
 namespace corvantis {
+
+// Lets go of a stream of ours and sets it to null: its callbacks are
+// cleared, and it leaves the server now, or (one that the server is still
+// creating) as soon as the server has answered. Lock held.
+void releaseStream(pa_stream*& stream);
 
 // The two kinds of stream the sound device runs on a ready context. Every
 // member is called with the connection's lock held; their callbacks run in
@@ -61,10 +68,16 @@ private:
 
 // Plays part of a sample store to the default output, fed from the loop's
 // thread; knows from the server when the last sample has been played.
+//
+// A prelude, when given, is played first, then gapSamples of silence, then
+// the store's part, all in one stream: pausing pauses the whole, and the
+// position stays at `from` until the store's part is heard.
 class PlaybackStream {
 public:
+    using Prelude = std::shared_ptr<const std::vector<std::int16_t>>;
+
     PlaybackStream(pa_context* context, const SampleStore& samples, std::int64_t from, std::int64_t to,
-                   std::function<void()> changed);
+                   std::function<void()> changed, Prelude prelude = {}, std::int64_t gapSamples = 0);
     ~PlaybackStream();
     PlaybackStream(const PlaybackStream&) = delete;
     PlaybackStream& operator=(const PlaybackStream&) = delete;
@@ -84,6 +97,9 @@ private:
     static void onState(pa_stream* stream, void* self);
     static void onDrained(pa_stream* stream, int success, void* self);
     void feed(std::size_t bytes);
+    // Hands the server up to wanted samples of the prelude and the gap
+    // after it; returns how many, or -1 when the stream failed.
+    std::int64_t feedPrelude(std::int64_t wanted);
     void fail(const QString& reason);
 
     pa_stream* stream_ = nullptr;
@@ -93,6 +109,9 @@ private:
     std::int64_t to_;
     std::int64_t next_; // the next sample to hand to the server
     std::function<void()> changed_;
+    Prelude prelude_;
+    std::int64_t preludeLength_ = 0; // prelude and gap
+    std::int64_t preludeNext_ = 0;
     bool paused_ = false;
     bool ended_ = false;
     bool failed_ = false;

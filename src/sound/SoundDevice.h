@@ -84,6 +84,12 @@ public:
     // or was cut short by the sound system, with the reason for the user.
     using FailureListener = std::function<void(const QString& reason, CaptureLeft left)>;
     virtual void setCaptureFailureListener(FailureListener listener) = 0;
+
+    // Whether a say from the start plays the original first: the last
+    // utterance the desktop played before the recording began, then a short
+    // silence, then the take. Only the take is recorded, saved and counted
+    // in positions. A device that cannot hear the desktop ignores it.
+    virtual void setHearOriginal(bool /*on*/) {}
 };
 
 } // namespace corvantis

@@ -249,6 +249,7 @@ private slots:
                            "  Middlebuttoninanyprogram1|Middle button in any program|hidden|unticked\n"
                            "  Rightbuttoninanyprogram1|Right button in any program|hidden|unticked\n"
                            "  Pauseplayerswhileirepeat1|Pause players while I repeat|ticked\n"
+                           "  Heartheoriginalbeforemytake1|Hear the original before my take|unticked\n"
                            "  Microphone2|Microphone\tCtrl+M|hidden\n"
                            "  N6\n"
                            "  About2|About\n"

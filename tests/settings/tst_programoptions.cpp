@@ -38,17 +38,24 @@ void TestProgramOptions::readingGivesOptionOrDefault_data()
     QTest::addColumn<QByteArray>("content");
     QTest::addColumn<bool>("readable");
     QTest::addColumn<bool>("pausePlayers");
+    QTest::addColumn<bool>("hearOriginal");
 
-    QTest::newRow("off") << QByteArray("[General]\nPausePlayers=false\n") << true << false;
-    QTest::newRow("on") << QByteArray("[General]\nPausePlayers=true\n") << true << true;
-    QTest::newRow("off, no section, CR LF") << QByteArray("PausePlayers=false\r\n") << true << false;
-    QTest::newRow("neither true nor false") << QByteArray("[General]\nPausePlayers=0\n") << true << true;
-    QTest::newRow("other keys only") << QByteArray("[General]\nHearSomething=false\n") << true << true;
-    QTest::newRow("empty") << QByteArray() << true << true;
-    QTest::newRow("binary garbage") << QByteArray("\xff\xfe\0\x01[\n=\n\x80PausePlayers", 20) << true << true;
-    QTest::newRow("the settings record") << QByteArray(1036, '\0') << true << true;
+    QTest::newRow("off") << QByteArray("[General]\nPausePlayers=false\n") << true << false << false;
+    QTest::newRow("on") << QByteArray("[General]\nPausePlayers=true\n") << true << true << false;
+    QTest::newRow("off, no section, CR LF") << QByteArray("PausePlayers=false\r\n") << true << false << false;
+    QTest::newRow("neither true nor false") << QByteArray("[General]\nPausePlayers=0\n") << true << true << false;
+    QTest::newRow("other keys only") << QByteArray("[General]\nHearSomething=false\n") << true << true << false;
+    QTest::newRow("original on") << QByteArray("[General]\nHearOriginal=true\nPausePlayers=false\n") << true << false
+                                 << true;
+    QTest::newRow("original off") << QByteArray("[General]\nHearOriginal=false\n") << true << true << false;
+    QTest::newRow("original neither true nor false")
+        << QByteArray("[General]\nHearOriginal=yes\n") << true << true << false;
+    QTest::newRow("empty") << QByteArray() << true << true << false;
+    QTest::newRow("binary garbage") << QByteArray("\xff\xfe\0\x01[\n=\n\x80PausePlayers", 20) << true << true << false;
+    QTest::newRow("the settings record") << QByteArray(1036, '\0') << true << true << false;
     QTest::newRow("larger than an options file")
-        << QByteArray("[General]\nPausePlayers=false\n") + QByteArray(70000, ';') << false << true;
+        << QByteArray("[General]\nHearOriginal=true\nPausePlayers=false\n") + QByteArray(70000, ';') << false << true
+        << false;
 }
 
 void TestProgramOptions::readingGivesOptionOrDefault()
@@ -56,14 +63,17 @@ void TestProgramOptions::readingGivesOptionOrDefault()
     QFETCH(QByteArray, content);
     QFETCH(bool, readable);
     QFETCH(bool, pausePlayers);
+    QFETCH(bool, hearOriginal);
     QTemporaryDir folder;
     const QString path = folder.filePath(QStringLiteral("options.ini"));
     QVERIFY(writeFile(path, content));
 
     ProgramOptions options(path);
     options.setFlag(ProgramOptions::kPausePlayers, !pausePlayers); // what reading must replace
+    options.setFlag(ProgramOptions::kHearOriginal, !hearOriginal);
     QCOMPARE(options.read(), readable);
     QCOMPARE(options.flag(ProgramOptions::kPausePlayers), pausePlayers);
+    QCOMPARE(options.flag(ProgramOptions::kHearOriginal), hearOriginal);
     QCOMPARE(readFile(path), content); // reading never changes the file
 }
 
@@ -106,7 +116,7 @@ void TestProgramOptions::writtenOptionsReadBack()
     written.setFlag(ProgramOptions::kPausePlayers, false);
     QVERIFY(written.write());
 
-    QCOMPARE(readFile(path), QByteArray("[General]\nHearSomething=true\nPausePlayers=false\n"));
+    QCOMPARE(readFile(path), QByteArray("[General]\nHearOriginal=false\nHearSomething=true\nPausePlayers=false\n"));
     QCOMPARE(QFileInfo(path).permissions() & (QFile::ReadGroup | QFile::ReadOther | QFile::WriteOther),
              QFile::Permissions());
     QCOMPARE(QDir(folder.path()).entryList(QDir::AllEntries | QDir::Hidden | QDir::NoDotAndDotDot),
@@ -120,7 +130,7 @@ void TestProgramOptions::writtenOptionsReadBack()
     // A default is written too, so that the file tells what the program does.
     QVERIFY(QFile::remove(path));
     QVERIFY(ProgramOptions(path).write());
-    QCOMPARE(readFile(path), QByteArray("[General]\nPausePlayers=true\n"));
+    QCOMPARE(readFile(path), QByteArray("[General]\nHearOriginal=false\nPausePlayers=true\n"));
 }
 
 void TestProgramOptions::failedWriteKeepsThePreviousFile()

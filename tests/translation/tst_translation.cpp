@@ -57,6 +57,7 @@ const QStringList kEnglishTemplate = {
     "RightButtonInAnyProgram0=Right button in any program",
     "Save0=S",
     "PausePlayers0=Pause players while I repeat",
+    "HearOriginal0=Hear the original before my take",
     "StateIdle0=Idle",
     "StateRecording0=Recording",
     "StateSaying0=Saying",

@@ -1,0 +1,76 @@
+#pragma once
+
+#include "sound/HeardSoundRing.h"
+#include "sound/MonitorCapture.h"
+
+#include <cstddef>
+#include <cstdint>
+#include <memory>
+#include <optional>
+#include <vector>
+
+struct pa_context;
+
+namespace corvantis {
+
+// The original that a say plays before the take: the last utterance the
+// desktop played before the recording started. While it is enabled, the
+// last 30 s of the default output's monitor are kept in a ring in memory
+// (never on disk); the recorder's own playback is muted in it. When a
+// recording starts, the moment is noted, and once the ring has caught up
+// with it the last utterance before it becomes the original.
+//
+// Disabled, it holds no stream and no memory.
+//
+// Every member is called with the connection's lock held; the monitor's
+// deliveries reach it in the loop's thread, with the lock held too.
+class HeardOriginal {
+public:
+    using Sound = std::shared_ptr<const std::vector<std::int16_t>>;
+
+    static constexpr int kKeptMs = 30000;
+    // The silence between the original and the take.
+    static constexpr int kGapMs = 400;
+    // What may still come out of the output after a playback has ended,
+    // beyond what the monitor's latency accounts for.
+    static constexpr int kPlaybackAfterglowMs = 200;
+
+    HeardOriginal() = default;
+    HeardOriginal(const HeardOriginal&) = delete;
+    HeardOriginal& operator=(const HeardOriginal&) = delete;
+
+    // Starts or stops listening; context: the connection when it is ready,
+    // null while it is being reached (listening starts once it is there).
+    void setEnabled(bool on, pa_context* context);
+    bool enabled() const { return enabled_; }
+    // The connection is (again) ready: listening starts if it should.
+    void connectionReady(pa_context* context);
+
+    // A new recording starts now: its original is the last utterance heard
+    // before this moment.
+    void recordingStarts(pa_context* context);
+    // The recorder's own playback starts or ends: what the monitor hears
+    // meanwhile is not the desktop's.
+    void playbackStarts();
+    void playbackEnds();
+
+    // The original of the last recording, null when there is none.
+    Sound original();
+
+    // Whether sound from the monitor has arrived, and the memory held.
+    bool listening() const { return monitor_ && monitor_->started() && !monitor_->failed(); }
+    std::size_t bytesHeld() const;
+
+private:
+    void listenIfWanted(pa_context* context);
+    void delivered();
+    void takeOriginal();
+
+    bool enabled_ = false;
+    std::unique_ptr<HeardSoundRing> ring_;
+    std::unique_ptr<MonitorCapture> monitor_;
+    std::optional<std::int64_t> moment_; // a recording's start, its original not yet taken
+    Sound original_;
+};
+
+} // namespace corvantis

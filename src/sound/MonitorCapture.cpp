@@ -1,0 +1,91 @@
+#include "sound/MonitorCapture.h"
+
+#include "sound/PulseStreams.h"
+#include "sound/RecordingFormat.h"
+
+#include <pulse/context.h>
+#include <pulse/stream.h>
+
+namespace corvantis {
+
+namespace {
+
+const pa_sample_spec kSpec{PA_SAMPLE_S16LE, recording::kSampleRate, recording::kChannels};
+
+} // namespace
+
+MonitorCapture::MonitorCapture(pa_context* context, HeardSoundRing& ring, std::function<void()> delivered)
+    : ring_(ring),
+      delivered_(std::move(delivered))
+{
+    stream_ = pa_stream_new(context, "Sound heard before a recording", &kSpec, nullptr);
+    if (!stream_) {
+        failed_ = true;
+        return;
+    }
+    pa_stream_set_read_callback(stream_, &MonitorCapture::onRead, this);
+    pa_stream_set_state_callback(stream_, &MonitorCapture::onState, this);
+    pa_buffer_attr attributes{};
+    attributes.maxlength = static_cast<std::uint32_t>(-1);
+    attributes.fragsize = static_cast<std::uint32_t>(recording::samplesIn(kFragmentMs) * recording::kBytesPerSample);
+    attributes.tlength = attributes.prebuf = attributes.minreq = static_cast<std::uint32_t>(-1);
+    // The server's timing tells where "now" is in what it delivers.
+    const auto flags = static_cast<pa_stream_flags_t>(PA_STREAM_ADJUST_LATENCY | PA_STREAM_INTERPOLATE_TIMING
+                                                      | PA_STREAM_AUTO_TIMING_UPDATE);
+    if (pa_stream_connect_record(stream_, "@DEFAULT_MONITOR@", &attributes, flags) < 0)
+        failed_ = true;
+}
+
+MonitorCapture::~MonitorCapture()
+{
+    releaseStream(stream_);
+}
+
+std::int64_t MonitorCapture::now() const
+{
+    pa_usec_t latency = 0;
+    int negative = 0;
+    if (!stream_ || failed_ || pa_stream_get_latency(stream_, &latency, &negative) < 0)
+        return ring_.written() + recording::samplesIn(kFragmentMs); // at most a fragment on its way
+    const auto samples = static_cast<std::int64_t>(latency * recording::kSampleRate / 1'000'000);
+    return negative ? ring_.written() - samples : ring_.written() + samples;
+}
+
+void MonitorCapture::takeDelivered()
+{
+    if (!stream_ || failed_ || pa_stream_get_state(stream_) != PA_STREAM_READY)
+        return;
+    bool any = false;
+    while (pa_stream_readable_size(stream_) > 0) {
+        const void* data = nullptr;
+        std::size_t bytes = 0;
+        if (pa_stream_peek(stream_, &data, &bytes) < 0 || bytes == 0)
+            break;
+        const auto count = static_cast<std::int64_t>(bytes / recording::kBytesPerSample);
+        if (data)
+            ring_.write(static_cast<const std::int16_t*>(data), count);
+        else
+            ring_.writeSilence(count); // a hole: sound not heard, kept in its place
+        pa_stream_drop(stream_);
+        any = true;
+    }
+    if (any) {
+        started_ = true;
+        if (delivered_)
+            delivered_();
+    }
+}
+
+void MonitorCapture::onRead(pa_stream*, std::size_t, void* self)
+{
+    static_cast<MonitorCapture*>(self)->takeDelivered();
+}
+
+void MonitorCapture::onState(pa_stream* stream, void* self)
+{
+    const pa_stream_state_t state = pa_stream_get_state(stream);
+    if (state == PA_STREAM_FAILED || state == PA_STREAM_TERMINATED)
+        static_cast<MonitorCapture*>(self)->failed_ = true;
+}
+
+} // namespace corvantis

@@ -1,0 +1,382 @@
+// The original heard before the take, with real sound: run inside
+// scripts/with-desktop, whose speaker's monitor is both what the desktop
+// plays and (remapped) the microphone. Utterances are played into the
+// speaker with pacat, and what the recorder says is heard on the speaker's
+// monitor and recognised by its tones.
+#include "SpeakerMonitor.h"
+#include "TestFiles.h"
+#include "TestWindow.h"
+#include "ToneSignal.h"
+#include "WavFixture.h"
+#include "recorder/ActivityDisplay.h"
+#include "settings/ProgramOptions.h"
+#include "sound/PulseSoundDevice.h"
+
+#include <QDeadlineTimer>
+#include <QEventLoop>
+#include <QProcess>
+#include <QTemporaryDir>
+#include <QTest>
+#include <QTimer>
+
+using namespace corvantis;
+using namespace corvantis::test;
+
+namespace {
+
+// The utterance heard before the recording (two tones, like two words), the
+// one said into the recording, and a sound the recorder itself plays.
+constexpr int kFirstWord = 440;
+constexpr int kSecondWord = 660;
+constexpr int kSaid = 990;
+constexpr int kOwn = 1320;
+const QList<int> kTones = {kFirstWord, kSecondWord, kSaid, kOwn};
+
+Samples utteranceA()
+{
+    return joined({tone(kFirstWord, 300), tone(kSecondWord, 300)});
+}
+
+Samples utteranceB()
+{
+    return tone(kSaid, 400);
+}
+
+void spin(int milliseconds)
+{
+    QEventLoop loop;
+    QTimer::singleShot(milliseconds, &loop, &QEventLoop::quit);
+    loop.exec();
+}
+
+template <typename Done> bool spinUntil(Done done, int milliseconds)
+{
+    const QDeadlineTimer deadline(milliseconds);
+    while (!done()) {
+        if (deadline.hasExpired())
+            return false;
+        spin(5);
+    }
+    return true;
+}
+
+// How many capture streams the sound server has, of every client.
+int sourceOutputs()
+{
+    QProcess pactl;
+    pactl.start(QStringLiteral("pactl"),
+                {QStringLiteral("list"), QStringLiteral("short"), QStringLiteral("source-outputs")});
+    if (!pactl.waitForFinished(10000) || pactl.exitCode() != 0)
+        return -1;
+    return static_cast<int>(pactl.readAllStandardOutput().count('\n'));
+}
+
+QString describe(const QList<ToneSegment>& segments)
+{
+    QStringList parts;
+    for (const ToneSegment& s : segments)
+        parts.append(QStringLiteral("%1 Hz %2 ms").arg(s.frequency).arg(s.milliseconds));
+    return parts.join(QStringLiteral(", "));
+}
+
+// Where the first stretch of the tone begins and the last one ends, in
+// milliseconds from the first sound heard.
+int firstStart(const QList<ToneSegment>& segments, int frequency)
+{
+    int at = 0;
+    for (const ToneSegment& s : segments) {
+        if (s.frequency == frequency)
+            return at;
+        at += s.milliseconds;
+    }
+    return -1;
+}
+
+int lastEnd(const QList<ToneSegment>& segments, int frequency)
+{
+    int at = 0;
+    int end = -1;
+    for (const ToneSegment& s : segments) {
+        at += s.milliseconds;
+        if (s.frequency == frequency)
+            end = at;
+    }
+    return end;
+}
+
+} // namespace
+
+class HearOriginalTest : public QObject {
+    Q_OBJECT
+
+private slots:
+    void initTestCase();
+
+    void listensOnlyWhileTheOptionIsOn();
+    void nothingHeardBeforeSaysTheTakeAlone();
+    void ownPlaybackIsNeverTheOriginal();
+    void longStretchGivesAtMost15Seconds();
+    void sayPlaysTheOriginalThenTheTake_data();
+    void sayPlaysTheOriginalThenTheTake();
+    void pauseActsOnTheWhole();
+
+private:
+    void play(const Samples& sound);
+    void startHearing(PulseSoundDevice& device);
+    // Records the sound played into the speaker as a new take.
+    void recordTake(PulseSoundDevice& device, const Samples& said);
+    // Says the take from its start and returns what the speaker heard.
+    QList<ToneSegment> sayAndListen(PulseSoundDevice& device);
+
+    QTemporaryDir m_dir;
+    QString m_template;
+};
+
+void HearOriginalTest::initTestCase()
+{
+    QVERIFY2(sourceOutputs() >= 0, "no sound server: run the tests inside scripts/with-desktop");
+    QVERIFY(m_dir.isValid());
+    m_template = m_dir.filePath(QStringLiteral("template.wav"));
+    QVERIFY(writeWav(m_template, Samples(3, 0)));
+}
+
+void HearOriginalTest::play(const Samples& sound)
+{
+    QString error;
+    QVERIFY2(playIntoSpeaker(sound, &error), qPrintable(error));
+}
+
+void HearOriginalTest::startHearing(PulseSoundDevice& device)
+{
+    device.setHearOriginal(true);
+    QVERIFY2(spinUntil([&] { return device.hearsDesktop(); }, 20000), "the desktop's sound never arrived");
+}
+
+void HearOriginalTest::recordTake(PulseSoundDevice& device, const Samples& said)
+{
+    const QString take = m_dir.filePath(QStringLiteral("take.wav"));
+    QFile::remove(take);
+    QVERIFY(QFile::copy(m_template, take));
+    device.setFileName(take);
+    device.open();
+    device.record();
+    QVERIFY2(device.mode() == PlayerMode::Recording, qPrintable(device.lastError()));
+    play(said);
+    spin(100);
+    device.stop();
+}
+
+QList<ToneSegment> HearOriginalTest::sayAndListen(PulseSoundDevice& device)
+{
+    SpeakerMonitor monitor;
+    QString error;
+    if (!monitor.start(&error))
+        qFatal("%s", qPrintable(error));
+    device.seek(0);
+    device.play();
+    if (device.mode() != PlayerMode::Playing)
+        qFatal("the say did not start: %s", qPrintable(device.lastError()));
+    // The longest say: 15 s of original, the gap and the take.
+    spinUntil([&] { return device.mode() != PlayerMode::Playing; }, 30000);
+    spin(250); // the monitor's own latency
+    return toneSegments(monitor.stop(), kTones);
+}
+
+// Off, nothing of the desktop's sound is listened to: the server has no
+// stream of ours on the monitor. On, it has exactly one; off again, none.
+void HearOriginalTest::listensOnlyWhileTheOptionIsOn()
+{
+    const int before = sourceOutputs();
+    PulseSoundDevice device;
+    device.setFileName(m_template);
+    device.open();
+    spin(500);
+    QCOMPARE(sourceOutputs(), before);
+    QCOMPARE(device.originalBytesHeld(), std::size_t{0});
+
+    startHearing(device);
+    QCOMPARE(sourceOutputs(), before + 1);
+    // 30 s of 16-bit samples, and nothing more while no original is kept.
+    QCOMPARE(device.originalBytesHeld(), std::size_t{30 * 44100 * 2});
+
+    device.setHearOriginal(false);
+    QVERIFY(spinUntil([&] { return sourceOutputs() == before; }, 10000));
+    QCOMPARE(device.originalBytesHeld(), std::size_t{0});
+    QVERIFY(!device.hearsDesktop());
+}
+
+void HearOriginalTest::nothingHeardBeforeSaysTheTakeAlone()
+{
+    PulseSoundDevice device;
+    startHearing(device);
+    spin(500);
+    recordTake(device, utteranceB());
+    const auto heard = sayAndListen(device);
+    QVERIFY2(toneSequence(heard) == QList<int>{kSaid}, qPrintable(describe(heard)));
+}
+
+// The recorder's own playback reaches the monitor as any other sound: it
+// must not become the original. Here it is the last thing played before the
+// recording; the utterance heard before it is the original.
+void HearOriginalTest::ownPlaybackIsNeverTheOriginal()
+{
+    PulseSoundDevice device;
+    startHearing(device);
+    play(utteranceA());
+    spin(500);
+
+    const QString own = m_dir.filePath(QStringLiteral("own.wav"));
+    QVERIFY(writeWav(own, tone(kOwn, 400)));
+    device.setFileName(own);
+    device.open();
+    device.play();
+    QVERIFY(spinUntil([&] { return device.mode() != PlayerMode::Playing; }, 10000));
+
+    recordTake(device, utteranceB());
+    const auto heard = sayAndListen(device);
+    QVERIFY2(toneSequence(heard) == (QList<int>{kFirstWord, kSecondWord, kSaid}), qPrintable(describe(heard)));
+}
+
+void HearOriginalTest::longStretchGivesAtMost15Seconds()
+{
+    PulseSoundDevice device;
+    startHearing(device);
+    play(tone(kFirstWord, 17000));
+    spin(500);
+    recordTake(device, utteranceB());
+    const auto heard = sayAndListen(device);
+    QVERIFY2(toneSequence(heard) == (QList<int>{kFirstWord, kSaid}), qPrintable(describe(heard)));
+    const int originalMs = toneMilliseconds(heard, kFirstWord);
+    QVERIFY2(originalMs >= 14900 && originalMs <= 15000, qPrintable(describe(heard)));
+}
+
+// As a learner does it: the sentence is heard, a second later Enter, the
+// learner repeats, Enter. With the option on, the say plays the sentence,
+// a short silence, then the take, the window green throughout; the saved
+// recording is the take alone. Off, the say is the take alone.
+void HearOriginalTest::sayPlaysTheOriginalThenTheTake_data()
+{
+    QTest::addColumn<bool>("optionOn");
+    QTest::addColumn<QList<int>>("heard");
+    QTest::newRow("on") << true << QList<int>{kFirstWord, kSecondWord, kSaid, kFirstWord, kSecondWord, kSaid};
+    QTest::newRow("off") << false << QList<int>{kFirstWord, kSecondWord, kSaid};
+}
+
+void HearOriginalTest::sayPlaysTheOriginalThenTheTake()
+{
+    QFETCH(bool, optionOn);
+    QFETCH(QList<int>, heard);
+    PulseSoundDevice device;
+    TestWindow w(QStringLiteral("corvantis"), &device);
+    w.showActive();
+    const auto activity = [&] { return w.program().activityDisplay().activity(); };
+    const auto key = [](Qt::Key key) { QTest::keyClick(QApplication::focusWidget(), key); };
+    const QString options = ProgramOptions::pathBeside(w.program().locations().settingsFile);
+
+    // "More" > "Hear the original before my take", written at once.
+    Command& option = w.commands().hearOriginalOption;
+    QVERIFY(!option.isChecked());
+    const int before = sourceOutputs();
+    if (optionOn) {
+        QVERIFY(option.execute());
+        QVERIFY(option.isChecked());
+        QVERIFY(readFile(options).contains("HearOriginal=true\n"));
+        QVERIFY(spinUntil([&] { return device.hearsDesktop(); }, 20000));
+    }
+
+    SpeakerMonitor monitor;
+    QString error;
+    QVERIFY2(monitor.start(&error), qPrintable(error));
+    play(utteranceA());
+    spin(1000);
+    key(Qt::Key_Return);
+    QCOMPARE(activity(), Activity::Recording);
+    play(utteranceB());
+    key(Qt::Key_Return);
+    QCOMPARE(activity(), Activity::Saying);
+    QVERIFY(spinUntil([&] { return activity() != Activity::Saying; }, 30000));
+    QCOMPARE(activity(), Activity::Idle);
+    // The window turned black only once the take had been played too.
+    const auto whenIdle = toneSegments(monitor.heardSoFar(), kTones);
+    spin(250);
+    const auto all = toneSegments(monitor.stop(), kTones);
+    QVERIFY2(toneSequence(all) == heard, qPrintable(describe(all)));
+    QVERIFY2(toneSequence(whenIdle) == heard, qPrintable(describe(whenIdle)));
+    if (optionOn) {
+        // The short silence between the original and the take: at least the
+        // gap, at most the gap and the quiet the take began with.
+        qsizetype sayStart = all.size();
+        for (qsizetype i = 0, words = 0; i < all.size(); ++i) {
+            if (all[i].frequency == kFirstWord && ++words == 2)
+                sayStart = i;
+        }
+        const QList<ToneSegment> say = all.mid(sayStart);
+        const int gap = firstStart(say, kSaid) - lastEnd(say, kSecondWord);
+        QVERIFY2(gap >= 380 && gap <= 1000, qPrintable(describe(all)));
+        QVERIFY2(qAbs(toneMilliseconds(say, kFirstWord) - 300) <= 30, qPrintable(describe(all)));
+    }
+    QVERIFY2(w.reporter.errors.isEmpty(), qPrintable(w.reporter.errors.join('\n')));
+
+    // The saved recording is the take alone.
+    key(Qt::Key_End);
+    const SoundFile saved = readSoundFile(w.scratchRecording());
+    QVERIFY(saved.readable);
+    const auto kept = toneSegments(saved.samples, kTones);
+    QVERIFY2(toneSequence(kept) == QList<int>{kSaid}, qPrintable(describe(kept)));
+
+    // Turned off, the monitor's stream goes at once.
+    if (optionOn) {
+        QVERIFY(option.execute());
+        QVERIFY(readFile(options).contains("HearOriginal=false\n"));
+        QVERIFY(spinUntil([&] { return sourceOutputs() == before; }, 10000));
+    }
+}
+
+// A pause during the original holds the whole say, which then goes on
+// where it stopped: the rest of the original, the gap, the take.
+void HearOriginalTest::pauseActsOnTheWhole()
+{
+    PulseSoundDevice device;
+    TestWindow w(QStringLiteral("corvantis"), &device);
+    w.showActive();
+    const auto activity = [&] { return w.program().activityDisplay().activity(); };
+    QVERIFY(w.commands().hearOriginalOption.execute());
+    QVERIFY(spinUntil([&] { return device.hearsDesktop(); }, 20000));
+
+    SpeakerMonitor monitor;
+    QString error;
+    QVERIFY2(monitor.start(&error), qPrintable(error));
+    play(utteranceA());
+    spin(1000);
+    QTest::keyClick(QApplication::focusWidget(), Qt::Key_Return);
+    play(utteranceB());
+    spin(100); // the end of the take reaches the monitor
+    const auto sayAsked = static_cast<std::int64_t>(monitor.heardSoFar().size());
+    QTest::keyClick(QApplication::focusWidget(), Qt::Key_Return);
+    // 100 ms into the original's first word.
+    QVERIFY(spinUntil(
+        [&] {
+            const Samples heard = monitor.heardSoFar();
+            const auto onset = toneOnset(heard, kFirstWord, sayAsked);
+            return onset && static_cast<std::int64_t>(heard.size()) >= *onset + samplesIn(100);
+        },
+        10000));
+    QTest::keyClick(QApplication::focusWidget(), Qt::Key_Return, Qt::ControlModifier);
+    QCOMPARE(device.mode(), PlayerMode::Paused);
+    spin(800);
+    QCOMPARE(activity(), Activity::Saying);
+    QTest::keyClick(QApplication::focusWidget(), Qt::Key_Return, Qt::ControlModifier);
+    QCOMPARE(device.mode(), PlayerMode::Playing);
+    QVERIFY(spinUntil([&] { return activity() == Activity::Idle; }, 30000));
+    spin(250);
+    const Samples heard = monitor.stop();
+    const auto say = toneSegments(Samples(heard.begin() + sayAsked, heard.end()), kTones);
+    QVERIFY2(toneSequence(say) == (QList<int>{kFirstWord, kSecondWord, kSaid}), qPrintable(describe(say)));
+    // The first word whole, with the pause inside it.
+    QVERIFY2(qAbs(toneMilliseconds(say, kFirstWord) - 300) <= 40, qPrintable(describe(say)));
+    QVERIFY2(lastEnd(say, kFirstWord) - firstStart(say, kFirstWord) >= 300 + 600, qPrintable(describe(say)));
+    QVERIFY2(qAbs(toneMilliseconds(say, kSaid) - 400) <= 40, qPrintable(describe(say)));
+}
+
+QTEST_MAIN(HearOriginalTest)
+#include "tst_hearoriginal.moc"

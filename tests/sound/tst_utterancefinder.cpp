@@ -1,0 +1,147 @@
+// Where the last utterance lies in sound the desktop played, and the ring
+// that keeps that sound with the recorder's own playback muted: pure
+// functions over samples, no sound server.
+#include "ToneSignal.h"
+#include "sound/HeardSoundRing.h"
+#include "sound/UtteranceFinder.h"
+
+#include <QTest>
+
+#include <numeric>
+#include <optional>
+
+using namespace corvantis;
+using namespace corvantis::test;
+
+Q_DECLARE_METATYPE(Samples)
+Q_DECLARE_METATYPE(std::optional<UtteranceBounds>)
+
+namespace {
+
+// Bounds in milliseconds, as the cases are written; the finder works in
+// 10 ms windows and keeps 30 ms of quiet on either side.
+std::optional<UtteranceBounds> inMs(int beginMs, int endMs)
+{
+    return UtteranceBounds{samplesIn(beginMs), samplesIn(endMs)};
+}
+
+QString describe(const std::optional<UtteranceBounds>& bounds)
+{
+    if (!bounds)
+        return QStringLiteral("none");
+    return QStringLiteral("%1 ms to %2 ms").arg(bounds->begin * 1000.0 / kRate).arg(bounds->end * 1000.0 / kRate);
+}
+
+// Sound counted from the end; the same sound ends each case's search.
+Samples numbered(std::int64_t count, std::int64_t first)
+{
+    Samples samples(static_cast<std::size_t>(count));
+    std::iota(samples.begin(), samples.end(), static_cast<std::int16_t>(first));
+    return samples;
+}
+
+} // namespace
+
+class UtteranceFinderTest : public QObject {
+    Q_OBJECT
+
+private slots:
+    void findsTheLastUtterance_data();
+    void findsTheLastUtterance();
+    void ringKeepsTheNewestSamples();
+    void ringMutesTheRecordersOwnPlayback();
+};
+
+void UtteranceFinderTest::findsTheLastUtterance_data()
+{
+    QTest::addColumn<Samples>("sound");
+    QTest::addColumn<std::optional<UtteranceBounds>>("expected");
+
+    QTest::newRow("nothing") << Samples() << std::optional<UtteranceBounds>();
+    QTest::newRow("silence") << silence(2000) << std::optional<UtteranceBounds>();
+    // -40 dBFS is an RMS of 327.7: a sine of amplitude 450 is 318, of 480 is 339.
+    QTest::newRow("hum just below the threshold") << tone(300, 2000, 450) << std::optional<UtteranceBounds>();
+    QTest::newRow("sound just above the threshold")
+        << joined({silence(500), tone(300, 1000, 480), silence(500)}) << inMs(470, 1530);
+    QTest::newRow("one sentence, then quiet")
+        << joined({silence(1000), tone(440, 500), silence(1000)}) << inMs(970, 1530);
+    QTest::newRow("the last of two sentences")
+        << joined({silence(200), tone(440, 500), silence(400), tone(660, 700), silence(300)}) << inMs(1070, 1830);
+    QTest::newRow("short pauses between words belong to it") << joined(
+        {silence(500), tone(440, 300), silence(200), tone(660, 300), silence(250), tone(880, 300), silence(600)})
+                                                             << inMs(470, 1880);
+    QTest::newRow("still sounding at the end") << joined({silence(1000), tone(440, 800)}) << inMs(970, 1800);
+    QTest::newRow("from the very start") << joined({tone(440, 800), silence(1000)}) << inMs(0, 830);
+    QTest::newRow("a long stretch keeps its last 15 s")
+        << joined({silence(1000), tone(500, 20000), silence(1000)}) << inMs(21030 - 15000, 21030);
+    QTest::newRow("long with short pauses keeps its last 15 s")
+        << joined({tone(500, 9000), silence(200), tone(700, 9000), silence(500)}) << inMs(18230 - 15000, 18230);
+}
+
+void UtteranceFinderTest::findsTheLastUtterance()
+{
+    QFETCH(Samples, sound);
+    QFETCH(std::optional<UtteranceBounds>, expected);
+    // Windows are counted from the end, so that the end is always exact.
+    const auto found = findLastUtterance(sound.data(), static_cast<std::int64_t>(sound.size()));
+    QVERIFY2(found.has_value() == expected.has_value(), qPrintable(describe(found)));
+    if (!expected)
+        return;
+    // One window (10 ms) either way: where a tone's first or last window
+    // falls depends on where the windows lie.
+    const std::int64_t window = samplesIn(10);
+    QVERIFY2(qAbs(found->begin - expected->begin) <= window && qAbs(found->end - expected->end) <= window,
+             qPrintable(describe(found) + QStringLiteral(", expected ") + describe(expected)));
+    QVERIFY(found->length() <= samplesIn(15000));
+}
+
+void UtteranceFinderTest::ringKeepsTheNewestSamples()
+{
+    HeardSoundRing ring(100);
+    const Samples first = numbered(70, 1);
+    ring.write(first.data(), 70);
+    QCOMPARE(ring.copy(0, 70), first);
+    const Samples second = numbered(80, 71);
+    ring.write(second.data(), 80);
+    QCOMPARE(ring.written(), 150);
+    QCOMPARE(ring.oldestHeld(), 50);
+    // What is no longer held, or not yet written, is left out.
+    QCOMPARE(ring.copy(0, 200), numbered(100, 51));
+    QCOMPARE(ring.copy(60, 65), numbered(5, 61));
+    QCOMPARE(ring.copy(140, 140), Samples());
+    // More than it holds at once: the newest stay.
+    const Samples flood = numbered(250, 1000);
+    ring.write(flood.data(), 250);
+    QCOMPARE(ring.written(), 400);
+    QCOMPARE(ring.copy(300, 400), numbered(100, 1150));
+    ring.writeSilence(30);
+    QCOMPARE(ring.copy(395, 430), joined({numbered(5, 1245), Samples(30, 0)}));
+}
+
+void UtteranceFinderTest::ringMutesTheRecordersOwnPlayback()
+{
+    HeardSoundRing ring(1000);
+    const Samples loud(100, 5000);
+    ring.write(loud.data(), 20);
+    // A playback starts at sample 30 and ends; the mute runs to 70.
+    ring.muteFrom(30);
+    QVERIFY(ring.isMuting());
+    ring.write(loud.data(), 40);
+    ring.unmuteAfter(70);
+    QVERIFY(!ring.isMuting());
+    ring.write(loud.data(), 40);
+    QCOMPARE(ring.copy(0, 100), joined({Samples(30, 5000), Samples(40, 0), Samples(30, 5000)}));
+
+    // A second playback that starts before the first one's mute has run out
+    // in what was delivered: the mute goes on from the first one's start.
+    ring.muteFrom(150);
+    ring.unmuteAfter(200);
+    ring.muteFrom(180);
+    ring.write(loud.data(), 100); // 100 to 200
+    ring.unmuteAfter(220);
+    ring.write(loud.data(), 50); // 200 to 250
+    QCOMPARE(ring.copy(100, 250), joined({Samples(50, 5000), Samples(70, 0), Samples(30, 5000)}));
+}
+
+QTEST_GUILESS_MAIN(UtteranceFinderTest)
+#include "tst_utterancefinder.moc"
