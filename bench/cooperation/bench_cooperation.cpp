@@ -13,10 +13,11 @@
 //                             reader window of class TMirdel; median, min
 //                             and max of 100
 //   refresh_both_options      one refresh of the click options with both
-//                             ticked: the markers, and the three helper
-//                             starts through the desktop shell; median, min
-//                             and max of 20; the same without the starts,
-//                             and as a peer three bare posix_spawn starts
+//                             ticked: the markers, and the start of each
+//                             helper through the desktop shell (posix_spawn,
+//                             each child collected); median, min and max of
+//                             20; the same without the starts, and as a
+//                             peer the same two starts by bare posix_spawn
 
 #include "BenchDisplay.h"
 
@@ -143,10 +144,9 @@ void refreshBothOptions(const QString& binDir)
     withoutFiles.startTimer().stop();
     std::printf("refresh_both_options_without_starts_median: %.2f ms\n", timeRefreshes(withoutFiles).median);
 
-    // Peer: the same three starts by posix_spawn (the child reaped after
-    // the clock stopped), in this process.
+    // Peer: the same two starts by posix_spawn (the child reaped after the
+    // clock stopped), in this process.
     const std::string helpers[] = {(binDir + QStringLiteral("/MiddleClickForCorvantis")).toStdString(),
-                                   (binDir + QStringLiteral("/RightClickForCorvantis")).toStdString(),
                                    (binDir + QStringLiteral("/RightClickForCorvantis")).toStdString()};
     std::vector<double> spawns;
     for (int i = 0; i < 20; ++i) {
@@ -164,8 +164,7 @@ void refreshBothOptions(const QString& binDir)
             waitpid(child, nullptr, 0);
     }
     const double peer = spreadOf(spawns).median;
-    std::printf("peer_three_posix_spawn_starts_median: %.2f ms (ratio refresh/peer %.1f)\n", peer,
-                spread.median / peer);
+    std::printf("peer_two_posix_spawn_starts_median: %.2f ms (ratio refresh/peer %.1f)\n", peer, spread.median / peer);
 }
 
 } // namespace
