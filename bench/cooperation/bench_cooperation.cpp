@@ -104,17 +104,32 @@ void pageDownToReader(const QString& binDir)
         recorder.kill();
 }
 
-// Median, min and max of 20 refreshes, after one that shows the markers.
-Spread timeRefreshes(ClickHelperOptions& options)
+// Lets the event loop run until the helpers that a refresh started have
+// ended and been collected, but for those that stay (the first start of
+// each serves, later ones end at once), so that one refresh's helpers do
+// not run beside the next refresh; at most 5 s.
+void settleHelpers(const DesktopShell& shell, int staying)
+{
+    const auto deadline = Clock::now() + std::chrono::seconds(5);
+    while (shell.watchedChildren() > staying && Clock::now() < deadline)
+        QCoreApplication::processEvents(QEventLoop::WaitForMoreEvents, 10);
+}
+
+// Median, min and max of 20 refreshes, after one that shows the markers
+// and starts the helpers that stay.
+Spread timeRefreshes(ClickHelperOptions& options, const DesktopShell& shell)
 {
     options.refresh();
+    QThread::msleep(500);
+    QCoreApplication::processEvents();
+    const int staying = shell.watchedChildren();
     std::vector<double> times;
     for (int i = 0; i < 20; ++i) {
         QElapsedTimer clock;
         clock.start();
         options.refresh();
         times.push_back(double(clock.nsecsElapsed()) / 1e6);
-        QCoreApplication::processEvents();
+        settleHelpers(shell, staying);
     }
     return spreadOf(times);
 }
@@ -134,7 +149,7 @@ void refreshBothOptions(const QString& binDir)
         {binDir + QStringLiteral("/MiddleClickForCorvantis"), binDir + QStringLiteral("/RightClickForCorvantis")},
         shell, &middle, &right, [] {});
     options.startTimer().stop();
-    const Spread spread = timeRefreshes(options);
+    const Spread spread = timeRefreshes(options, shell);
     printSpreadAgainstGoal("refresh_both_options", spread, kGoalRefreshMs, 2);
 
     // The same refresh with helper files that are not there: the markers
@@ -142,7 +157,7 @@ void refreshBothOptions(const QString& binDir)
     ClickHelperOptions withoutFiles(commands, {binDir + QStringLiteral("/none-m"), binDir + QStringLiteral("/none-r")},
                                     shell, &middle, &right, [] {});
     withoutFiles.startTimer().stop();
-    std::printf("refresh_both_options_without_starts_median: %.2f ms\n", timeRefreshes(withoutFiles).median);
+    std::printf("refresh_both_options_without_starts_median: %.2f ms\n", timeRefreshes(withoutFiles, shell).median);
 
     // Peer: the same two starts by posix_spawn (the child reaped after the
     // clock stopped), in this process.
