@@ -2,6 +2,7 @@
 // see them on the X server, the options offered by the helper files beside
 // the program, and the helper starts at each trigger.
 
+#include "DocumentOpener.h"
 #include "TestDoubles.h"
 #include "XProbe.h"
 #include "app/CommandDefinitions.h"
@@ -98,15 +99,6 @@ enum class MarkerAfter { Shown, Hidden, Untouched };
 
 // What stands at a helper's path.
 enum class HelperFile { Program, Gone, NotExecutable, Folder };
-
-// Stands in for the desktop's document opener through Qt's own hook.
-class DocumentOpener : public QObject {
-    Q_OBJECT
-public:
-    QList<QUrl> opened;
-public slots:
-    void open(const QUrl& url) { opened.append(url); }
-};
 
 } // namespace
 
@@ -437,7 +429,7 @@ void ClickOptionsTest::missingHelperFileIsLeftAlone()
     const Commands commands = defineCommands(table);
     commands.middleButtonOption.setChecked(true);
     commands.rightButtonOption.setChecked(true);
-    DocumentOpener opener;
+    test::DocumentOpener opener;
     QDesktopServices::setUrlHandler(QStringLiteral("file"), &opener, "open");
     DesktopShell shell;
     MarkerWindow middle(MarkerWindow::middleClassName(), MarkerWindow::middleCaption(), *windows_);

@@ -2,6 +2,7 @@
 // collected when they end; only documents go to the desktop's document
 // opener, never a program file that cannot be started.
 
+#include "DocumentOpener.h"
 #include "TestFiles.h"
 #include "platform/DesktopShell.h"
 
@@ -14,19 +15,11 @@
 
 #include <csignal>
 
+using corvantis::test::DocumentOpener;
 using corvantis::test::readFile;
 using corvantis::test::writeFile;
 
 namespace {
-
-// Stands in for the desktop's document opener through Qt's own hook.
-class DocumentOpener : public QObject {
-    Q_OBJECT
-public:
-    QList<QUrl> opened;
-public slots:
-    void open(const QUrl& url) { opened.append(url); }
-};
 
 constexpr QFileDevice::Permissions readWrite = QFileDevice::ReadOwner | QFileDevice::WriteOwner;
 constexpr QFileDevice::Permissions executable = readWrite | QFileDevice::ExeOwner;
