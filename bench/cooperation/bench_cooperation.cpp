@@ -13,10 +13,11 @@
 //                             reader window of class TMirdel; median, min
 //                             and max of 100
 //   refresh_both_options      one refresh of the click options with both
-//                             ticked: the markers, and the three helper
-//                             starts through the desktop shell; median, min
-//                             and max of 20; the same without the starts,
-//                             and as a peer three bare posix_spawn starts
+//                             ticked: the markers, and the start of each
+//                             helper through the desktop shell (posix_spawn,
+//                             each child collected); median, min and max of
+//                             20; the same without the starts, and as a
+//                             peer the same two starts by bare posix_spawn
 
 #include "BenchDisplay.h"
 #include "RunningRecorder.h"
@@ -71,17 +72,32 @@ void pageDownToReader(const QString& binDir)
     printSpreadAgainstGoal("pagedown_to_message_1025", spread, kGoalPageDownMs);
 }
 
-// Median, min and max of 20 refreshes, after one that shows the markers.
-Spread timeRefreshes(ClickHelperOptions& options)
+// Lets the event loop run until the helpers that a refresh started have
+// ended and been collected, but for those that stay (the first start of
+// each serves, later ones end at once), so that one refresh's helpers do
+// not run beside the next refresh; at most 5 s.
+void settleHelpers(const DesktopShell& shell, int staying)
+{
+    const auto deadline = Clock::now() + std::chrono::seconds(5);
+    while (shell.watchedChildren() > staying && Clock::now() < deadline)
+        QCoreApplication::processEvents(QEventLoop::WaitForMoreEvents, 10);
+}
+
+// Median, min and max of 20 refreshes, after one that shows the markers
+// and starts the helpers that stay.
+Spread timeRefreshes(ClickHelperOptions& options, const DesktopShell& shell)
 {
     options.refresh();
+    QThread::msleep(500);
+    QCoreApplication::processEvents();
+    const int staying = shell.watchedChildren();
     std::vector<double> times;
     for (int i = 0; i < 20; ++i) {
         QElapsedTimer clock;
         clock.start();
         options.refresh();
         times.push_back(double(clock.nsecsElapsed()) / 1e6);
-        QCoreApplication::processEvents();
+        settleHelpers(shell, staying);
     }
     return spreadOf(times);
 }
@@ -101,7 +117,7 @@ void refreshBothOptions(const QString& binDir)
         {binDir + QStringLiteral("/MiddleClickForCorvantis"), binDir + QStringLiteral("/RightClickForCorvantis")},
         shell, &middle, &right, [] {});
     options.startTimer().stop();
-    const Spread spread = timeRefreshes(options);
+    const Spread spread = timeRefreshes(options, shell);
     printSpreadAgainstGoal("refresh_both_options", spread, kGoalRefreshMs, 2);
 
     // The same refresh with helper files that are not there: the markers
@@ -109,12 +125,11 @@ void refreshBothOptions(const QString& binDir)
     ClickHelperOptions withoutFiles(commands, {binDir + QStringLiteral("/none-m"), binDir + QStringLiteral("/none-r")},
                                     shell, &middle, &right, [] {});
     withoutFiles.startTimer().stop();
-    std::printf("refresh_both_options_without_starts_median: %.2f ms\n", timeRefreshes(withoutFiles).median);
+    std::printf("refresh_both_options_without_starts_median: %.2f ms\n", timeRefreshes(withoutFiles, shell).median);
 
-    // Peer: the same three starts by posix_spawn (the child reaped after
-    // the clock stopped), in this process.
+    // Peer: the same two starts by posix_spawn (the child reaped after the
+    // clock stopped), in this process.
     const std::string helpers[] = {(binDir + QStringLiteral("/MiddleClickForCorvantis")).toStdString(),
-                                   (binDir + QStringLiteral("/RightClickForCorvantis")).toStdString(),
                                    (binDir + QStringLiteral("/RightClickForCorvantis")).toStdString()};
     std::vector<double> spawns;
     for (int i = 0; i < 20; ++i) {
@@ -132,8 +147,7 @@ void refreshBothOptions(const QString& binDir)
             waitpid(child, nullptr, 0);
     }
     const double peer = spreadOf(spawns).median;
-    std::printf("peer_three_posix_spawn_starts_median: %.2f ms (ratio refresh/peer %.1f)\n", peer,
-                spread.median / peer);
+    std::printf("peer_two_posix_spawn_starts_median: %.2f ms (ratio refresh/peer %.1f)\n", peer, spread.median / peer);
 }
 
 } // namespace

@@ -1,14 +1,21 @@
-// Start-up benchmark of the recorder, run inside scripts/with-desktop:
+// Start-up benchmark of the recorder against a floor, run inside
+// scripts/with-desktop:
 //
-//   scripts/with-desktop build/bin/bench_startup [options] [PROGRAM [-- ARGS...]]
+//   scripts/with-desktop build-release/bin/bench_startup [options] [PROGRAM [-- ARGS...]]
 //
-// PROGRAM defaults to the corvantis beside this benchmark. Prints
-// "name: value unit" lines, with the goal after the unit where there is one;
-// nothing is asserted (the exit status says only whether it could measure).
+// PROGRAM defaults to the corvantis beside this benchmark; the floor is
+// startup_floor beside it, a bare Qt Widgets window with two buttons. The
+// two are started alternately, one start of each in turn, so that whatever
+// else the machine does weighs on both alike. Prints "name: value unit"
+// lines, the floor's figure of the same run and the ratio, with the goal
+// after the unit where there is one; nothing is asserted (the exit status
+// says only whether it could measure).
 //
 //   startup_to_window_mapped   from starting the program to its main window
-//                              (WM_CLASS class TFormCorvantis) becoming
-//                              viewable; median, min and max of 10 starts
+//                              (WM_CLASS class TFormCorvantis; the floor's
+//                              startup_floor) becoming viewable; median, min
+//                              and max of the runs, after one warm-up start
+//                              of each that is not counted
 //   resident_memory_2s         VmRSS two seconds after a start
 //   cpu_first_2s               CPU time (all threads, user + system) used by
 //                              then
@@ -26,7 +33,8 @@
 // class. A 20 ms rescan guards against an event lost to a race; it is
 // reported on stderr when it was the one that found the window.
 //
-// Options: --runs N (10), --class NAME (TFormCorvantis), --settle-ms N (2000),
+// Options: --runs N (20 of each), --class NAME (TFormCorvantis),
+// --floor PATH, --floor-class NAME (startup_floor), --settle-ms N (2000),
 // --idle-ms N (10000), --quiet-program (program output to /dev/null).
 #include <xcb/xcb.h>
 
@@ -59,14 +67,22 @@ namespace {
 using Clock = std::chrono::steady_clock;
 
 constexpr double kGoalStartMs = 150.0;
+constexpr double kGoalStartRatio = 1.10;
 constexpr double kGoalMemoryMb = 40.0;
+constexpr double kGoalMemoryOverFloorMb = 3.0;
 constexpr double kGoalIdleCpuMs = 5.0;
 
-struct Options {
+// A program to start and the class of the window that it maps.
+struct Target {
     std::string program;
     std::vector<std::string> args;
-    std::string windowClass = "TFormCorvantis";
-    int runs = 10;
+    std::string windowClass;
+};
+
+struct Options {
+    Target recorder{{}, {}, "TFormCorvantis"};
+    Target floor{{}, {}, "startup_floor"};
+    int runs = 20;
     int settleMs = 2000;
     int idleMs = 10000;
     bool quietProgram = false;
@@ -179,18 +195,18 @@ private:
 
 class Program {
 public:
-    explicit Program(const Options& options)
+    Program(const Target& target, bool quietProgram)
     {
         std::vector<char*> argv;
-        argv.push_back(const_cast<char*>(options.program.c_str()));
-        for (const std::string& arg : options.args)
+        argv.push_back(const_cast<char*>(target.program.c_str()));
+        for (const std::string& arg : target.args)
             argv.push_back(const_cast<char*>(arg.c_str()));
         argv.push_back(nullptr);
 
         posix_spawn_file_actions_t actions;
         posix_spawn_file_actions_init(&actions);
         // Our stdout carries the figures: the program's output goes to stderr.
-        if (options.quietProgram) {
+        if (quietProgram) {
             posix_spawn_file_actions_addopen(&actions, 1, "/dev/null", O_WRONLY, 0);
             posix_spawn_file_actions_addopen(&actions, 2, "/dev/null", O_WRONLY, 0);
         } else {
@@ -200,7 +216,7 @@ public:
         const int error = posix_spawn(&pid_, argv[0], &actions, nullptr, argv.data(), environ);
         posix_spawn_file_actions_destroy(&actions);
         if (error != 0)
-            fail("cannot start " + options.program + ": " + std::strerror(error));
+            fail("cannot start " + target.program + ": " + std::strerror(error));
     }
     ~Program() { stop(); }
     Program(const Program&) = delete;
@@ -253,13 +269,14 @@ void drainEvents(Display& display)
 
 // Starts the program and returns when its window of the class is viewable,
 // with the program still running.
-double startAndWaitForWindow(Display& display, const Options& options, std::unique_ptr<Program>& program)
+double startAndWaitForWindow(Display& display, const Target& target, bool quietProgram,
+                             std::unique_ptr<Program>& program)
 {
-    if (display.hasWindowOfClass(options.windowClass, false))
-        fail("a window of class " + options.windowClass + " exists before the start (another instance running?)");
+    if (display.hasWindowOfClass(target.windowClass, false))
+        fail("a window of class " + target.windowClass + " exists before the start (another instance running?)");
     drainEvents(display);
 
-    program = std::make_unique<Program>(options);
+    program = std::make_unique<Program>(target, quietProgram);
     const auto deadline = program->start() + std::chrono::seconds(20);
     std::set<xcb_window_t> created;
     auto nextRescan = Clock::now() + std::chrono::milliseconds(20);
@@ -294,7 +311,7 @@ double startAndWaitForWindow(Display& display, const Options& options, std::uniq
         const auto now = Clock::now();
         const bool rescan = now >= nextRescan;
         if ((mapped || rescan) && !created.empty()) {
-            if (display.hasWindowOfClass(options.windowClass, true, &created)) {
+            if (display.hasWindowOfClass(target.windowClass, true, &created)) {
                 if (!mapped) {
                     std::fprintf(stderr, "bench_startup: the window was found by a rescan, not an event\n");
                     seen = now;
@@ -306,9 +323,9 @@ double startAndWaitForWindow(Display& display, const Options& options, std::uniq
             nextRescan = now + std::chrono::milliseconds(20);
 
         if (!program->running())
-            fail("the program ended before its window of class " + options.windowClass + " was mapped");
+            fail("the program ended before its window of class " + target.windowClass + " was mapped");
         if (now > deadline)
-            fail("no window of class " + options.windowClass + " was mapped within 20 s");
+            fail("no window of class " + target.windowClass + " was mapped within 20 s");
 
         xcb_flush(display.conn());
         pollfd pfd{display.fd(), POLLIN, 0};
@@ -318,14 +335,14 @@ double startAndWaitForWindow(Display& display, const Options& options, std::uniq
 
 // Stops the program and waits until its window is gone, so that the next
 // start does not find it (the recorder is a single instance).
-void stopAndWaitForNoWindow(Display& display, const Options& options, std::unique_ptr<Program>& program)
+void stopAndWaitForNoWindow(Display& display, const Target& target, std::unique_ptr<Program>& program)
 {
     program->stop();
     program.reset();
     const auto deadline = Clock::now() + std::chrono::seconds(5);
-    while (display.hasWindowOfClass(options.windowClass, false)) {
+    while (display.hasWindowOfClass(target.windowClass, false)) {
         if (Clock::now() > deadline)
-            fail("the window of class " + options.windowClass + " is still there 5 s after its program ended");
+            fail("the window of class " + target.windowClass + " is still there 5 s after its program ended");
         std::this_thread::sleep_for(std::chrono::milliseconds(2));
     }
 }
@@ -400,6 +417,11 @@ Options parse(int argc, char** argv)
             fail(std::string(option) + " needs a value");
         return std::atoi(argv[++i]);
     };
+    auto text = [&](const char* option) {
+        if (i + 1 >= argc)
+            fail(std::string(option) + " needs a value");
+        return std::string(argv[++i]);
+    };
     for (; i < argc; ++i) {
         const std::string arg = argv[i];
         if (arg == "--runs")
@@ -408,31 +430,77 @@ Options parse(int argc, char** argv)
             options.settleMs = std::max(0, number("--settle-ms"));
         else if (arg == "--idle-ms")
             options.idleMs = std::max(0, number("--idle-ms"));
-        else if (arg == "--class") {
-            if (++i >= argc)
-                fail("--class needs a value");
-            options.windowClass = argv[i];
-        } else if (arg == "--quiet-program")
+        else if (arg == "--class")
+            options.recorder.windowClass = text("--class");
+        else if (arg == "--floor")
+            options.floor.program = text("--floor");
+        else if (arg == "--floor-class")
+            options.floor.windowClass = text("--floor-class");
+        else if (arg == "--quiet-program")
             options.quietProgram = true;
         else if (arg == "--help" || arg == "-h") {
-            std::printf("usage: bench_startup [--runs N] [--class NAME] [--settle-ms N] [--idle-ms N]"
-                        " [--quiet-program] [PROGRAM [-- ARGS...]]\n");
+            std::printf("usage: bench_startup [--runs N] [--class NAME] [--floor PATH] [--floor-class NAME]"
+                        " [--settle-ms N] [--idle-ms N] [--quiet-program] [PROGRAM [-- ARGS...]]\n");
             std::exit(0);
         } else if (arg == "--") {
             ++i;
             break;
-        } else if (options.program.empty() && arg.rfind("--", 0) != 0)
-            options.program = arg;
+        } else if (options.recorder.program.empty() && arg.rfind("--", 0) != 0)
+            options.recorder.program = arg;
         else
             fail("unknown argument " + arg);
     }
     for (; i < argc; ++i)
-        options.args.emplace_back(argv[i]);
-    if (options.program.empty())
-        options.program = besideMe("corvantis");
-    if (access(options.program.c_str(), X_OK) != 0)
-        fail("no program to start at " + options.program);
+        options.recorder.args.emplace_back(argv[i]);
+    if (options.recorder.program.empty())
+        options.recorder.program = besideMe("corvantis");
+    if (options.floor.program.empty())
+        options.floor.program = besideMe("startup_floor");
+    for (const Target* target : {&options.recorder, &options.floor}) {
+        if (access(target->program.c_str(), X_OK) != 0)
+            fail("no program to start at " + target->program);
+    }
     return options;
+}
+
+double median(std::vector<double> values)
+{
+    std::sort(values.begin(), values.end());
+    const size_t n = values.size();
+    return n % 2 ? values[n / 2] : (values[n / 2 - 1] + values[n / 2]) / 2.0;
+}
+
+// What one start, left alone, uses: memory once it has settled, CPU by
+// then, and CPU while it idles after that.
+struct Settled {
+    std::optional<double> residentMb;
+    std::optional<double> cpuFirstMs;
+    std::optional<double> idleCpuMs;
+    std::optional<double> idleTicksMs;
+};
+
+Settled measureSettled(Display& display, const Target& target, const Options& options)
+{
+    std::unique_ptr<Program> program;
+    startAndWaitForWindow(display, target, options.quietProgram, program);
+    const pid_t pid = program->pid();
+    std::this_thread::sleep_until(program->start() + std::chrono::milliseconds(options.settleMs));
+    Settled settled;
+    settled.residentMb = residentMb(pid);
+    const auto cpu0 = cpuClockMs(pid);
+    const auto ticks0 = procStatCpuMs(pid);
+    std::this_thread::sleep_for(std::chrono::milliseconds(options.idleMs));
+    const auto cpu1 = cpuClockMs(pid);
+    const auto ticks1 = procStatCpuMs(pid);
+    if (!program->running())
+        fail(target.program + " ended while it was idle");
+    stopAndWaitForNoWindow(display, target, program);
+    settled.cpuFirstMs = cpu0;
+    if (cpu0 && cpu1)
+        settled.idleCpuMs = *cpu1 - *cpu0;
+    if (ticks0 && ticks1)
+        settled.idleTicksMs = *ticks1 - *ticks0;
+    return settled;
 }
 
 } // namespace
@@ -443,55 +511,78 @@ int main(int argc, char** argv)
     const Options options = parse(argc, argv);
     Display display;
 
-    std::printf("program: %s\n", options.program.c_str());
+    std::printf("program: %s\n", options.recorder.program.c_str());
+    std::printf("floor: %s\n", options.floor.program.c_str());
     std::fflush(stdout);
 
-    std::vector<double> starts;
+    // Alternately, floor then recorder, after one start of each that warms
+    // the caches and is not counted.
+    std::vector<double> recorderStarts;
+    std::vector<double> floorStarts;
     std::unique_ptr<Program> program;
-    for (int run = 0; run < options.runs; ++run) {
-        starts.push_back(startAndWaitForWindow(display, options, program));
-        stopAndWaitForNoWindow(display, options, program);
+    for (int run = -1; run < options.runs; ++run) {
+        const double floorMs = startAndWaitForWindow(display, options.floor, options.quietProgram, program);
+        stopAndWaitForNoWindow(display, options.floor, program);
+        const double recorderMs = startAndWaitForWindow(display, options.recorder, options.quietProgram, program);
+        stopAndWaitForNoWindow(display, options.recorder, program);
+        if (run < 0)
+            continue;
+        floorStarts.push_back(floorMs);
+        recorderStarts.push_back(recorderMs);
     }
-    std::vector<double> sorted = starts;
-    std::sort(sorted.begin(), sorted.end());
-    const size_t n = sorted.size();
-    const double median = n % 2 ? sorted[n / 2] : (sorted[n / 2 - 1] + sorted[n / 2]) / 2.0;
-    std::printf("startup_to_window_mapped_median: %.1f ms (goal <= %.0f ms: %s)\n", median, kGoalStartMs,
-                verdict(median, kGoalStartMs));
-    std::printf("startup_to_window_mapped_min: %.1f ms\n", sorted.front());
-    std::printf("startup_to_window_mapped_max: %.1f ms\n", sorted.back());
-    std::printf("startup_runs: %zu count\n", n);
+    const double recorderMedian = median(recorderStarts);
+    const double floorMedian = median(floorStarts);
+    const double ratio = recorderMedian / floorMedian;
+    std::printf("startup_to_window_mapped_median: %.1f ms (goal <= %.0f ms: %s)\n", recorderMedian, kGoalStartMs,
+                verdict(recorderMedian, kGoalStartMs));
+    std::printf("startup_to_window_mapped_min: %.1f ms\n",
+                *std::min_element(recorderStarts.begin(), recorderStarts.end()));
+    std::printf("startup_to_window_mapped_max: %.1f ms\n",
+                *std::max_element(recorderStarts.begin(), recorderStarts.end()));
+    std::printf("floor_startup_to_window_mapped_median: %.1f ms\n", floorMedian);
+    std::printf("floor_startup_to_window_mapped_min: %.1f ms\n",
+                *std::min_element(floorStarts.begin(), floorStarts.end()));
+    std::printf("floor_startup_to_window_mapped_max: %.1f ms\n",
+                *std::max_element(floorStarts.begin(), floorStarts.end()));
+    std::printf("startup_ratio_to_floor: %.2f x (goal <= %.2f: %s)\n", ratio, kGoalStartRatio,
+                verdict(ratio, kGoalStartRatio));
+    std::printf("startup_runs: %zu count of each\n", recorderStarts.size());
     std::fflush(stdout);
 
-    // One more start, left alone: memory after it settles, then idle CPU.
-    startAndWaitForWindow(display, options, program);
-    const pid_t pid = program->pid();
-    std::this_thread::sleep_until(program->start() + std::chrono::milliseconds(options.settleMs));
-    const auto rss = residentMb(pid);
-    const auto cpu0 = cpuClockMs(pid);
-    const auto ticks0 = procStatCpuMs(pid);
-    std::this_thread::sleep_for(std::chrono::milliseconds(options.idleMs));
-    const auto cpu1 = cpuClockMs(pid);
-    const auto ticks1 = procStatCpuMs(pid);
-    if (!program->running())
-        fail("the program ended while it was idle");
-    stopAndWaitForNoWindow(display, options, program);
+    // One more start of each, left alone.
+    const Settled floor = measureSettled(display, options.floor, options);
+    const Settled recorder = measureSettled(display, options.recorder, options);
 
     const double settleS = options.settleMs / 1000.0;
     const double idleS = options.idleMs / 1000.0;
-    if (rss)
-        std::printf("resident_memory_%gs: %.1f MB (goal <= %.0f MB: %s)\n", settleS, *rss, kGoalMemoryMb,
-                    verdict(*rss, kGoalMemoryMb));
-    if (cpu0)
-        std::printf("cpu_first_%gs: %.1f ms\n", settleS, *cpu0);
-    if (cpu0 && cpu1) {
-        // The goal is per 10 s; scale when another idle time was asked for.
-        const double per10s = (*cpu1 - *cpu0) * (10.0 / std::max(idleS, 0.001));
-        std::printf("idle_cpu_%gs: %.2f ms (goal <= %.0f ms per 10 s: %s)\n", idleS, *cpu1 - *cpu0, kGoalIdleCpuMs,
-                    verdict(per10s, kGoalIdleCpuMs));
+    if (recorder.residentMb)
+        std::printf("resident_memory_%gs: %.1f MB (goal <= %.0f MB: %s)\n", settleS, *recorder.residentMb,
+                    kGoalMemoryMb, verdict(*recorder.residentMb, kGoalMemoryMb));
+    if (floor.residentMb)
+        std::printf("floor_resident_memory_%gs: %.1f MB\n", settleS, *floor.residentMb);
+    if (recorder.residentMb && floor.residentMb) {
+        const double over = *recorder.residentMb - *floor.residentMb;
+        std::printf("resident_memory_over_floor: %.1f MB (goal <= %.0f MB: %s)\n", over, kGoalMemoryOverFloorMb,
+                    verdict(over, kGoalMemoryOverFloorMb));
     }
-    if (ticks0 && ticks1)
-        std::printf("idle_cpu_%gs_proc_stat: %.0f ms (utime+stime, %ld Hz ticks)\n", idleS, *ticks1 - *ticks0,
+    if (recorder.cpuFirstMs)
+        std::printf("cpu_first_%gs: %.1f ms\n", settleS, *recorder.cpuFirstMs);
+    if (floor.cpuFirstMs)
+        std::printf("floor_cpu_first_%gs: %.1f ms\n", settleS, *floor.cpuFirstMs);
+    if (recorder.cpuFirstMs && floor.cpuFirstMs)
+        std::printf("cpu_first_%gs_ratio_to_floor: %.2f x\n", settleS, *recorder.cpuFirstMs / *floor.cpuFirstMs);
+    if (recorder.idleCpuMs) {
+        // The goal is per 10 s; scale when another idle time was asked for.
+        const double per10s = *recorder.idleCpuMs * (10.0 / std::max(idleS, 0.001));
+        std::printf("idle_cpu_%gs: %.2f ms (goal <= %.0f ms per 10 s: %s)\n", idleS, *recorder.idleCpuMs,
+                    kGoalIdleCpuMs, verdict(per10s, kGoalIdleCpuMs));
+    }
+    if (floor.idleCpuMs)
+        std::printf("floor_idle_cpu_%gs: %.2f ms\n", idleS, *floor.idleCpuMs);
+    if (recorder.idleTicksMs)
+        std::printf("idle_cpu_%gs_proc_stat: %.0f ms (utime+stime, %ld Hz ticks)\n", idleS, *recorder.idleTicksMs,
                     sysconf(_SC_CLK_TCK));
+    if (floor.idleTicksMs)
+        std::printf("floor_idle_cpu_%gs_proc_stat: %.0f ms\n", idleS, *floor.idleTicksMs);
     return 0;
 }

@@ -31,7 +31,7 @@ public:
 
 class NoShell : public Shell {
 public:
-    void open(const QString&) override {}
+    void startProgramFile(const QString&) override {}
     void openDocument(const QString&) override {}
     void startProgram(const QString&, const QStringList&) override {}
 };

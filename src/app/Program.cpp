@@ -29,6 +29,7 @@
 #include "sound/SoundDevice.h"
 #include "translation/ShippedTranslations.h"
 #include "translation/TranslationCommands.h"
+#include "ui/AfterFirstFrame.h"
 #include "ui/CommandBinding.h"
 #include "ui/WidgetRecorderView.h"
 #include "ui/WidgetWindowFrame.h"
@@ -103,12 +104,16 @@ Program::Program(ProgramServices services) : services_(std::move(services))
                                      QByteArray(protocol::kMainWindowClass));
     connectWindowEvents();
     runCreationSteps();
-    createMarkerWindows();
+    // The marker windows and the first start of the helpers wait until the
+    // window has shown its first frame: it needs neither.
+    afterFirstFrame_ = std::make_unique<AfterFirstFrame>(
+        *window_, [this] { runReportingErrors(services_.reporter, [this] { runAfterFirstFrame(); }); });
 }
 
 Program::~Program()
 {
     qApp->removeEventFilter(keyResolver_.get());
+    afterFirstFrame_.reset();
     // The windows go in the reverse order of their making, the main window
     // last, whose going runs the shutdown steps.
     rightMarker_.reset();
@@ -141,7 +146,8 @@ void Program::connectWindowEvents()
             [this, &reporter] { runReportingErrors(reporter, [this] { onDeactivated(); }); });
     connect(window, &MainWindow::shown, this, [this, &reporter] {
         runReportingErrors(reporter, [this] {
-            if (clickOptions_)
+            // The first showing's run comes after the first frame.
+            if (clickOptions_ && afterFirstFrame_ && afterFirstFrame_->done())
                 clickOptions_->applyMiddleButtonOption();
         });
     });
@@ -175,6 +181,15 @@ void Program::createMarkerWindows()
         std::make_unique<MarkerWindow>(MarkerWindow::rightClassName(), MarkerWindow::rightCaption(), services_.windows);
     if (clickOptions_)
         clickOptions_->setMarkerWindows(middleMarker_.get(), rightMarker_.get());
+}
+
+void Program::runAfterFirstFrame()
+{
+    createMarkerWindows();
+    // What the window's first showing runs: the middle option's handler,
+    // with its marker there now.
+    if (clickOptions_)
+        clickOptions_->applyMiddleButtonOption();
 }
 
 // ---- creation and shutdown ----

@@ -14,6 +14,7 @@
 namespace corvantis {
 
 class ActivityDisplay;
+class AfterFirstFrame;
 class ClickHelperOptions;
 class CommandTable;
 class Dialogs;
@@ -85,6 +86,7 @@ private:
     void bindControls();
     void connectWindowEvents();
     void createMarkerWindows();
+    void runAfterFirstFrame();
 
     // The steps of creation and shutdown.
     void runCreationSteps();
@@ -133,6 +135,8 @@ private:
     std::unique_ptr<KeyResolver> keyResolver_;
     std::unique_ptr<MarkerWindow> middleMarker_;
     std::unique_ptr<MarkerWindow> rightMarker_;
+    // What waits until the window has shown its first frame.
+    std::unique_ptr<AfterFirstFrame> afterFirstFrame_;
 
     // Options beyond the settings record, and the media players that pause
     // while the user records.

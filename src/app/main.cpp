@@ -11,6 +11,7 @@
 #include "platform/WindowMessageFilter.h"
 #include "platform/X11WindowServices.h"
 #include "sound/PulseSoundDevice.h"
+#include "ui/AfterFirstFrame.h"
 #include "ui/MessageBoxErrorReporter.h"
 #include "ui/QtDialogs.h"
 #include "ui/QtFileDialogs.h"
@@ -97,7 +98,10 @@ int main(int argc, char* argv[])
     corvantis::QtFileDialogs fileDialogs;
     corvantis::QtReplaceConfirmation replaceConfirmation;
     corvantis::DesktopShell shell;
-    corvantis::PulseSoundDevice device;
+    // The sound server is reached once the window shows (below), or at the
+    // first recording if that comes sooner.
+    corvantis::PulseSoundDevice device(corvantis::recording::kMaxSamples,
+                                       corvantis::PulseSoundDevice::Connect::WhenAsked);
     {
         corvantis::Program program({device,
                                     reporter,
@@ -123,6 +127,7 @@ int main(int argc, char* argv[])
         // A logout or Ctrl+C ends the program as closing its window does.
         corvantis::TerminationSignals termination([&window] { window.close(); });
 
+        const corvantis::AfterFirstFrame connectSound(window, [&device] { device.connectToServer(); });
         window.show();
         QApplication::exec();
 

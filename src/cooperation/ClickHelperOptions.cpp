@@ -2,9 +2,8 @@
 
 #include "command/Commands.h"
 #include "cooperation/MarkerWindow.h"
+#include "platform/ProgramFile.h"
 #include "platform/Shell.h"
-
-#include <QFileInfo>
 
 namespace corvantis {
 
@@ -43,39 +42,19 @@ void ClickHelperOptions::setMarkerWindows(MarkerWindow* middleMarker, MarkerWind
 
 void ClickHelperOptions::offerOptions(const Commands& commands, const ClickHelperPaths& paths)
 {
-    commands.middleButtonOption.setVisible(QFileInfo(paths.middle).isFile());
-    commands.rightButtonOption.setVisible(QFileInfo(paths.right).isFile());
+    // A helper file that cannot be started counts as missing.
+    commands.middleButtonOption.setVisible(isProgramFile(paths.middle));
+    commands.rightButtonOption.setVisible(isProgramFile(paths.right));
 }
 
 void ClickHelperOptions::applyMiddleButtonOption()
 {
-    if (middleMarker_)
-        middleMarker_->follow(middleOption_.isChecked());
-    if (focusMainWindow_)
-        focusMainWindow_();
-    if (middleOption_.isChecked())
-        startHelper(paths_.middle);
-    if (rightOption_.isChecked())
-        startHelper(paths_.right);
+    apply({.middleMarker = true, .rightMarker = false, .middleHelper = true});
 }
 
 void ClickHelperOptions::applyRightButtonOption()
 {
-    if (rightMarker_)
-        rightMarker_->follow(rightOption_.isChecked());
-    if (focusMainWindow_)
-        focusMainWindow_();
-    if (rightOption_.isChecked())
-        startHelper(paths_.right);
-}
-
-void ClickHelperOptions::startHelper(const QString& path)
-{
-    // An option ticked by the window settings may outlive its helper file;
-    // then nothing is started, and the shell is not asked to open the
-    // missing file as a document at every refresh.
-    if (QFileInfo(path).isFile())
-        shell_.open(path);
+    apply({.middleMarker = false, .rightMarker = true, .middleHelper = false});
 }
 
 void ClickHelperOptions::refresh()
@@ -83,16 +62,24 @@ void ClickHelperOptions::refresh()
     // Both markers follow their option, and each ticked helper is started
     // once: the middle handler's start of the right helper and the right
     // handler's own would start it twice.
-    if (middleMarker_)
+    apply({.middleMarker = true, .rightMarker = true, .middleHelper = true});
+}
+
+void ClickHelperOptions::apply(Parts parts)
+{
+    if (parts.middleMarker && middleMarker_)
         middleMarker_->follow(middleOption_.isChecked());
-    if (rightMarker_)
+    if (parts.rightMarker && rightMarker_)
         rightMarker_->follow(rightOption_.isChecked());
     if (focusMainWindow_)
         focusMainWindow_();
-    if (middleOption_.isChecked())
-        startHelper(paths_.middle);
+    // The shell starts only a program file: a helper that is gone, or that
+    // cannot be executed, is neither started nor opened as a document, at
+    // every refresh.
+    if (parts.middleHelper && middleOption_.isChecked())
+        shell_.startProgramFile(paths_.middle);
     if (rightOption_.isChecked())
-        startHelper(paths_.right);
+        shell_.startProgramFile(paths_.right);
 }
 
 void ClickHelperOptions::requestRefresh()

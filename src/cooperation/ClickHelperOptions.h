@@ -24,8 +24,8 @@ struct ClickHelperPaths {
 // The options "Middle button in any program" and "Right button in any
 // program": while one is ticked its marker window shows and its helper
 // program is started again at every trigger, once per trigger (the helper
-// copes with being started while it runs), as long as its file exists. The recorder never
-// stops a helper.
+// copes with being started while it runs), as long as its file exists and
+// can be executed. The recorder never stops a helper.
 //
 // Owns the handlers of MiddleButtonInAnyProgram0 and
 // RightButtonInAnyProgram0 and the start timer tmStart, which runs from
@@ -42,8 +42,8 @@ public:
 
     void setMarkerWindows(MarkerWindow* middleMarker, MarkerWindow* rightMarker);
 
-    // Offers each option only when its helper program file exists; made
-    // once, while the main window is created.
+    // Offers each option only when its helper program file exists and can
+    // be executed; made once, while the main window is created.
     static void offerOptions(const Commands& commands, const ClickHelperPaths& paths);
 
     // The option handlers: marker, focus, starts. The middle one also starts
@@ -72,8 +72,15 @@ public:
     QTimer& startTimer() { return startDelay_; }
 
 private:
-    // Starts the helper program at path, if its file is still there.
-    void startHelper(const QString& path);
+    // What one handler run does: which markers follow their option, the
+    // focus, and the starts of the ticked helpers (the right one always
+    // when ticked, the middle one where asked).
+    struct Parts {
+        bool middleMarker;
+        bool rightMarker;
+        bool middleHelper;
+    };
+    void apply(Parts parts);
 
     Command& middleOption_;
     Command& rightOption_;

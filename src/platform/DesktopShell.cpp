@@ -1,20 +1,17 @@
 #include "platform/DesktopShell.h"
 
+#include "platform/ProgramFile.h"
+
 #include <QDesktopServices>
 #include <QFileInfo>
-#include <QProcess>
 #include <QUrl>
 
 namespace corvantis {
 
-void DesktopShell::open(const QString& target)
+void DesktopShell::startProgramFile(const QString& path)
 {
-    const QFileInfo info(target);
-    if (info.isFile() && info.isExecutable()) {
-        QProcess::startDetached(info.absoluteFilePath(), {});
-        return;
-    }
-    openDocument(target);
+    if (isProgramFile(path))
+        starter_.start(QFileInfo(path).absoluteFilePath(), {});
 }
 
 void DesktopShell::openDocument(const QString& target)
@@ -24,9 +21,7 @@ void DesktopShell::openDocument(const QString& target)
 
 void DesktopShell::startProgram(const QString& program, const QStringList& arguments)
 {
-    // QProcess executes the program directly with this argument vector; no
-    // shell sees the arguments.
-    QProcess::startDetached(program, arguments);
+    starter_.start(program, arguments);
 }
 
 } // namespace corvantis

@@ -1,20 +1,25 @@
 #pragma once
 
+#include "platform/ProgramStarter.h"
 #include "platform/Shell.h"
 
 namespace corvantis {
 
-// The desktop's shell: programs are started detached, documents are handed
-// to the desktop's opener (xdg-open, through QDesktopServices).
+// The desktop's shell: programs are started from an argument vector and
+// collected when they end (ProgramStarter); documents are handed to the
+// desktop's opener (xdg-open, through QDesktopServices).
 class DesktopShell final : public Shell {
 public:
-    // A regular file that may be executed is started with no arguments;
-    // anything else (documents, folders, missing paths) is opened as a
-    // local file by the desktop.
-    void open(const QString& target) override;
+    void startProgramFile(const QString& path) override;
     void openDocument(const QString& target) override;
-
     void startProgram(const QString& program, const QStringList& arguments) override;
+
+    // The started programs that have not ended yet, or have ended and not
+    // been collected: each is collected once the event loop sees its end.
+    int watchedChildren() const { return starter_.watchedChildren(); }
+
+private:
+    ProgramStarter starter_;
 };
 
 } // namespace corvantis

@@ -11,9 +11,11 @@ class Shell {
 public:
     virtual ~Shell() = default;
 
-    // Opens target with its default action: a program file that may be
-    // executed is started; anything else is opened as a document.
-    virtual void open(const QString& target) = 0;
+    // Starts the program file at path with no arguments when it is a
+    // program file (isProgramFile); anything else (a missing path, a
+    // folder, a file without execute permission) starts nothing and is
+    // never opened as a document.
+    virtual void startProgramFile(const QString& path) = 0;
 
     // Opens a document (a help page, a recording, a text) with the program
     // the desktop has for its type, even when the file is executable.

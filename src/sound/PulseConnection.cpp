@@ -7,7 +7,7 @@
 
 namespace corvantis {
 
-PulseConnection::PulseConnection()
+PulseConnection::PulseConnection(bool connectNow)
 {
     loop_ = pa_threaded_mainloop_new();
     if (!loop_) {
@@ -21,6 +21,8 @@ PulseConnection::PulseConnection()
         failure_ = QStringLiteral("the sound library could not start its thread");
         return;
     }
+    if (!connectNow)
+        return;
     Lock lock(*this);
     connect();
 }

@@ -23,7 +23,9 @@ class PulseConnection {
 public:
     enum class State { Connecting, Ready, Failed };
 
-    PulseConnection();
+    // connectNow false: the loop runs, and the first connection is made
+    // by the first reconnectIfFailed().
+    explicit PulseConnection(bool connectNow = true);
     ~PulseConnection();
     PulseConnection(const PulseConnection&) = delete;
     PulseConnection& operator=(const PulseConnection&) = delete;

@@ -38,7 +38,9 @@ QString outputRefused(const QString& reason)
 
 } // namespace
 
-PulseSoundDevice::PulseSoundDevice(std::int64_t longestRecording) : longestRecording_(longestRecording)
+PulseSoundDevice::PulseSoundDevice(std::int64_t longestRecording, Connect connect)
+    : connection_(connect == Connect::AtOnce),
+      longestRecording_(longestRecording)
 {
     int ends[2] = {-1, -1};
     if (::pipe2(ends, O_CLOEXEC | O_NONBLOCK) == 0) {
@@ -127,6 +129,12 @@ void PulseSoundDevice::open()
     lastError_.clear();
     mode_ = PlayerMode::Stopped;
     // A recording is mostly what comes next: have the server at hand.
+    connection_.reconnectIfFailed();
+}
+
+void PulseSoundDevice::connectToServer()
+{
+    Lock lock(connection_);
     connection_.reconnectIfFailed();
 }
 

@@ -33,7 +33,14 @@ class PulseSoundDevice : public SoundDevice {
 public:
     // longestRecording: the most samples a recording takes; capture stops
     // there and the failure listener is told.
-    explicit PulseSoundDevice(std::int64_t longestRecording = recording::kMaxSamples);
+    // When the sound server is reached: at once, or at connectToServer() or
+    // the first operation that needs it, whichever comes first. A program
+    // that waits lets its window appear first: connecting costs the
+    // machine (and the server) work that the first frame does not need.
+    enum class Connect { AtOnce, WhenAsked };
+
+    explicit PulseSoundDevice(std::int64_t longestRecording = recording::kMaxSamples,
+                              Connect connect = Connect::AtOnce);
     ~PulseSoundDevice() override;
     PulseSoundDevice(const PulseSoundDevice&) = delete;
     PulseSoundDevice& operator=(const PulseSoundDevice&) = delete;
@@ -53,6 +60,9 @@ public:
     QString lastError() const override;
     void setCaptureFailureListener(FailureListener listener) override;
     void setHearOriginal(bool on) override;
+
+    // Starts reaching the server, unless that is under way or done.
+    void connectToServer();
 
     // The recording's length in samples (0 when closed) and the memory it
     // holds, for the tests and benchmarks.

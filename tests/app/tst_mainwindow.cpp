@@ -229,7 +229,7 @@ private slots:
         QVERIFY(file.setPermissions(file.permissions() | QFileDevice::ExeOwner));
         QTest::keyClick(&w->window(), Qt::Key_F1);
         QCOMPARE(w->shell.documents, QStringList{help});
-        QCOMPARE(w->shell.opened, QStringList());
+        QCOMPARE(w->shell.programFiles, QStringList());
         QVERIFY(w->dialogs.messages.isEmpty());
     }
 

@@ -10,7 +10,10 @@
 #include "recorder/Activity.h"
 #include "recorder/ActivityDisplay.h"
 #include "sound/PulseSoundDevice.h"
+#include "ui/AfterFirstFrame.h"
 
+#include <QElapsedTimer>
+#include <QProcess>
 #include <QTest>
 
 #include <sndfile.h>
@@ -54,6 +57,11 @@ bool heardFor(SpeakerMonitor& monitor, int frequency, int milliseconds)
 // buffer, the server's latency and the monitor's 20 ms deliveries. Measured
 // here at 15 to 100 ms, with two or three busy loops on two cores.
 constexpr int kSoundPathMs = 250;
+
+// The most of a take that may be missing at its start when a recording is
+// asked for before the sound server has been reached: connecting, and the
+// capture stream's start.
+constexpr int kCaptureStartMs = 150;
 
 } // namespace
 
@@ -236,6 +244,60 @@ private slots:
     // A recording that reaches the longest a recording may last (two hours
     // in the program, two seconds here) stops there and keeps what it has;
     // the learner is told once, and the take can be said and saved.
+    void enterInTheFirstFrameRecordsFromThePress()
+    {
+        // As the program starts: the sound server is not reached before
+        // the window appears. A tone that began before then goes on; Enter
+        // comes in the window's first frame, End 1.5 s later, and the take
+        // holds the tone from its first sample, as long as the time between
+        // the two keys but for the time a capture stream takes to start.
+        cleanup();
+        device = std::make_unique<PulseSoundDevice>(recording::kMaxSamples, PulseSoundDevice::Connect::WhenAsked);
+        w = std::make_unique<TestWindow>(QStringLiteral("corvantis"), device.get());
+
+        SpeakerMonitor monitor;
+        QString error;
+        QVERIFY2(monitor.start(&error), qPrintable(error));
+        // The whole tone goes into the server at once: a stream run dry on a
+        // busy machine would put gaps into it.
+        const Samples sound = tone(700, 4000);
+        QProcess pacat;
+        pacat.start(QStringLiteral("pacat"),
+                    {QStringLiteral("--playback"), QStringLiteral("--raw"), QStringLiteral("--format=s16le"),
+                     QStringLiteral("--rate=44100"), QStringLiteral("--channels=1"),
+                     QStringLiteral("--latency-msec=4100"), QStringLiteral("-d"), QStringLiteral("speaker")});
+        QVERIFY(pacat.waitForStarted(5000));
+        pacat.write(reinterpret_cast<const char*>(sound.data()),
+                    static_cast<qint64>(sound.size() * sizeof(std::int16_t)));
+        pacat.closeWriteChannel();
+        QTRY_VERIFY_WITH_TIMEOUT(heardFor(monitor, 700, 100), 5000);
+
+        QElapsedTimer sinceEnter;
+        const AfterFirstFrame enterInFirstFrame(w->window(), [this, &sinceEnter] {
+            sinceEnter.start();
+            QTest::keyClick(&w->window(), Qt::Key_Return);
+        });
+        w->showActive();
+        QTRY_VERIFY_WITH_TIMEOUT(enterInFirstFrame.done(), 5000);
+        QCOMPARE(activity(), Activity::Recording);
+        QTest::qWait(1500);
+        const qint64 betweenKeysMs = sinceEnter.elapsed();
+        const SoundFile take = savedRecording();
+        QVERIFY(pacat.waitForFinished(10000));
+
+        QVERIFY(take.readable);
+        const qint64 takeMs = static_cast<qint64>(take.samples.size()) * 1000 / 44100;
+        const auto onset = toneOnset(take.samples, 700);
+        QVERIFY2(onset && *onset <= samplesIn(20), qPrintable(describe(toneSegments(take.samples, {700}))));
+        QCOMPARE(frequencies(toneSegments(take.samples, {700})), QList<int>{700});
+        // Reaching the server and starting the capture stream: measured
+        // here at 20 to 60 ms; a capture that waits for anything later (the
+        // connection made after the first frame, a timer) loses more.
+        QVERIFY2(takeMs >= betweenKeysMs - kCaptureStartMs,
+                 qPrintable(QStringLiteral("take %1 ms, keys %2 ms apart").arg(takeMs).arg(betweenKeysMs)));
+        QVERIFY(takeMs <= betweenKeysMs + 50);
+    }
+
     void recordingStopsAtTheLongest()
     {
         constexpr std::int64_t longest = samplesIn(2000);

@@ -31,7 +31,7 @@ namespace {
 // still run.
 class VerboseHelperShell : public Shell {
 public:
-    void open(const QString& target) override
+    void startProgramFile(const QString& target) override
     {
         helpers.push_back(std::make_unique<LoggedProcess>());
         helpers.back()->start(target, {QStringLiteral("--verbose")});

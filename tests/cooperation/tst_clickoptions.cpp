@@ -2,6 +2,7 @@
 // see them on the X server, the options offered by the helper files beside
 // the program, and the helper starts at each trigger.
 
+#include "DocumentOpener.h"
 #include "TestDoubles.h"
 #include "XProbe.h"
 #include "app/CommandDefinitions.h"
@@ -12,10 +13,13 @@
 #include "platform/X11WindowServices.h"
 
 #include <QApplication>
+#include <QDesktopServices>
+#include <QDir>
 #include <QFile>
 #include <QScreen>
 #include <QTemporaryDir>
 #include <QTest>
+#include <QUrl>
 
 #include <xcb/xcb.h>
 
@@ -58,7 +62,7 @@ XWindowState stateOf(xcb_window_t window)
 QStringList startsIn(const test::RecordingShell& shell, const ClickHelperPaths& paths)
 {
     QStringList starts;
-    for (const QString& opened : shell.opened)
+    for (const QString& opened : shell.programFiles)
         starts << (opened == paths.middle ? QStringLiteral("M") : opened == paths.right ? QStringLiteral("R") : opened);
     return starts;
 }
@@ -93,9 +97,13 @@ enum class Trigger {
 // alone by it (and so still hidden, as created).
 enum class MarkerAfter { Shown, Hidden, Untouched };
 
+// What stands at a helper's path.
+enum class HelperFile { Program, Gone, NotExecutable, Folder };
+
 } // namespace
 
 Q_DECLARE_METATYPE(Trigger)
+Q_DECLARE_METATYPE(HelperFile)
 
 class ClickOptionsTest : public QObject {
     Q_OBJECT
@@ -181,28 +189,43 @@ void ClickOptionsTest::markerWindows()
 void ClickOptionsTest::optionsOfferedByHelperFiles_data()
 {
     QTest::addColumn<QStringList>("files");
+    // Files without execute permission, and folders, by name.
+    QTest::addColumn<QStringList>("notExecutable");
+    QTest::addColumn<QStringList>("folders");
     QTest::addColumn<bool>("middleOffered");
     QTest::addColumn<bool>("rightOffered");
 
-    QTest::newRow("none") << QStringList{} << false << false;
-    QTest::newRow("middle only") << QStringList{"MiddleClickForCorvantis"} << true << false;
-    QTest::newRow("right only") << QStringList{"RightClickForCorvantis"} << false << true;
-    QTest::newRow("both") << QStringList{"MiddleClickForCorvantis", "RightClickForCorvantis"} << true << true;
+    const QStringList none;
+    QTest::newRow("none") << none << none << none << false << false;
+    QTest::newRow("middle only") << QStringList{"MiddleClickForCorvantis"} << none << none << true << false;
+    QTest::newRow("right only") << QStringList{"RightClickForCorvantis"} << none << none << false << true;
+    QTest::newRow("both") << QStringList{"MiddleClickForCorvantis", "RightClickForCorvantis"} << none << none << true
+                          << true;
     QTest::newRow("old names do not count")
-        << QStringList{"MiddleClickForCorvantis.exe", "RightClickForCorvantis.exe"} << false << false;
+        << QStringList{"MiddleClickForCorvantis.exe", "RightClickForCorvantis.exe"} << none << none << false << false;
+    QTest::newRow("a helper that cannot be executed counts as missing")
+        << QStringList{"RightClickForCorvantis"} << QStringList{"MiddleClickForCorvantis"} << none << false << true;
+    QTest::newRow("a folder of the helper's name counts as missing")
+        << QStringList{"MiddleClickForCorvantis"} << none << QStringList{"RightClickForCorvantis"} << true << false;
 }
 
 void ClickOptionsTest::optionsOfferedByHelperFiles()
 {
     QFETCH(QStringList, files);
+    QFETCH(QStringList, notExecutable);
+    QFETCH(QStringList, folders);
     QFETCH(bool, middleOffered);
     QFETCH(bool, rightOffered);
 
     QTemporaryDir folder;
-    for (const QString& name : files) {
+    for (const QString& name : files + notExecutable) {
         QFile file(folder.filePath(name));
         QVERIFY(file.open(QIODevice::WriteOnly));
+        const QFile::Permissions readWrite = QFile::ReadOwner | QFile::WriteOwner;
+        QVERIFY(file.setPermissions(notExecutable.contains(name) ? readWrite : readWrite | QFile::ExeOwner));
     }
+    for (const QString& name : folders)
+        QVERIFY(QDir(folder.path()).mkdir(name));
     CommandTable table;
     const Commands commands = defineCommands(table);
     ClickHelperOptions::offerOptions(commands, {folder.filePath(QStringLiteral("MiddleClickForCorvantis")),
@@ -328,7 +351,7 @@ void ClickOptionsTest::startTimerTicksOnce()
     ClickHelperOptions options(commands, paths, shell, nullptr, nullptr, {});
     QCOMPARE(options.startTimer().interval(), 1000);
     QVERIFY(options.startTimer().isActive());
-    QTRY_COMPARE_WITH_TIMEOUT(shell.opened.size(), 1, 20000);
+    QTRY_COMPARE_WITH_TIMEOUT(shell.programFiles.size(), 1, 20000);
     QVERIFY(!options.startTimer().isActive());
 
     // Application state: a change to active refreshes, and so does the
@@ -366,43 +389,62 @@ void ClickOptionsTest::markersGoneFirst()
 
 void ClickOptionsTest::missingHelperFileIsLeftAlone_data()
 {
-    QTest::addColumn<bool>("middleGone");
-    QTest::addColumn<bool>("rightGone");
-    QTest::addColumn<QStringList>("starts");
+    QTest::addColumn<HelperFile>("middleFile");
+    QTest::addColumn<HelperFile>("rightFile");
 
-    QTest::newRow("middle gone") << true << false << QStringList{"R"};
-    QTest::newRow("right gone") << false << true << QStringList{"M"};
-    QTest::newRow("both gone") << true << true << QStringList{};
+    QTest::newRow("middle gone") << HelperFile::Gone << HelperFile::Program;
+    QTest::newRow("right gone") << HelperFile::Program << HelperFile::Gone;
+    QTest::newRow("both gone") << HelperFile::Gone << HelperFile::Gone;
+    QTest::newRow("middle not executable") << HelperFile::NotExecutable << HelperFile::Program;
+    QTest::newRow("right not executable") << HelperFile::Program << HelperFile::NotExecutable;
+    QTest::newRow("right a folder") << HelperFile::Program << HelperFile::Folder;
 }
 
 void ClickOptionsTest::missingHelperFileIsLeftAlone()
 {
-    QFETCH(bool, middleGone);
-    QFETCH(bool, rightGone);
-    QFETCH(QStringList, starts);
+    QFETCH(HelperFile, middleFile);
+    QFETCH(HelperFile, rightFile);
 
     // Both options ticked by the window settings; a helper file removed
-    // since: a refresh neither starts it nor has it opened otherwise, and
-    // the markers still follow the ticks.
+    // since, or one that cannot be executed: through the desktop's shell a
+    // refresh starts the other helper, neither starts this one nor hands
+    // it to the desktop as a document, and the markers still follow the
+    // ticks.
+    QTemporaryDir folder;
+    const ClickHelperPaths paths{folder.filePath(QStringLiteral("MiddleClickForCorvantis")),
+                                 folder.filePath(QStringLiteral("RightClickForCorvantis"))};
+    for (const auto& [path, kind] : {std::pair{paths.middle, middleFile}, std::pair{paths.right, rightFile}}) {
+        if (kind == HelperFile::Folder) {
+            QVERIFY(QDir().mkdir(path));
+            continue;
+        }
+        if (kind == HelperFile::Gone)
+            continue;
+        // The stand-in notes each start in a log beside it.
+        QVERIFY(QFile::copy(QStringLiteral(CORVANTIS_SOURCE_DIR "/tests/cooperation/fixtures/log-arguments"), path));
+        const QFile::Permissions readWrite = QFile::ReadOwner | QFile::WriteOwner;
+        QVERIFY(QFile::setPermissions(path, kind == HelperFile::Program ? readWrite | QFile::ExeOwner : readWrite));
+    }
     CommandTable table;
     const Commands commands = defineCommands(table);
     commands.middleButtonOption.setChecked(true);
     commands.rightButtonOption.setChecked(true);
-    const HelperFiles helpers;
-    if (middleGone)
-        QVERIFY(QFile::remove(helpers.paths.middle));
-    if (rightGone)
-        QVERIFY(QFile::remove(helpers.paths.right));
-    test::RecordingShell shell;
+    test::DocumentOpener opener;
+    QDesktopServices::setUrlHandler(QStringLiteral("file"), &opener, "open");
+    DesktopShell shell;
     MarkerWindow middle(MarkerWindow::middleClassName(), MarkerWindow::middleCaption(), *windows_);
     MarkerWindow right(MarkerWindow::rightClassName(), MarkerWindow::rightCaption(), *windows_);
-    ClickHelperOptions options(commands, helpers.paths, shell, &middle, &right, {});
+    ClickHelperOptions options(commands, paths, shell, &middle, &right, {});
     options.startTimer().stop();
 
     options.refresh();
-    QCOMPARE(startsIn(shell, helpers.paths), starts);
-    QCOMPARE(shell.documents, QStringList());
-    QCOMPARE(shell.started, QStringList());
+    // Every program started has ended and been collected: only then can the
+    // absence of a log mean that nothing ran.
+    QTRY_COMPARE_WITH_TIMEOUT(shell.watchedChildren(), 0, 20000);
+    QDesktopServices::unsetUrlHandler(QStringLiteral("file"));
+    QCOMPARE(QFile::exists(paths.middle + QStringLiteral(".log")), middleFile == HelperFile::Program);
+    QCOMPARE(QFile::exists(paths.right + QStringLiteral(".log")), rightFile == HelperFile::Program);
+    QCOMPARE(opener.opened, QList<QUrl>{});
     QVERIFY(middle.isVisible());
     QVERIFY(right.isVisible());
 }

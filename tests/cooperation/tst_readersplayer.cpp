@@ -175,7 +175,7 @@ void ReadersPlayerTest::dropChoosesPlayerAndFile()
     for (const QString& start : started)
         expected << folder.filePath(start);
     QCOMPARE(shell.started, expected);
-    QCOMPARE(shell.opened, QStringList());
+    QCOMPARE(shell.programFiles, QStringList());
 }
 
 void ReadersPlayerTest::playerGetsTheWholeName_data()

@@ -1,43 +1,61 @@
-// The desktop shell: programs start detached with exactly their arguments,
-// everything else goes to the desktop's document opener.
+// The desktop shell: programs start with exactly their arguments and are
+// collected when they end; only documents go to the desktop's document
+// opener, never a program file that cannot be started.
 
+#include "DocumentOpener.h"
 #include "TestFiles.h"
 #include "platform/DesktopShell.h"
 
 #include <QDesktopServices>
+#include <QDirIterator>
 #include <QFile>
 #include <QTemporaryDir>
 #include <QUrl>
 #include <QtTest>
 
+#include <csignal>
+
+using corvantis::test::DocumentOpener;
 using corvantis::test::readFile;
 using corvantis::test::writeFile;
 
 namespace {
 
-// Stands in for the desktop's document opener through Qt's own hook.
-class DocumentOpener : public QObject {
-    Q_OBJECT
-public:
-    QList<QUrl> opened;
-public slots:
-    void open(const QUrl& url) { opened.append(url); }
-};
-
 constexpr QFileDevice::Permissions readWrite = QFileDevice::ReadOwner | QFileDevice::WriteOwner;
 constexpr QFileDevice::Permissions executable = readWrite | QFileDevice::ExeOwner;
 
 // A script that lists its arguments, one per line in brackets, into
-// marker; written aside and renamed so the file appears complete.
+// marker; written aside (a file of each run's own) and renamed so the file
+// appears complete.
 QByteArray argumentLister(const QString& marker)
 {
     return QByteArray("#!/bin/sh\nfor a in \"$@\"; do printf '[%s]\\n' \"$a\"; done > '")
         .append(QFile::encodeName(marker))
-        .append(".part' && mv '")
+        .append(".part.'$$ && mv '")
         .append(QFile::encodeName(marker))
-        .append(".part' '")
+        .append(".part.'$$ '")
         .append(QFile::encodeName(marker))
         .append("'\n");
+}
+
+// The children of this process as /proc shows them, with their state
+// letter ('Z' for one that ended and was never collected).
+QMap<int, char> childrenOfThisProcess()
+{
+    QMap<int, char> children;
+    const int self = QCoreApplication::applicationPid();
+    QDirIterator entries(QStringLiteral("/proc"), QDir::Dirs | QDir::NoDotAndDotDot);
+    while (entries.hasNext()) {
+        QFile stat(entries.next() + QStringLiteral("/stat"));
+        if (!stat.open(QIODevice::ReadOnly))
+            continue;
+        // "pid (comm) state ppid ...": comm may hold spaces and brackets.
+        const QByteArray text = stat.readAll();
+        const QList<QByteArray> fields = text.mid(text.lastIndexOf(')') + 2).split(' ');
+        if (fields.size() > 1 && fields[1].toInt() == self)
+            children.insert(text.left(text.indexOf(' ')).toInt(), fields[0].at(0));
+    }
+    return children;
 }
 
 } // namespace
@@ -50,9 +68,11 @@ private slots:
     void cleanupTestCase();
     void init();
 
-    void openChoosesProgramOrDocument_data();
-    void openChoosesProgramOrDocument();
+    void startsOnlyProgramFiles_data();
+    void startsOnlyProgramFiles();
     void startProgramPassesArgumentsVerbatim();
+    void missingProgramStartsNothing();
+    void everyChildIsCollected();
 
 private:
     // A space in the folder name catches anything that splits paths.
@@ -75,13 +95,13 @@ void DesktopShellTest::cleanupTestCase()
 void DesktopShellTest::init()
 {
     opener_.opened.clear();
-    marker_ = folder_.filePath(QStringLiteral("ran %1").arg(QTest::currentDataTag()));
+    marker_ = folder_.filePath(QStringLiteral("ran %1 %2").arg(QTest::currentTestFunction(), QTest::currentDataTag()));
 }
 
 enum class Target { ExecutableScript, ScriptNotExecutable, Folder, Missing };
 Q_DECLARE_METATYPE(Target)
 
-void DesktopShellTest::openChoosesProgramOrDocument_data()
+void DesktopShellTest::startsOnlyProgramFiles_data()
 {
     QTest::addColumn<Target>("target");
     QTest::addColumn<bool>("startsProgram");
@@ -91,7 +111,7 @@ void DesktopShellTest::openChoosesProgramOrDocument_data()
     QTest::newRow("missing file") << Target::Missing << false;
 }
 
-void DesktopShellTest::openChoosesProgramOrDocument()
+void DesktopShellTest::startsOnlyProgramFiles()
 {
     QFETCH(Target, target);
     QFETCH(bool, startsProgram);
@@ -112,15 +132,16 @@ void DesktopShellTest::openChoosesProgramOrDocument()
     }
 
     corvantis::DesktopShell shell;
-    shell.open(path);
+    shell.startProgramFile(path);
 
-    if (startsProgram) {
-        QTRY_VERIFY(QFile::exists(marker_));
+    // Once every started program has ended and been collected, a marker
+    // that is not there means that nothing ran.
+    QTRY_COMPARE(shell.watchedChildren(), 0);
+    QCOMPARE(QFile::exists(marker_), startsProgram);
+    if (startsProgram)
         QCOMPARE(readFile(marker_), QByteArray()); // started with no arguments
-        QCOMPARE(opener_.opened, QList<QUrl>{});
-    } else {
-        QCOMPARE(opener_.opened, QList<QUrl>{QUrl::fromLocalFile(path)});
-    }
+    // Nothing is ever handed to the desktop as a document on this path.
+    QCOMPARE(opener_.opened, QList<QUrl>{});
 }
 
 void DesktopShellTest::startProgramPassesArgumentsVerbatim()
@@ -134,6 +155,44 @@ void DesktopShellTest::startProgramPassesArgumentsVerbatim()
     QTRY_VERIFY(QFile::exists(marker_));
     QCOMPARE(readFile(marker_), QByteArray("[two words]\n[$HOME]\n[a;b]\n[]\n[*]\n['quoted']\n[$(false)]\n"));
     QCOMPARE(opener_.opened, QList<QUrl>{});
+}
+
+void DesktopShellTest::missingProgramStartsNothing()
+{
+    // Neither by path nor by a name looked up in PATH; no shell tries it
+    // either, so its text never runs as a command line.
+    corvantis::DesktopShell shell;
+    shell.startProgram(folder_.filePath(QStringLiteral("no such program")), {QStringLiteral("x")});
+    shell.startProgram(QStringLiteral("corvantis-no-such-program; touch '%1'").arg(marker_), {});
+    shell.startProgram(QString(), {QStringLiteral("x")});
+    QCOMPARE(shell.watchedChildren(), 0);
+    QCOMPARE(childrenOfThisProcess(), (QMap<int, char>{}));
+    QVERIFY(!QFile::exists(marker_));
+    QCOMPARE(opener_.opened, QList<QUrl>{});
+}
+
+void DesktopShellTest::everyChildIsCollected()
+{
+    // Programs that end at once and one that is still running when the
+    // others end: every one that ended is gone from /proc, not left a
+    // zombie, while the running one stays a running child.
+    const QString program = folder_.filePath(QStringLiteral("list arguments"));
+    QVERIFY(writeFile(program, argumentLister(marker_), executable));
+    corvantis::DesktopShell shell;
+    QCOMPARE(childrenOfThisProcess(), (QMap<int, char>{}));
+    shell.startProgram(QStringLiteral("sleep"), {QStringLiteral("30")});
+    QTRY_COMPARE(childrenOfThisProcess().size(), 1);
+    const int sleeper = childrenOfThisProcess().firstKey();
+    for (int i = 0; i < 3; ++i)
+        shell.startProgramFile(program);
+
+    QTRY_VERIFY(QFile::exists(marker_));
+    QTRY_COMPARE(shell.watchedChildren(), 1);
+    QTRY_COMPARE(childrenOfThisProcess(), (QMap<int, char>{{sleeper, 'S'}}));
+
+    ::kill(sleeper, SIGTERM);
+    QTRY_COMPARE(shell.watchedChildren(), 0);
+    QTRY_COMPARE(childrenOfThisProcess(), (QMap<int, char>{}));
 }
 
 QTEST_MAIN(DesktopShellTest)

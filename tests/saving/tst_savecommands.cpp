@@ -429,7 +429,7 @@ void SaveCommandsTest::errors()
     QCOMPARE(rig.reporter.errors, QStringList{QString(error).replace(QStringLiteral("<root>"), rig.root.path())});
     // Nothing written, nothing half-written, nothing opened, nothing remembered.
     QCOMPARE(filesBelow(rig.root.path()), before);
-    QCOMPARE(rig.shell.opened, QStringList());
+    QCOMPARE(rig.shell.programFiles, QStringList());
     QCOMPARE(rig.settings.lastSaveFolder(), rememberedBefore);
 }
 

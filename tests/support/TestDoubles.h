@@ -32,13 +32,13 @@ public:
 // Collects what would have been opened or started.
 class RecordingShell : public Shell {
 public:
-    void open(const QString& target) override { opened << target; }
+    void startProgramFile(const QString& path) override { programFiles << path; }
     void openDocument(const QString& target) override { documents << target; }
     void startProgram(const QString& program, const QStringList& arguments) override
     {
         started << (QStringList{program} + arguments).join(QLatin1Char(' '));
     }
-    QStringList opened;
+    QStringList programFiles;
     QStringList documents;
     QStringList started;
 };
