@@ -11,6 +11,7 @@
 // the first sound of a say is taken on speaker.monitor by a low-latency tap,
 // for a say with an original and for the take alone.
 #include "MonitorTap.h"
+#include "SoundBenchTools.h"
 
 #include "PrivatePulseServer.h"
 #include "ProcessCpuTime.h"
@@ -36,47 +37,10 @@
 #include <vector>
 
 using namespace corvantis;
-using bench::MonitorTap;
-using bench::printFigure;
-using bench::printSpread;
+using namespace corvantis::bench;
 using test::processCpuSeconds;
-using Clock = std::chrono::steady_clock;
 
 namespace {
-
-constexpr int kRate = recording::kSampleRate;
-constexpr int kLoud = 2000;
-
-double ms(Clock::duration d)
-{
-    return std::chrono::duration<double, std::milli>(d).count();
-}
-
-void runFor(std::chrono::milliseconds time)
-{
-    QEventLoop loop;
-    QTimer::singleShot(time, &loop, &QEventLoop::quit);
-    loop.exec();
-}
-
-std::vector<std::int16_t> toneBurst(int silenceMs, int toneMs, double frequency)
-{
-    std::vector<std::int16_t> samples(static_cast<std::size_t>(kRate * silenceMs / 1000), 0);
-    const int n = kRate * toneMs / 1000;
-    for (int i = 0; i < n; ++i)
-        samples.push_back(static_cast<std::int16_t>(12000 * std::sin(2 * std::numbers::pi * frequency * i / kRate)));
-    return samples;
-}
-
-QString writeWav(const QString& path, const std::vector<std::int16_t>& samples)
-{
-    SampleStore store;
-    store.append(samples.data(), static_cast<std::int64_t>(samples.size()));
-    const QString error = WavFileWriter::write(path, store);
-    if (!error.isEmpty())
-        std::fprintf(stderr, "%s\n", qPrintable(error));
-    return path;
-}
 
 // Plays sound into the speaker with pacat, as another program on the desktop.
 bool playIntoSpeaker(const std::vector<std::int16_t>& sound)
@@ -91,7 +55,7 @@ bool playIntoSpeaker(const std::vector<std::int16_t>& sound)
     pacat.write(reinterpret_cast<const char*>(sound.data()), static_cast<qint64>(sound.size() * 2));
     pacat.closeWriteChannel();
     while (pacat.state() != QProcess::NotRunning)
-        runFor(std::chrono::milliseconds(5));
+        runEventLoopFor(std::chrono::milliseconds(5));
     return pacat.exitCode() == 0;
 }
 
@@ -106,11 +70,11 @@ long contextSwitches()
 void benchIdle(PulseSoundDevice& device, bool hearing, int seconds, double* cpuPercent, double* wakeups)
 {
     device.setHearOriginal(hearing);
-    runFor(std::chrono::milliseconds(2000)); // the stream settles
+    runEventLoopFor(std::chrono::milliseconds(2000)); // the stream settles
     const double cpu = processCpuSeconds();
     const long switches = contextSwitches();
     const auto start = Clock::now();
-    runFor(std::chrono::seconds(seconds));
+    runEventLoopFor(std::chrono::seconds(seconds));
     const double elapsed = std::chrono::duration<double>(Clock::now() - start).count();
     *cpuPercent = 100.0 * (processCpuSeconds() - cpu) / elapsed;
     *wakeups = static_cast<double>(contextSwitches() - switches) / elapsed;
@@ -136,17 +100,17 @@ void benchIdleBoth(PulseSoundDevice& device, const std::string& prefix, int seco
 double firstSoundMs(PulseSoundDevice& device, MonitorTap& tap)
 {
     tap.clear();
-    runFor(std::chrono::milliseconds(100));
+    runEventLoopFor(std::chrono::milliseconds(100));
     tap.clear();
     device.seek(0);
     const auto start = Clock::now();
     device.play();
     while (!tap.firstLoud(kLoud) && Clock::now() - start < std::chrono::seconds(5))
-        runFor(std::chrono::milliseconds(1));
+        runEventLoopFor(std::chrono::milliseconds(1));
     const auto heard = tap.firstLoud(kLoud);
     // The rest of the say plays out.
     while (device.mode() == PlayerMode::Playing && Clock::now() - start < std::chrono::seconds(30))
-        runFor(std::chrono::milliseconds(10));
+        runEventLoopFor(std::chrono::milliseconds(10));
     return heard ? ms(*heard - start) : -1.0;
 }
 
@@ -209,11 +173,11 @@ int main(int argc, char* argv[])
     for (int i = 0; i < cycles; ++i) {
         // An utterance on the desktop, a pause, then a silent take.
         playIntoSpeaker(toneBurst(0, 2000, 700));
-        runFor(std::chrono::milliseconds(500));
+        runEventLoopFor(std::chrono::milliseconds(500));
         device.setFileName(templatePath);
         device.open();
         device.record();
-        runFor(std::chrono::milliseconds(300));
+        runEventLoopFor(std::chrono::milliseconds(300));
         device.stop();
         if (i == 0)
             printFigure("memory_ring_and_2s_original", static_cast<double>(device.originalBytesHeld()) / 1024.0, "KiB");
@@ -225,7 +189,7 @@ int main(int argc, char* argv[])
         device.open();
         takeAlone.push_back(firstSoundMs(device, tap));
         device.setHearOriginal(true);
-        runFor(std::chrono::milliseconds(500));
+        runEventLoopFor(std::chrono::milliseconds(500));
     }
     printSpread("say_to_original_first_sound", withOriginal, "ms");
     printSpread("say_to_take_first_sound_without_original", takeAlone, "ms");

@@ -7,6 +7,7 @@
 // what the device records comes from mic, which hears the speaker.
 #include "MonitorTap.h"
 #include "ParecordOnset.h"
+#include "SoundBenchTools.h"
 
 #include "MachineLoad.h"
 #include "ProcessCpuTime.h"
@@ -36,30 +37,10 @@
 #include <vector>
 
 using namespace corvantis;
-using bench::MonitorTap;
-using bench::percentile;
-using bench::printFigure;
-using bench::printSpread;
+using namespace corvantis::bench;
 using test::processCpuSeconds;
-using Clock = std::chrono::steady_clock;
 
 namespace {
-
-constexpr int kRate = recording::kSampleRate;
-constexpr int kLoud = 2000;
-
-double ms(Clock::duration d)
-{
-    return std::chrono::duration<double, std::milli>(d).count();
-}
-
-// Runs the event loop for a while.
-void runFor(std::chrono::milliseconds time)
-{
-    QEventLoop loop;
-    QTimer::singleShot(time, &loop, &QEventLoop::quit);
-    loop.exec();
-}
 
 // Runs the event loop, looking at the device's mode every millisecond, until
 // it reports Stopped; returns when it first did.
@@ -79,25 +60,6 @@ Clock::time_point waitForStopped(SoundDevice& device, std::chrono::seconds limit
     poll.start(1);
     loop.exec();
     return stoppedAt;
-}
-
-QString writeWav(const QString& path, const std::vector<std::int16_t>& samples)
-{
-    SampleStore store;
-    store.append(samples.data(), static_cast<std::int64_t>(samples.size()));
-    const QString error = WavFileWriter::write(path, store);
-    if (!error.isEmpty())
-        std::fprintf(stderr, "%s\n", qPrintable(error));
-    return path;
-}
-
-std::vector<std::int16_t> toneBurst(int silenceMs, int toneMs)
-{
-    std::vector<std::int16_t> samples(static_cast<std::size_t>(kRate * silenceMs / 1000), 0);
-    const int n = kRate * toneMs / 1000;
-    for (int i = 0; i < n; ++i)
-        samples.push_back(static_cast<std::int16_t>(12000 * std::sin(2 * std::numbers::pi * 1000.0 * i / kRate)));
-    return samples;
 }
 
 volatile unsigned g_modeSink; // keeps the queried modes alive
@@ -122,7 +84,7 @@ void benchOnset(PulseSoundDevice& device, const QString& templatePath, int cycle
     for (int i = 0; i < cycles; ++i) {
         device.setFileName(templatePath);
         device.open();
-        runFor(std::chrono::milliseconds(50));
+        runEventLoopFor(std::chrono::milliseconds(50));
         const auto start = Clock::now();
         device.record();
         recordCall.push_back(ms(Clock::now() - start));
@@ -135,7 +97,7 @@ void benchOnset(PulseSoundDevice& device, const QString& templatePath, int cycle
         while (device.recordingLength() == 0 && Clock::now() - start < std::chrono::seconds(3))
             QCoreApplication::processEvents();
         onset.push_back(ms(Clock::now() - start));
-        runFor(std::chrono::milliseconds(100));
+        runEventLoopFor(std::chrono::milliseconds(100));
         const auto stopStart = Clock::now();
         device.stop();
         stopCall.push_back(ms(Clock::now() - stopStart));
@@ -164,13 +126,13 @@ void benchPlayback(PulseSoundDevice& device, const QString& tonePath, int cycles
         const auto openStart = Clock::now();
         device.open();
         openCall.push_back(ms(Clock::now() - openStart));
-        runFor(std::chrono::milliseconds(100));
+        runEventLoopFor(std::chrono::milliseconds(100));
         tap.clear();
         const auto start = Clock::now();
         device.play();
         sayStart.push_back(ms(Clock::now() - start));
         const Clock::time_point stopped = waitForStopped(device, std::chrono::seconds(5));
-        runFor(std::chrono::milliseconds(150)); // let the tap hear the rest
+        runEventLoopFor(std::chrono::milliseconds(150)); // let the tap hear the rest
         const auto first = tap.firstLoud(kLoud);
         const auto last = tap.lastLoud(kLoud);
         if (!first || !last) {
@@ -195,7 +157,7 @@ void benchIdleCpu(PulseSoundDevice& device, const QString& templatePath)
     device.setFileName(templatePath);
     device.open();
     const double before = processCpuSeconds();
-    runFor(std::chrono::seconds(3));
+    runEventLoopFor(std::chrono::seconds(3));
     printFigure("idle_cpu", (processCpuSeconds() - before) / 3.0 * 100.0, "%");
     device.close();
 }
@@ -208,7 +170,7 @@ int recordSecondBySecond(PulseSoundDevice& device, int seconds)
     int stalls = 0;
     std::int64_t before = 0;
     for (int second = 1; second <= seconds; ++second) {
-        runFor(std::chrono::seconds(1));
+        runEventLoopFor(std::chrono::seconds(1));
         const std::int64_t now = device.recordingLength();
         if (now - before < kRate / 2) {
             ++stalls;
@@ -231,7 +193,7 @@ void benchCaptureUnderLoad(PulseSoundDevice& device, const QString& templatePath
         std::fprintf(stderr, "no load: %s\n", qPrintable(error));
         return;
     }
-    runFor(std::chrono::seconds(1));
+    runEventLoopFor(std::chrono::seconds(1));
     QTemporaryDir dir;
     QProcess parecord;
     parecord.start(QStringLiteral("parecord"),

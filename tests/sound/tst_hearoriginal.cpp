@@ -122,6 +122,9 @@ private slots:
 
 private:
     void play(const Samples& sound);
+    // Starts listening to the speaker, plays utterance A, waits a second,
+    // presses Enter: the window records, as the learner repeats after A.
+    void hearAThenPressEnter(SpeakerMonitor& monitor);
     void startHearing(PulseSoundDevice& device);
     // Records the sound played into the speaker as a new take.
     void recordTake(PulseSoundDevice& device, const Samples& said);
@@ -144,6 +147,15 @@ void HearOriginalTest::play(const Samples& sound)
 {
     QString error;
     QVERIFY2(playIntoSpeaker(sound, &error), qPrintable(error));
+}
+
+void HearOriginalTest::hearAThenPressEnter(SpeakerMonitor& monitor)
+{
+    QString error;
+    QVERIFY2(monitor.start(&error), qPrintable(error));
+    play(utteranceA());
+    spin(1000);
+    QTest::keyClick(QApplication::focusWidget(), Qt::Key_Return);
 }
 
 void HearOriginalTest::startHearing(PulseSoundDevice& device)
@@ -285,11 +297,9 @@ void HearOriginalTest::sayPlaysTheOriginalThenTheTake()
     }
 
     SpeakerMonitor monitor;
-    QString error;
-    QVERIFY2(monitor.start(&error), qPrintable(error));
-    play(utteranceA());
-    spin(1000);
-    key(Qt::Key_Return);
+    hearAThenPressEnter(monitor);
+    if (QTest::currentTestFailed())
+        return;
     QCOMPARE(activity(), Activity::Recording);
     play(utteranceB());
     key(Qt::Key_Return);
@@ -344,11 +354,9 @@ void HearOriginalTest::pauseActsOnTheWhole()
     QVERIFY(spinUntil([&] { return device.hearsDesktop(); }, 20000));
 
     SpeakerMonitor monitor;
-    QString error;
-    QVERIFY2(monitor.start(&error), qPrintable(error));
-    play(utteranceA());
-    spin(1000);
-    QTest::keyClick(QApplication::focusWidget(), Qt::Key_Return);
+    hearAThenPressEnter(monitor);
+    if (QTest::currentTestFailed())
+        return;
     play(utteranceB());
     spin(100); // the end of the take reaches the monitor
     const auto sayAsked = static_cast<std::int64_t>(monitor.heardSoFar().size());
