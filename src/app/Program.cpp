@@ -104,8 +104,9 @@ Program::Program(ProgramServices services) : services_(std::move(services))
                                      QByteArray(protocol::kMainWindowClass));
     connectWindowEvents();
     runCreationSteps();
-    // The marker windows and the first start of the helpers wait until the
-    // window has shown its first frame: it needs neither.
+    // The sound server's connection, the marker windows and the first start
+    // of the helpers wait until the window has shown its first frame: it
+    // needs none of them.
     afterFirstFrame_ = std::make_unique<AfterFirstFrame>(
         *window_, [this] { runReportingErrors(services_.reporter, [this] { runAfterFirstFrame(); }); });
 }
@@ -185,6 +186,7 @@ void Program::createMarkerWindows()
 
 void Program::runAfterFirstFrame()
 {
+    services_.device.connectToServer();
     createMarkerWindows();
     // What the window's first showing runs: the middle option's handler,
     // with its marker there now.

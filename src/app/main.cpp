@@ -11,7 +11,6 @@
 #include "platform/WindowMessageFilter.h"
 #include "platform/X11WindowServices.h"
 #include "sound/PulseSoundDevice.h"
-#include "ui/AfterFirstFrame.h"
 #include "ui/MessageBoxErrorReporter.h"
 #include "ui/QtDialogs.h"
 #include "ui/QtFileDialogs.h"
@@ -98,8 +97,9 @@ int main(int argc, char* argv[])
     corvantis::QtFileDialogs fileDialogs;
     corvantis::QtReplaceConfirmation replaceConfirmation;
     corvantis::DesktopShell shell;
-    // The sound server is reached once the window shows (below), or at the
-    // first recording if that comes sooner.
+    // The sound server is reached once the window has shown (the program's
+    // steps after its first frame), or at the first recording if that comes
+    // sooner.
     corvantis::PulseSoundDevice device(corvantis::recording::kMaxSamples,
                                        corvantis::PulseSoundDevice::Connect::WhenAsked);
     {
@@ -127,7 +127,6 @@ int main(int argc, char* argv[])
         // A logout or Ctrl+C ends the program as closing its window does.
         corvantis::TerminationSignals termination([&window] { window.close(); });
 
-        const corvantis::AfterFirstFrame connectSound(window, [&device] { device.connectToServer(); });
         window.show();
         QApplication::exec();
 

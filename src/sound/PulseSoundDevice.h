@@ -60,9 +60,8 @@ public:
     QString lastError() const override;
     void setCaptureFailureListener(FailureListener listener) override;
     void setHearOriginal(bool on) override;
-
     // Starts reaching the server, unless that is under way or done.
-    void connectToServer();
+    void connectToServer() override;
 
     // The recording's length in samples (0 when closed) and the memory it
     // holds, for the tests and benchmarks.

@@ -90,6 +90,10 @@ public:
     // silence, then the take. Only the take is recorded, saved and counted
     // in positions. A device that cannot hear the desktop ignores it.
     virtual void setHearOriginal(bool /*on*/) {}
+
+    // Reaches the sound system ahead of the first recording, for a device
+    // that waits until it is asked; nothing for one that needs no asking.
+    virtual void connectToServer() {}
 };
 
 } // namespace corvantis
