@@ -370,7 +370,10 @@ private slots:
                               Qt::NoScrollPhase, false);
             QApplication::sendEvent(target, &wheel);
         }
-        QTest::qWait(200);
+        // The notches started one wheel timer; once it has stopped, its tick
+        // has run the command.
+        QTRY_VERIFY_WITH_TIMEOUT(
+            !controller().wheelRecordTimer().isRunning() && !controller().wheelSayTimer().isRunning(), 10000);
         QFETCH(QString, expectedColour);
         QCOMPARE(colour(), expectedColour);
         QFETCH(int, records);
@@ -382,8 +385,10 @@ private slots:
             return;
         const auto black = painted.firstTimeIn(idleBlack);
         QVERIFY2(black, qPrintable(painted.describe()));
+        QTRY_VERIFY2_WITH_TIMEOUT(painted.firstTimeAfter(*black, colourOf(expectedColour)),
+                                  qPrintable(painted.describe()), 10000);
         const auto after = painted.firstTimeAfter(*black, colourOf(expectedColour));
-        QVERIFY2(after && *after - *black >= 40, qPrintable(painted.describe()));
+        QVERIFY2(*after - *black >= 40, qPrintable(painted.describe()));
     }
 
     void keypadKeysAndSpace_data()
