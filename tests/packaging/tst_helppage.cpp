@@ -6,7 +6,6 @@
 #include "common/FileLocations.h"
 
 #include <QDir>
-#include <QFile>
 #include <QFileInfo>
 #include <QRegularExpression>
 #include <QSet>
@@ -22,10 +21,7 @@ const QString kSourcePage = QStringLiteral(CORVANTIS_SOURCE_DIR "/docs/help/corv
 
 QString readText(const QString& path)
 {
-    QFile file(path);
-    if (!file.open(QIODevice::ReadOnly))
-        return {};
-    return QString::fromUtf8(file.readAll());
+    return QString::fromUtf8(readFile(path));
 }
 
 // The text of the page with its tags removed and its entities decoded, with
