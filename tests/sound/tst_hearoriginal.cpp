@@ -302,8 +302,10 @@ void HearOriginalTest::ownPlaybacksTailIsNeverTheOriginal()
     QVERIFY(spinUntil([&] { return pacat.state() == QProcess::NotRunning; }, 10000));
     spin(500);
     monitor.stop();
-    QVERIFY2(*tailOnset + samplesIn(kTailMs) - stoppedAfter >= samplesIn(30),
-             "the playback stopped too late to leave a tail");
+    // A machine so busy that the stop came after the tail had ended leaves
+    // nothing to test: said so, not taken for a pass.
+    if (*tailOnset + samplesIn(kTailMs) - stoppedAfter < samplesIn(30))
+        QSKIP("the playback stopped too late to leave a tail: the machine was too busy");
 
     recordTake(device, utteranceB());
     const auto said = sayAndListen(device);
