@@ -1,7 +1,7 @@
 // Media players follow the recorder, seen by the players: the program with
 // the scripted sound device, and stand-in players on the private session
-// bus that log every call they receive and answer their status after a
-// delay the test chooses, which real players cannot be made to do.
+// bus that log every call they receive and answer their status as late as
+// the test chooses, which real players cannot be made to do.
 
 #include "MprisStandIn.h"
 #include "TestWindow.h"
@@ -131,16 +131,18 @@ void TestPlayersFollow::lateAnswerDuringANewRecordingKeepsThePlayerPaused()
 {
     MprisStandIn player;
     QVERIFY(player.ok());
-    player.setStatusDelay(1000);
     record();
     QTRY_COMPARE(player.status(), kPaused);
 
+    player.holdStatusAnswers();
     stop();
     QTRY_COMPARE(player.statusQuestions(), 2);
-    QCOMPARE(player.statusAnswers(), 1);
     record(); // before the answer
     QCOMPARE(activity(), Activity::Recording);
-    // The late answer, and the new recording's question and its answer.
+    QTRY_COMPARE(player.statusQuestions(), 3);
+    QCOMPARE(player.statusAnswers(), 1);
+    // The late answer, and the new recording's question's.
+    player.releaseStatusAnswers();
     QTRY_COMPARE(player.statusAnswers(), 3);
     QVERIFY(player.settled());
     QCOMPARE(player.calls(), QStringList{QStringLiteral("Pause")});

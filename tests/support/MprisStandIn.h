@@ -9,15 +9,17 @@
 #include <QMetaObject>
 #include <QStringList>
 #include <QTest>
-#include <QTimer>
 
 #include <functional>
+#include <utility>
 
 namespace corvantis::test {
 
 // A stand-in media player on the session bus, for what a real player cannot
-// be made to do on demand: it answers PlaybackStatus after a delay the test
-// chooses, and logs every method of the MPRIS Player interface it receives.
+// be made to do on demand: it answers PlaybackStatus as late as the test
+// chooses (held until the test lets the answers go, so that no busy machine
+// can change their order), and logs every method of the MPRIS Player
+// interface it receives.
 // It is a connection of its own (so a unique name of its own) that owns one
 // MPRIS name, or several, as a player with two names does.
 //
@@ -64,8 +66,16 @@ public:
     QString status() const { return status_; }
     // As the user leaves it through the player's own controls.
     void setStatus(const QString& status) { status_ = status; }
-    // How long each PlaybackStatus answer takes.
-    void setStatusDelay(int milliseconds) { statusDelayMs_ = milliseconds; }
+    // PlaybackStatus questions are answered only once released, in the
+    // order they came; answers already given stay given.
+    void holdStatusAnswers() { holding_ = true; }
+    void releaseStatusAnswers()
+    {
+        holding_ = false;
+        const QList<std::function<void()>> held = std::exchange(held_, {});
+        for (const auto& answer : held)
+            answer();
+    }
 
     // The Player methods received, in order.
     QStringList calls() const { return calls_; }
@@ -144,8 +154,8 @@ private:
                     ++statusAnswers_;
                     connection.send(message.createReply(QVariant::fromValue(QDBusVariant(status_))));
                 };
-                if (statusDelayMs_ > 0)
-                    QTimer::singleShot(statusDelayMs_, this, answer);
+                if (holding_)
+                    held_.append(answer);
                 else
                     answer();
                 return;
@@ -164,7 +174,8 @@ private:
     QStringList names_;
     bool ok_ = false;
     QString status_;
-    int statusDelayMs_ = 0;
+    bool holding_ = false;
+    QList<std::function<void()>> held_;
     QStringList calls_;
     int statusQuestions_ = 0;
     int statusAnswers_ = 0;
