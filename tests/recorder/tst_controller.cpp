@@ -380,7 +380,9 @@ private slots:
                               Qt::NoScrollPhase, false);
             QApplication::sendEvent(target, &wheel);
         }
-        QTest::qWait(200);
+        // The wheel's timer has fired and its command has run.
+        QTRY_VERIFY_WITH_TIMEOUT(
+            !controller().wheelRecordTimer().isRunning() && !controller().wheelSayTimer().isRunning(), 5000);
         QFETCH(QString, expectedColour);
         QCOMPARE(colour(), expectedColour);
         QFETCH(int, records);
