@@ -143,6 +143,16 @@ private:
         QTest::keyClick(QApplication::focusWidget() ? QApplication::focusWidget() : &w->window(), key, modifiers);
     }
 
+    // Lets every handler queued up to now run, and only those: a marker
+    // queued behind them runs last.
+    void letQueuedHandlersRun()
+    {
+        bool reached = false;
+        QMetaObject::invokeMethod(
+            this, [&reached] { reached = true; }, Qt::QueuedConnection);
+        QTRY_VERIFY_WITH_TIMEOUT(reached, 5000);
+    }
+
     // The events of the transition table.
     void event(const QString& name)
     {
@@ -807,7 +817,10 @@ private slots:
             QStringLiteral("No sound input could be opened: is a sound server (PipeWire or PulseAudio) running?"),
             left);
         QCOMPARE(w->reporter.errors.size(), 1);
-        QTRY_COMPARE_WITH_TIMEOUT(colour(), expectedColour, 1000);
+        // A refusal turns the recorder idle from a queued handler: the
+        // colour counts once it has run.
+        letQueuedHandlersRun();
+        QCOMPARE(colour(), expectedColour);
         QCOMPARE(mode(), expectedMode);
         QCOMPARE(takeCommandsEnabled(), enabled);
         QCOMPARE(w->reporter.errors.size(), 1);
@@ -824,6 +837,41 @@ private slots:
         QCOMPARE(colour(), QStringLiteral("red"));
         QCOMPARE(mode(), QStringLiteral("recording"));
         QCOMPARE(takeCommandsEnabled(), (QStringList{"Say1", "Save0", "Save1", "Pause1", "Pause000"}));
+    }
+
+    void aRefusalDuringTheSayDelayLeavesTheNextGestureAlone()
+    {
+        // The recording is refused while the say that ends it waits for its
+        // delay; a new say comes before the refusal is handled. The learner
+        // has moved on: the new say goes ahead with the take's commands.
+        enterState(QStringLiteral("say pending"));
+        w->device.failCapture(QStringLiteral("refused"), SoundDevice::CaptureLeft::Nothing);
+        w->device.log.clear();
+        QVERIFY(w->commands().say.execute());
+        letQueuedHandlersRun();
+        QCOMPARE(colour(), QStringLiteral("green"));
+        QCOMPARE(mode(), QStringLiteral("stopped"));
+        QCOMPARE(runningTimers(), QStringList{"TmSay"});
+        QCOMPARE(takeCommandsEnabled(), (QStringList{"Say1", "Save0", "Save1", "Pause1", "Pause000"}));
+        QVERIFY(!w->device.log.contains(QStringLiteral("close")));
+        event(QStringLiteral("say fires"));
+        QCOMPARE(mode(), QStringLiteral("playing"));
+        QCOMPARE(w->reporter.errors, QStringList{"refused"});
+    }
+
+    void aRefusalFollowedByThePauseButtonKeepsRecording()
+    {
+        // The pause button after a refusal records again before the refusal
+        // is handled: the device is in use again, and stays so.
+        enterState(QStringLiteral("recording"));
+        w->device.failCapture(QStringLiteral("refused"), SoundDevice::CaptureLeft::Nothing);
+        QVERIFY(w->commands().pause.execute());
+        QCOMPARE(mode(), QStringLiteral("recording"));
+        letQueuedHandlersRun();
+        QCOMPARE(colour(), QStringLiteral("red"));
+        QCOMPARE(mode(), QStringLiteral("recording"));
+        QCOMPARE(takeCommandsEnabled(), (QStringList{"Say1", "Save0", "Save1", "Pause1", "Pause000"}));
+        QCOMPARE(w->reporter.errors, QStringList{"refused"});
     }
 
     void messageFromAnotherProgramActsAsEnter()

@@ -16,6 +16,8 @@
 #include <QTemporaryDir>
 #include <QTest>
 
+#include <optional>
+
 using namespace corvantis;
 using namespace corvantis::test;
 
@@ -27,7 +29,10 @@ constexpr int kFirstWord = 440;
 constexpr int kSecondWord = 660;
 constexpr int kSaid = 990;
 constexpr int kOwn = 1320;
-const QList<int> kTones = {kFirstWord, kSecondWord, kSaid, kOwn};
+// What stands in for the last of the recorder's own playback reaching the
+// desktop's output after the playback has ended.
+constexpr int kTail = 1760;
+const QList<int> kTones = {kFirstWord, kSecondWord, kSaid, kOwn, kTail};
 
 Samples utteranceA()
 {
@@ -94,6 +99,7 @@ private slots:
     void listensOnlyWhileTheOptionIsOn();
     void nothingHeardBeforeSaysTheTakeAlone();
     void ownPlaybackIsNeverTheOriginal();
+    void ownPlaybacksTailIsNeverTheOriginal();
     void longStretchGivesAtMost15Seconds();
     void sayPlaysTheOriginalThenTheTake_data();
     void sayPlaysTheOriginalThenTheTake();
@@ -227,6 +233,63 @@ void HearOriginalTest::ownPlaybackIsNeverTheOriginal()
     recordTake(device, utteranceB());
     const auto heard = sayAndListen(device);
     QVERIFY2(toneSequence(heard) == (QList<int>{kFirstWord, kSecondWord, kSaid}), qPrintable(describe(heard)));
+}
+
+// An output may still give out the last of the recorder's playback a
+// little after the playback has ended: up to 200 ms of it is not the
+// desktop's either. A louder sound stands in for that tail: it begins while
+// the playback runs, which is stopped some 150 ms before the sound ends.
+void HearOriginalTest::ownPlaybacksTailIsNeverTheOriginal()
+{
+    PulseSoundDevice device;
+    startHearing(device);
+    play(utteranceA());
+    spin(500);
+
+    SpeakerMonitor monitor;
+    QString error;
+    QVERIFY2(monitor.start(&error), qPrintable(error));
+    const QString own = m_dir.filePath(QStringLiteral("own.wav"));
+    QVERIFY(writeWav(own, tone(kOwn, 10000, 1500)));
+    device.setFileName(own);
+    device.open();
+    device.play();
+    QVERIFY(spinUntil([&] { return toneOnset(monitor.heardSoFar(), kOwn).has_value(); }, 10000));
+
+    // The tail goes into the server whole before it plays, as
+    // playIntoSpeaker() does, so that it plays without a gap.
+    constexpr int kTailMs = 400;
+    const Samples tail = tone(kTail, kTailMs);
+    QProcess pacat;
+    pacat.start(QStringLiteral("pacat"),
+                {QStringLiteral("--playback"), QStringLiteral("--raw"), QStringLiteral("--format=s16le"),
+                 QStringLiteral("--rate=44100"), QStringLiteral("--channels=1"), QStringLiteral("--latency-msec=500"),
+                 QStringLiteral("-d"), QStringLiteral("speaker")});
+    QVERIFY(pacat.waitForStarted(5000));
+    pacat.write(reinterpret_cast<const char*>(tail.data()), static_cast<qint64>(tail.size() * sizeof(std::int16_t)));
+    pacat.closeWriteChannel();
+    std::optional<std::int64_t> tailOnset;
+    QVERIFY(spinUntil(
+        [&] {
+            const Samples heard = monitor.heardSoFar();
+            tailOnset = toneOnset(heard, kTail);
+            return tailOnset && static_cast<std::int64_t>(heard.size()) >= *tailOnset + samplesIn(kTailMs - 150);
+        },
+        10000));
+    device.stop();
+    // What had been heard by then: the stop came after it.
+    const auto stoppedAfter = static_cast<std::int64_t>(monitor.heardSoFar().size());
+    QVERIFY(spinUntil([&] { return pacat.state() == QProcess::NotRunning; }, 10000));
+    spin(500);
+    monitor.stop();
+    // A machine so busy that the stop came after the tail had ended leaves
+    // nothing to test: said so, not taken for a pass.
+    if (*tailOnset + samplesIn(kTailMs) - stoppedAfter < samplesIn(30))
+        QSKIP("the playback stopped too late to leave a tail: the machine was too busy");
+
+    recordTake(device, utteranceB());
+    const auto said = sayAndListen(device);
+    QVERIFY2(toneSequence(said) == (QList<int>{kFirstWord, kSecondWord, kSaid}), qPrintable(describe(said)));
 }
 
 void HearOriginalTest::longStretchGivesAtMost15Seconds()
