@@ -4,6 +4,8 @@
 #include "x11/XcbReply.h"
 
 #include <iterator>
+#include <unordered_set>
+#include <utility>
 
 namespace corvantis::x11 {
 
@@ -94,7 +96,7 @@ xcb_window_t WindowLookup::findByClass(std::string_view className) const
             return managed[i];
     }
     xcb_grab_server(connection_);
-    const xcb_window_t found = walk(root_, className);
+    const xcb_window_t found = walk(root_, className, managed);
     xcb_ungrab_server(connection_);
     xcb_flush(connection_);
     return found;
@@ -122,7 +124,8 @@ std::vector<xcb_window_t> WindowLookup::managedTopFirst() const
     return std::vector<xcb_window_t>(std::make_reverse_iterator(windows + count), std::make_reverse_iterator(windows));
 }
 
-xcb_window_t WindowLookup::walk(xcb_window_t top, std::string_view className) const
+xcb_window_t WindowLookup::walk(xcb_window_t top, std::string_view className,
+                                const std::vector<xcb_window_t>& managed) const
 {
     // A window of the walk and where it stands: the indices, top first, of
     // it and its ancestors among their siblings below top. Comparing two
@@ -131,10 +134,34 @@ xcb_window_t WindowLookup::walk(xcb_window_t top, std::string_view className) co
         xcb_window_t window;
         std::vector<std::uint32_t> path;
     };
+    // The frames that hold the managed windows, already looked at, need no
+    // walk (on a reparenting manager most of the tree is their decoration):
+    // climb from each managed window to its ancestor among top's children,
+    // one level a round trip, the first together with top's children.
+    const xcb_query_tree_cookie_t topCookie = xcb_query_tree(connection_, top);
+    std::vector<std::pair<xcb_window_t, xcb_query_tree_cookie_t>> climbing;
+    climbing.reserve(managed.size());
+    for (xcb_window_t window : managed)
+        climbing.emplace_back(window, xcb_query_tree(connection_, window));
+    const std::vector<xcb_window_t> children = readChildrenTopFirst(connection_, topCookie);
+    const std::unordered_set<xcb_window_t> topChildren(children.begin(), children.end());
+    std::unordered_set<xcb_window_t> holders;
+    for (int depth = 0; depth < maxWalkDepth && !climbing.empty(); ++depth) {
+        std::vector<std::pair<xcb_window_t, xcb_query_tree_cookie_t>> next;
+        for (const auto& [window, cookie] : climbing) {
+            const auto tree = takeReply(xcb_query_tree_reply, connection_, cookie);
+            if (topChildren.count(window) != 0)
+                holders.insert(window);
+            else if (tree && topChildren.count(tree->parent) != 0)
+                holders.insert(tree->parent);
+            else if (tree && tree->parent != XCB_WINDOW_NONE && tree->parent != top)
+                next.emplace_back(tree->parent, xcb_query_tree(connection_, tree->parent));
+        }
+        climbing = std::move(next);
+    }
     std::vector<Node> level;
-    {
-        const std::vector<xcb_window_t> children = childrenTopFirst(top);
-        for (std::uint32_t i = 0; i < children.size(); ++i)
+    for (std::uint32_t i = 0; i < children.size(); ++i) {
+        if (holders.count(children[i]) == 0)
             level.push_back({children[i], {i}});
     }
     std::optional<Node> best;
@@ -201,7 +228,7 @@ xcb_window_t WindowLookup::clientOf(xcb_window_t topLevel) const
 {
     if (wmClassOf(topLevel))
         return topLevel;
-    const xcb_window_t inner = walk(topLevel, {});
+    const xcb_window_t inner = walk(topLevel, {}, {});
     return inner != XCB_WINDOW_NONE ? inner : topLevel;
 }
 

@@ -68,8 +68,9 @@ private:
     // there is no EWMH window manager.
     std::vector<xcb_window_t> managedTopFirst() const;
     // The first window of the tree below top, in stacking order top first,
-    // that is a client and, unless className is empty, of that class.
-    xcb_window_t walk(xcb_window_t top, std::string_view className) const;
+    // that is a client and, unless className is empty, of that class; the
+    // children of top that hold one of the managed windows are left out.
+    xcb_window_t walk(xcb_window_t top, std::string_view className, const std::vector<xcb_window_t>& managed) const;
     // The answers for all windows, asked for at once.
     std::vector<ClassMatch> matchClasses(const std::vector<xcb_window_t>& windows, std::string_view className) const;
 
