@@ -1,8 +1,11 @@
 #include "x11/WindowLookup.h"
 
+#include "x11/Atoms.h"
 #include "x11/XcbReply.h"
 
 #include <iterator>
+#include <unordered_set>
+#include <utility>
 
 namespace corvantis::x11 {
 
@@ -10,6 +13,11 @@ namespace {
 
 // Longest WM_CLASS read, in 32-bit units; real values are a few dozen bytes.
 constexpr std::uint32_t wmClassLongLength = 1024;
+// Longest client list read, in windows.
+constexpr std::uint32_t clientListLongLength = 1 << 16;
+// How deep the walk looks: window managers nest a client two or three
+// levels below the root; this only bounds a pathological tree.
+constexpr int maxWalkDepth = 16;
 
 xcb_get_property_cookie_t askForWmClass(xcb_connection_t* connection, xcb_window_t window)
 {
@@ -58,6 +66,12 @@ WindowLookup::WindowLookup(xcb_connection_t* connection, xcb_window_t root)
       // A broken connection has no setup to read.
       resourceIdMask_(xcb_connection_has_error(connection) ? 0 : xcb_get_setup(connection)->resource_id_mask)
 {
+    const char* const names[] = {"WM_STATE", "_NET_CLIENT_LIST", "_NET_CLIENT_LIST_STACKING"};
+    xcb_atom_t atoms[std::size(names)] = {};
+    internAtoms(connection_, names, atoms, std::size(names));
+    wmState_ = atoms[0];
+    clientList_ = atoms[1];
+    clientListStacking_ = atoms[2];
 }
 
 std::optional<WmClass> WindowLookup::wmClassOf(xcb_window_t window) const
@@ -72,50 +86,124 @@ std::vector<xcb_window_t> WindowLookup::childrenTopFirst(xcb_window_t window) co
 
 xcb_window_t WindowLookup::findByClass(std::string_view className) const
 {
+    // An empty class would stand for "any client" in the walk.
+    if (className.empty())
+        return XCB_WINDOW_NONE;
+    const std::vector<xcb_window_t> managed = managedTopFirst();
+    const std::vector<ClassMatch> matches = matchClasses(managed, className);
+    for (std::size_t i = 0; i < managed.size(); ++i) {
+        if (matches[i] == ClassMatch::Match)
+            return managed[i];
+    }
     xcb_grab_server(connection_);
-    const xcb_window_t found = findByClassUngrabbed(className);
+    const xcb_window_t found = walk(root_, className, managed);
     xcb_ungrab_server(connection_);
     xcb_flush(connection_);
     return found;
 }
 
-xcb_window_t WindowLookup::findByClassUngrabbed(std::string_view className) const
+std::vector<xcb_window_t> WindowLookup::managedTopFirst() const
 {
-    // Each level's requests go out together and their replies are read
-    // afterwards: a few round trips in all instead of one per window.
-    const std::vector<xcb_window_t> tops = childrenTopFirst(root_);
-    const std::vector<ClassMatch> topMatches = matchClasses(tops, className);
+    if (clientList_ == XCB_ATOM_NONE || clientListStacking_ == XCB_ATOM_NONE)
+        return {};
+    const auto stackingCookie =
+        xcb_get_property(connection_, 0, root_, clientListStacking_, XCB_ATOM_WINDOW, 0, clientListLongLength);
+    const auto listCookie =
+        xcb_get_property(connection_, 0, root_, clientList_, XCB_ATOM_WINDOW, 0, clientListLongLength);
+    const auto stacking = takeReply(xcb_get_property_reply, connection_, stackingCookie);
+    const auto list = takeReply(xcb_get_property_reply, connection_, listCookie);
+    // Bottom to top in the stacking list; in the order the windows were
+    // first mapped in the other, where the newest is taken as the topmost.
+    const auto* reply = stacking && stacking->type == XCB_ATOM_WINDOW && stacking->format == 32 ? stacking.get()
+                        : list && list->type == XCB_ATOM_WINDOW && list->format == 32           ? list.get()
+                                                                                                : nullptr;
+    if (!reply)
+        return {};
+    const auto* windows = static_cast<const xcb_window_t*>(xcb_get_property_value(reply));
+    const auto count = static_cast<std::size_t>(xcb_get_property_value_length(reply)) / sizeof(xcb_window_t);
+    return std::vector<xcb_window_t>(std::make_reverse_iterator(windows + count), std::make_reverse_iterator(windows));
+}
 
-    // A top-level window without WM_CLASS may be a window manager's frame:
-    // look at its children. They are kept in one list, frame after frame;
-    // innerEnd[i] is where the children of tops[i] end.
-    std::vector<xcb_query_tree_cookie_t> treeCookies(tops.size());
-    for (std::size_t i = 0; i < tops.size(); ++i) {
-        if (topMatches[i] == ClassMatch::NoClass)
-            treeCookies[i] = xcb_query_tree(connection_, tops[i]);
-    }
-    std::vector<xcb_window_t> inner;
-    std::vector<std::size_t> innerEnd(tops.size());
-    for (std::size_t i = 0; i < tops.size(); ++i) {
-        if (topMatches[i] == ClassMatch::NoClass) {
-            const std::vector<xcb_window_t> children = readChildrenTopFirst(connection_, treeCookies[i]);
-            inner.insert(inner.end(), children.begin(), children.end());
+xcb_window_t WindowLookup::walk(xcb_window_t top, std::string_view className,
+                                const std::vector<xcb_window_t>& managed) const
+{
+    // A window of the walk and where it stands: the indices, top first, of
+    // it and its ancestors among their siblings below top. Comparing two
+    // paths compares the windows' places in the stacking order.
+    struct Node {
+        xcb_window_t window;
+        std::vector<std::uint32_t> path;
+    };
+    // The frames that hold the managed windows, already looked at, need no
+    // walk (on a reparenting manager most of the tree is their decoration):
+    // climb from each managed window to its ancestor among top's children,
+    // one level a round trip, the first together with top's children.
+    const xcb_query_tree_cookie_t topCookie = xcb_query_tree(connection_, top);
+    std::vector<std::pair<xcb_window_t, xcb_query_tree_cookie_t>> climbing;
+    climbing.reserve(managed.size());
+    for (xcb_window_t window : managed)
+        climbing.emplace_back(window, xcb_query_tree(connection_, window));
+    const std::vector<xcb_window_t> children = readChildrenTopFirst(connection_, topCookie);
+    const std::unordered_set<xcb_window_t> topChildren(children.begin(), children.end());
+    std::unordered_set<xcb_window_t> holders;
+    for (int depth = 0; depth < maxWalkDepth && !climbing.empty(); ++depth) {
+        std::vector<std::pair<xcb_window_t, xcb_query_tree_cookie_t>> next;
+        for (const auto& [window, cookie] : climbing) {
+            const auto tree = takeReply(xcb_query_tree_reply, connection_, cookie);
+            if (topChildren.count(window) != 0)
+                holders.insert(window);
+            else if (tree && topChildren.count(tree->parent) != 0)
+                holders.insert(tree->parent);
+            else if (tree && tree->parent != XCB_WINDOW_NONE && tree->parent != top)
+                next.emplace_back(tree->parent, xcb_query_tree(connection_, tree->parent));
         }
-        innerEnd[i] = inner.size();
+        climbing = std::move(next);
     }
-    const std::vector<ClassMatch> innerMatches = matchClasses(inner, className);
-
-    std::size_t innerBegin = 0;
-    for (std::size_t i = 0; i < tops.size(); ++i) {
-        if (topMatches[i] == ClassMatch::Match)
-            return tops[i];
-        for (std::size_t j = innerBegin; j < innerEnd[i]; ++j) {
-            if (innerMatches[j] == ClassMatch::Match)
-                return inner[j];
+    std::vector<Node> level;
+    for (std::uint32_t i = 0; i < children.size(); ++i) {
+        if (holders.count(children[i]) == 0)
+            level.push_back({children[i], {i}});
+    }
+    std::optional<Node> best;
+    for (int depth = 0; depth < maxWalkDepth && !level.empty(); ++depth) {
+        // One round trip a level: every window's class, state and children.
+        struct Asked {
+            xcb_get_property_cookie_t wmClass;
+            xcb_get_property_cookie_t wmState;
+            xcb_query_tree_cookie_t tree;
+        };
+        std::vector<Asked> asked;
+        asked.reserve(level.size());
+        for (const Node& node : level) {
+            asked.push_back({askForWmClass(connection_, node.window),
+                             xcb_get_property(connection_, 0, node.window, wmState_, XCB_GET_PROPERTY_TYPE_ANY, 0, 0),
+                             xcb_query_tree(connection_, node.window)});
         }
-        innerBegin = innerEnd[i];
+        std::vector<Node> next;
+        for (std::size_t i = 0; i < level.size(); ++i) {
+            const std::optional<WmClass> wmClass = readWmClass(connection_, asked[i].wmClass);
+            const auto state = takeReply(xcb_get_property_reply, connection_, asked[i].wmState);
+            const std::vector<xcb_window_t> children = readChildrenTopFirst(connection_, asked[i].tree);
+            const bool client = wmClass || (state && state->type != XCB_ATOM_NONE);
+            if (client) {
+                const bool matches = className.empty() || (wmClass && wmClass->className == className);
+                if (matches && (!best || level[i].path < best->path))
+                    best = level[i];
+                continue;
+            }
+            for (std::uint32_t j = 0; j < children.size(); ++j) {
+                Node child{children[j], level[i].path};
+                child.path.push_back(j);
+                next.push_back(std::move(child));
+            }
+        }
+        // The windows still to look at lie further down the stacking order
+        // than the match: nothing below can win.
+        if (best && (next.empty() || best->path < next.front().path))
+            return best->window;
+        level = std::move(next);
     }
-    return XCB_WINDOW_NONE;
+    return best ? best->window : xcb_window_t{XCB_WINDOW_NONE};
 }
 
 std::vector<WindowLookup::ClassMatch> WindowLookup::matchClasses(const std::vector<xcb_window_t>& windows,
@@ -140,11 +228,8 @@ xcb_window_t WindowLookup::clientOf(xcb_window_t topLevel) const
 {
     if (wmClassOf(topLevel))
         return topLevel;
-    for (xcb_window_t inner : childrenTopFirst(topLevel)) {
-        if (wmClassOf(inner))
-            return inner;
-    }
-    return topLevel;
+    const xcb_window_t inner = walk(topLevel, {}, {});
+    return inner != XCB_WINDOW_NONE ? inner : topLevel;
 }
 
 bool WindowLookup::sameClient(xcb_window_t a, xcb_window_t b) const

@@ -16,11 +16,15 @@ struct WmClass {
     std::string className;
 };
 
-// Looks at top-level windows the way other programs find the recorder: a
-// window's class is the second string of WM_CLASS; top-level windows are the
-// children of the root and, for clients that a window manager reparented
-// into a frame, the children of those frames. The connection is not owned;
-// on a broken one nothing is found.
+// Finds client windows the way pagers and other programs find the recorder.
+// A window's class is the second string of WM_CLASS. The windows a window
+// manager manages are those it lists in the root's _NET_CLIENT_LIST (EWMH);
+// windows it does not list (never mapped, withdrawn, override-redirect) and
+// every window on a display without such a manager are found by a walk of
+// the whole window tree: a window that carries WM_CLASS or WM_STATE (ICCCM)
+// is a client and is not looked into; any other window (a frame, a frame's
+// wrapper, as deep as a window manager nests them) is. The connection is not
+// owned; on a broken one nothing is found.
 class WindowLookup {
 public:
     WindowLookup(xcb_connection_t* connection, xcb_window_t root);
@@ -29,18 +33,21 @@ public:
     // or the window is gone.
     std::optional<WmClass> wmClassOf(xcb_window_t window) const;
 
-    // The first top-level window of that class, from the top of the stacking
-    // order, mapped or not; XCB_WINDOW_NONE when there is none. The server is
-    // grabbed for the walk, so that a window manager cannot move a client
-    // between frame and root half way through (as it does when a window is
-    // withdrawn). Every reply is collected before deciding, so that no
+    // The first client window of that class, mapped or not; XCB_WINDOW_NONE
+    // when there is none. The window manager's own windows come first, the
+    // topmost first (_NET_CLIENT_LIST_STACKING where the manager keeps it);
+    // then the walk of the tree, from the top of the stacking order down.
+    // The server is grabbed for the walk only, so that a window manager
+    // cannot move a client between frame and root half way through (as it
+    // does when a window is withdrawn). Every level's requests go out
+    // together and every reply is collected before deciding, so that no
     // answer is left behind on a connection that a toolkit keeps using.
     xcb_window_t findByClass(std::string_view className) const;
 
     // The client window that a child of the root stands for: the window
-    // itself when it carries WM_CLASS (an unmanaged or override-redirect
-    // window), otherwise its first child that does (a window manager's
-    // frame); the window itself when neither.
+    // itself when it is a client (an unmanaged or override-redirect window),
+    // otherwise the first client inside it at any depth (in a window
+    // manager's frame); the window itself when there is none.
     xcb_window_t clientOf(xcb_window_t topLevel) const;
 
     // Children of a window from the top of the stacking order down; empty
@@ -57,13 +64,22 @@ private:
     // window without WM_CLASS (a frame, a bare window) or one that is gone.
     enum class ClassMatch : std::uint8_t { NoClass, Other, Match };
 
-    xcb_window_t findByClassUngrabbed(std::string_view className) const;
+    // The window manager's list of its clients, topmost first; empty when
+    // there is no EWMH window manager.
+    std::vector<xcb_window_t> managedTopFirst() const;
+    // The first window of the tree below top, in stacking order top first,
+    // that is a client and, unless className is empty, of that class; the
+    // children of top that hold one of the managed windows are left out.
+    xcb_window_t walk(xcb_window_t top, std::string_view className, const std::vector<xcb_window_t>& managed) const;
     // The answers for all windows, asked for at once.
     std::vector<ClassMatch> matchClasses(const std::vector<xcb_window_t>& windows, std::string_view className) const;
 
     xcb_connection_t* connection_;
     xcb_window_t root_;
     std::uint32_t resourceIdMask_;
+    xcb_atom_t wmState_ = XCB_ATOM_NONE;
+    xcb_atom_t clientList_ = XCB_ATOM_NONE;
+    xcb_atom_t clientListStacking_ = XCB_ATOM_NONE;
 };
 
 // Screen screenNumber of the connection (the number that xcb_connect

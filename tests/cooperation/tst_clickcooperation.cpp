@@ -81,7 +81,9 @@ void ClickCooperationTest::middleButtonInAnyProgram()
     QVERIFY(windows);
 
     auto recorder = std::make_unique<RecorderWindow>();
-    recorder->resize(200, 120);
+    // Apart from the other program's window, whatever the window manager's
+    // placement (KWin puts each new window in the middle).
+    recorder->setGeometry(100, 100, 200, 120);
     windows->setWindowClass(static_cast<WindowId>(recorder->winId()), protocol::kInstanceName,
                             protocol::kMainWindowClass);
     recorder->show();
@@ -102,7 +104,7 @@ void ClickCooperationTest::middleButtonInAnyProgram()
                                shell, &middleMarker, &rightMarker, [] {});
     options.startTimer().stop();
     FixtureWindow other;
-    other.open(QStringLiteral("CorvantisClickTarget"));
+    other.open(QStringLiteral("CorvantisClickTarget"), {QStringLiteral("--at"), QStringLiteral("600,400")});
     QVERIFY(other.id() != 0);
 
     // Ticking the option shows the marker and starts the helper, which

@@ -75,11 +75,14 @@ private:
 void ClickHelpersTest::init()
 {
     recorder_ = std::make_unique<FixtureWindow>();
-    recorder_->open(QStringLiteral("TFormCorvantis"), {QStringLiteral("--popup")});
+    // Apart, whatever the window manager's placement (KWin puts each new
+    // window in the middle): a click on one must not land on another.
+    recorder_->open(QStringLiteral("TFormCorvantis"),
+                    {QStringLiteral("--popup"), QStringLiteral("--at"), QStringLiteral("100,100")});
     QVERIFY(recorder_->id() != 0);
     QTRY_VERIFY_WITH_TIMEOUT(recorder_->popupId() != 0, 20000);
     target_ = std::make_unique<FixtureWindow>();
-    target_->open(QStringLiteral("CorvantisClickTarget"));
+    target_->open(QStringLiteral("CorvantisClickTarget"), {QStringLiteral("--at"), QStringLiteral("400,100")});
     QVERIFY(target_->id() != 0);
 }
 
@@ -125,7 +128,9 @@ void ClickHelpersTest::followsTheMarker()
     const QString release = QStringLiteral("release %1").arg(button);
 
     FixtureWindow marker;
-    marker.open(markerClass, QStringList{QStringLiteral("--unmapped")} + markerOptions);
+    marker.open(markerClass,
+                QStringList{QStringLiteral("--unmapped"), QStringLiteral("--at"), QStringLiteral("700,400")}
+                    + markerOptions);
     QVERIFY(marker.id() != 0);
     LoggedProcess helper;
     startHelper(helper, program);

@@ -156,34 +156,50 @@ enum class Flood { RecordSay, Junk };
 // When the sound server goes away.
 enum class LostDuring { Recording, Saying };
 
-// The private desktop's microphone: a remapped source "mic" of the sound
-// server, which a test may take away and which is put back, as it was and
-// again the default input, when the object goes.
+// A microphone that a test may take away: a source of its own that hears the
+// private desktop's speaker (a remapped source, on PulseAudio and on
+// PipeWire's PulseAudio server alike), the default input while the object
+// lives. The desktop's own "mic" is where the sound server falls back to
+// when it goes; it is the default input again when the object goes.
 class Microphone {
 public:
     Microphone()
     {
-        for (const QString& line :
-             pactl({QStringLiteral("list"), QStringLiteral("short"), QStringLiteral("modules")}).split(u'\n')) {
-            const QStringList fields = line.split(u'\t');
-            if (fields.size() >= 3 && fields[1] == QStringLiteral("module-remap-source")
-                && fields[2].contains(QStringLiteral("source_name=mic"))) {
-                module_ = fields[0];
-                arguments_ = fields[2].split(u' ', Qt::SkipEmptyParts);
-            }
-        }
+        module_ = pactl({QStringLiteral("load-module"), QStringLiteral("module-remap-source"),
+                         QStringLiteral("master=speaker.monitor"), QStringLiteral("source_name=corvantis-plug-in-mic"),
+                         QStringLiteral("source_properties=device.description=PlugInMic")})
+                      .trimmed();
+        if (!module_.isEmpty())
+            pactl({QStringLiteral("set-default-source"), QStringLiteral("corvantis-plug-in-mic")});
     }
     ~Microphone()
     {
-        if (removed_) {
-            pactl(QStringList{QStringLiteral("load-module"), QStringLiteral("module-remap-source")} + arguments_);
-            pactl({QStringLiteral("set-default-source"), QStringLiteral("mic")});
-        }
+        if (!removed_ && !module_.isEmpty())
+            pactl({QStringLiteral("unload-module"), module_});
+        pactl({QStringLiteral("set-default-source"), QStringLiteral("mic")});
     }
     Microphone(const Microphone&) = delete;
     Microphone& operator=(const Microphone&) = delete;
 
     bool found() const { return !module_.isEmpty(); }
+    // Whether a recording stream records from it.
+    static bool isRecordedFrom()
+    {
+        QString index;
+        for (const QString& line :
+             pactl({QStringLiteral("list"), QStringLiteral("short"), QStringLiteral("sources")}).split(u'\n')) {
+            const QStringList fields = line.split(u'\t');
+            if (fields.size() >= 2 && fields[1] == QStringLiteral("corvantis-plug-in-mic"))
+                index = fields[0];
+        }
+        for (const QString& line :
+             pactl({QStringLiteral("list"), QStringLiteral("short"), QStringLiteral("source-outputs")}).split(u'\n')) {
+            const QStringList fields = line.split(u'\t');
+            if (!index.isEmpty() && fields.size() >= 2 && fields[1] == index)
+                return true;
+        }
+        return false;
+    }
     void remove()
     {
         pactl({QStringLiteral("unload-module"), module_});
@@ -200,7 +216,6 @@ private:
     }
 
     QString module_;
-    QStringList arguments_;
     bool removed_ = false;
 };
 
@@ -712,12 +727,13 @@ private slots:
     void microphoneRemovedWhileRecording()
     {
         Microphone mic;
-        QVERIFY2(mic.found(), "no source \"mic\": run inside scripts/with-desktop");
+        QVERIFY2(mic.found(), "no microphone of the test's own: run inside scripts/with-desktop");
         PulseSoundDevice device;
         TestWindow recorder(QStringLiteral("corvantis"), &device);
         QVERIFY(startTake(recorder));
         Program& program = recorder.program();
         QTRY_VERIFY_WITH_TIMEOUT(device.recordingLength() >= samplesIn(300), 10000);
+        QVERIFY2(Microphone::isRecordedFrom(), "the take does not record from the microphone that goes");
         mic.remove();
         const std::int64_t atTheLoss = device.recordingLength();
         QTRY_VERIFY2_WITH_TIMEOUT(device.recordingLength() >= atTheLoss + samplesIn(300),

@@ -1,5 +1,6 @@
 // The X11 window services against the real X server and window manager.
 
+#include "NestedFrame.h"
 #include "XProbe.h"
 #include "platform/X11WindowServices.h"
 
@@ -57,7 +58,7 @@ std::unique_ptr<QWidget> X11WindowServicesTest::shownWindow(const QByteArray& cl
     return window;
 }
 
-enum class WindowState { ReparentedByWindowManager, NeverMapped, HiddenAgain };
+enum class WindowState { ReparentedByWindowManager, NeverMapped, HiddenAgain, TwoLevelsDeep };
 Q_DECLARE_METATYPE(WindowState)
 
 void X11WindowServicesTest::findsTopLevelWindow_data()
@@ -66,6 +67,7 @@ void X11WindowServicesTest::findsTopLevelWindow_data()
     QTest::newRow("mapped, in a window manager frame") << WindowState::ReparentedByWindowManager;
     QTest::newRow("never mapped") << WindowState::NeverMapped;
     QTest::newRow("hidden after showing") << WindowState::HiddenAgain;
+    QTest::newRow("in a frame's wrapper, two levels deep (as KWin)") << WindowState::TwoLevelsDeep;
 }
 
 void X11WindowServicesTest::findsTopLevelWindow()
@@ -79,7 +81,14 @@ void X11WindowServicesTest::findsTopLevelWindow()
     window.resize(160, 90);
     const WindowId id = window.winId();
     services_->setWindowClass(id, "corvantis", className);
-    if (state != WindowState::NeverMapped) {
+    std::unique_ptr<NestedFrame> frame;
+    if (state == WindowState::TwoLevelsDeep) {
+        frame = std::make_unique<NestedFrame>(id);
+        QVERIFY(frame->isReady());
+        QCOMPARE(probe.parent(id), frame->wrapper());
+        QCOMPARE(probe.parent(frame->wrapper()), frame->frame());
+        QCOMPARE(probe.parent(frame->frame()), probe.root());
+    } else if (state != WindowState::NeverMapped) {
         window.show();
         QVERIFY(QTest::qWaitForWindowExposed(&window));
         // The case only means something if the window manager did take the

@@ -5,6 +5,8 @@
 #include <QProcess>
 #include <QString>
 
+#include <cstdint>
+
 namespace corvantis::test {
 
 // Records what is played into the test desktop's speaker, from its monitor
@@ -44,12 +46,17 @@ public:
 
     // Starts it and returns once sound reaches the file; false with the reason.
     bool start(QString* error);
-    // Stops it and returns what it recorded.
+    // Stops it and returns what it recorded. It records on for a moment
+    // first, so that what it heard before the call is all in: PipeWire's
+    // server hands a recording stream its sound a period late.
     Samples stop();
+    // How many samples were in the file when stop() was called.
+    std::int64_t heardAtStop() const { return m_heardAtStop; }
 
 private:
     QString m_file;
     QProcess m_process;
+    std::int64_t m_heardAtStop = 0;
 };
 
 } // namespace corvantis::test

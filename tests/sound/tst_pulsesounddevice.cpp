@@ -775,7 +775,8 @@ void PulseSoundDeviceTest::captureKeepsEverySampleUnderLoad()
     const Samples heardByParecord = reference.stop();
 
     const double ours = static_cast<double>(device.recordingLength()) / kRate;
-    const double theirs = static_cast<double>(heardByParecord.size()) / kRate;
+    // Their length when ours had ended; what they heard is compared beyond.
+    const double theirs = static_cast<double>(reference.heardAtStop()) / kRate;
     qInfo("captured under load: %.2f s, parecord %.2f s", ours, theirs);
     if (theirs <= 22.0)
         QSKIP("parecord itself lost sound on this machine: there is nothing to judge the recording by");

@@ -117,23 +117,28 @@ public:
         return rgb;
     }
 
-    // The client windows of that class (second string of WM_CLASS) among
-    // the root's children and one level below them, where a window manager
-    // puts the clients it frames; bottom to top.
+    // The client windows of that class (second string of WM_CLASS) at any
+    // depth below the root: a window without WM_CLASS (a window manager's
+    // frame, or a frame's wrapper as KWin nests them) is looked into;
+    // bottom to top.
     std::vector<xcb_window_t> windowsOfClass(const QByteArray& className)
     {
         std::vector<xcb_window_t> found;
         const xcb_atom_t wmClass = atom("WM_CLASS");
-        const auto consider = [&](xcb_window_t window) {
+        const auto consider = [&](const auto& self, xcb_window_t window, int depth) -> void {
             const auto value = property(window, wmClass);
-            if (value && value->split('\0').value(1) == className)
-                found.push_back(window);
+            if (value) {
+                if (value->split('\0').value(1) == className)
+                    found.push_back(window);
+                return;
+            }
+            if (depth < 8) {
+                for (xcb_window_t child : children(window))
+                    self(self, child, depth + 1);
+            }
         };
-        for (xcb_window_t top : children(root_)) {
-            consider(top);
-            for (xcb_window_t child : children(top))
-                consider(child);
-        }
+        for (xcb_window_t top : children(root_))
+            consider(consider, top, 0);
         return found;
     }
 
