@@ -136,7 +136,7 @@ Samples MicrophoneReference::stop()
     const qint64 bytesAtStop = QFileInfo(m_file).size();
     m_heardAtStop = bytesAtStop / 2;
     // 0.2 s more than it had: the sound of a period still on its way.
-    spinUntil([&] { return QFileInfo(m_file).size() >= bytesAtStop + 2 * 44100 / 5; }, 3000);
+    (void)QTest::qWaitFor([&] { return QFileInfo(m_file).size() >= bytesAtStop + 2 * 44100 / 5; }, 3000);
     m_process.terminate();
     m_process.waitForFinished(5000);
     QFile file(m_file);
