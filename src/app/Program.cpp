@@ -20,7 +20,10 @@
 #include "dialogs/Dialogs.h"
 #include "platform/FileMoveOnce.h"
 #include "platform/Shell.h"
+#include "platform/TerminationSignals.h"
+#include "platform/WindowMessageFilter.h"
 #include "platform/WindowServices.h"
+#include "platform/X11WindowServices.h"
 #include "recorder/ActivityDisplay.h"
 #include "recorder/RecordSayController.h"
 #include "saving/SaveCommands.h"
@@ -103,6 +106,7 @@ Program::Program(ProgramServices services) : services_(std::move(services))
     services_.windows.setWindowClass(static_cast<WindowId>(window_->winId()), QByteArray(protocol::kInstanceName),
                                      QByteArray(protocol::kMainWindowClass));
     connectWindowEvents();
+    receiveMessagesAndSignals();
     runCreationSteps();
     // The sound server's connection, the marker windows and the first start
     // of the helpers wait until the window has shown its first frame: it
@@ -113,6 +117,9 @@ Program::Program(ProgramServices services) : services_(std::move(services))
 
 Program::~Program()
 {
+    qApp->removeNativeEventFilter(recordSayMessages_.get());
+    recordSayMessages_.reset();
+    termination_.reset();
     qApp->removeEventFilter(keyResolver_.get());
     afterFirstFrame_.reset();
     // The windows go in the reverse order of their making, the main window
@@ -172,6 +179,15 @@ void Program::connectWindowEvents()
     });
     connect(window, &MainWindow::saveButtonPressed, this,
             [this](Qt::MouseButton button) { saveCommands_->onQuickSaveButtonPressed(button); });
+}
+
+void Program::receiveMessagesAndSignals()
+{
+    recordSayMessages_ = std::make_unique<WindowMessageFilter>(X11WindowServices::applicationConnection(),
+                                                               static_cast<WindowId>(window_->winId()));
+    recordSayMessages_->setHandler(protocol::kRecordSayMessage, [this](const WindowMessage&) { toggleRecordSay(); });
+    qApp->installNativeEventFilter(recordSayMessages_.get());
+    termination_ = std::make_unique<TerminationSignals>([this] { window_->close(); });
 }
 
 void Program::createMarkerWindows()
