@@ -328,12 +328,7 @@ void Program::letPlayersFollowRecorder()
             const PlayerMode mode = device.mode();
             return mode == PlayerMode::Recording || mode == PlayerMode::Playing || mode == PlayerMode::Paused;
         });
-    display_->setChangeListener([this](Activity activity) {
-        using Followed = PlayersFollowRecorder::Activity;
-        playersFollow_->activityChanged(activity == Activity::Recording ? Followed::Recording
-                                        : activity == Activity::Idle    ? Followed::Idle
-                                                                        : Followed::Other);
-    });
+    display_->setChangeListener([this](Activity activity) { playersFollow_->activityChanged(activity); });
 }
 
 void Program::acceptDroppedFiles(bool accept)
