@@ -108,7 +108,13 @@ Commands defineCommands(CommandTable& table)
                                       .caption = "Paused",
                                       .hint = "Paused: the pause button continues",
                                       .visible = false}),
+        .videoPause = define(table, {.name = "DVDPause2"}),
     };
+}
+
+std::array<const Command*, 4> textOnlyCommands(const Commands& commands)
+{
+    return {&commands.stateIdle, &commands.stateRecording, &commands.stateSaying, &commands.statePaused};
 }
 
 } // namespace corvantis

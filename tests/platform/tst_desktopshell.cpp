@@ -15,6 +15,8 @@
 
 #include <csignal>
 
+#include <unistd.h>
+
 using corvantis::test::DocumentOpener;
 using corvantis::test::readFile;
 using corvantis::test::writeFile;
@@ -58,6 +60,18 @@ QMap<int, char> childrenOfThisProcess()
     return children;
 }
 
+// The session a process runs in, as /proc shows it; -1 when it is gone.
+int sessionOf(int pid)
+{
+    QFile stat(QStringLiteral("/proc/%1/stat").arg(pid));
+    if (!stat.open(QIODevice::ReadOnly))
+        return -1;
+    // "pid (comm) state ppid pgrp session ...": comm may hold spaces.
+    const QByteArray text = stat.readAll();
+    const QList<QByteArray> fields = text.mid(text.lastIndexOf(')') + 2).split(' ');
+    return fields.size() > 3 ? fields[3].toInt() : -1;
+}
+
 } // namespace
 
 class DesktopShellTest : public QObject {
@@ -73,6 +87,7 @@ private slots:
     void startProgramPassesArgumentsVerbatim();
     void missingProgramStartsNothing();
     void everyChildIsCollected();
+    void programsRunInASessionOfTheirOwn();
 
 private:
     // A space in the folder name catches anything that splits paths.
@@ -193,6 +208,21 @@ void DesktopShellTest::everyChildIsCollected()
     ::kill(sleeper, SIGTERM);
     QTRY_COMPARE(shell.watchedChildren(), 0);
     QTRY_COMPARE(childrenOfThisProcess(), (QMap<int, char>{}));
+}
+
+// A started program leads a session of its own: a hang-up or Ctrl+C meant
+// for the recorder's session does not reach it.
+void DesktopShellTest::programsRunInASessionOfTheirOwn()
+{
+    corvantis::DesktopShell shell;
+    shell.startProgram(QStringLiteral("sleep"), {QStringLiteral("30")});
+    QTRY_COMPARE(childrenOfThisProcess().size(), 1);
+    const int child = childrenOfThisProcess().firstKey();
+    const int session = sessionOf(child);
+    ::kill(child, SIGTERM);
+    QTRY_COMPARE(shell.watchedChildren(), 0);
+    QVERIFY(session != ::getsid(0));
+    QCOMPARE(session, child);
 }
 
 QTEST_MAIN(DesktopShellTest)

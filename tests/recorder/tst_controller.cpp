@@ -36,11 +36,11 @@ namespace {
 
 QString colourName(const QColor& colour)
 {
-    if (colour == clRed)
+    if (colour == recordingRed)
         return QStringLiteral("red");
-    if (colour == clGreen)
+    if (colour == sayingGreen)
         return QStringLiteral("green");
-    if (colour == clBlack)
+    if (colour == idleBlack)
         return QStringLiteral("black");
     return colour.name();
 }
@@ -66,10 +66,10 @@ QString modeName(PlayerMode mode)
 QColor colourOf(const QString& name)
 {
     if (name == QLatin1String("red"))
-        return clRed;
+        return recordingRed;
     if (name == QLatin1String("green"))
-        return clGreen;
-    return clBlack;
+        return sayingGreen;
+    return idleBlack;
 }
 
 // Notes the colour a panel paints each time it is painted, and when.
@@ -140,6 +140,16 @@ private:
     void key(Qt::Key key, Qt::KeyboardModifiers modifiers = Qt::NoModifier)
     {
         QTest::keyClick(QApplication::focusWidget() ? QApplication::focusWidget() : &w->window(), key, modifiers);
+    }
+
+    // Lets every handler queued up to now run, and only those: a marker
+    // queued behind them runs last.
+    void letQueuedHandlersRun()
+    {
+        bool reached = false;
+        QMetaObject::invokeMethod(
+            this, [&reached] { reached = true; }, Qt::QueuedConnection);
+        QTRY_VERIFY_WITH_TIMEOUT(reached, 5000);
     }
 
     // The events of the transition table.
@@ -369,7 +379,10 @@ private slots:
                               Qt::NoScrollPhase, false);
             QApplication::sendEvent(target, &wheel);
         }
-        QTest::qWait(200);
+        // The notches started one wheel timer; once it has stopped, its tick
+        // has run the command.
+        QTRY_VERIFY_WITH_TIMEOUT(
+            !controller().wheelRecordTimer().isRunning() && !controller().wheelSayTimer().isRunning(), 10000);
         QFETCH(QString, expectedColour);
         QCOMPARE(colour(), expectedColour);
         QFETCH(int, records);
@@ -379,10 +392,12 @@ private slots:
         QFETCH(bool, blackFlash);
         if (!blackFlash)
             return;
-        const auto black = painted.firstTimeIn(clBlack);
+        const auto black = painted.firstTimeIn(idleBlack);
         QVERIFY2(black, qPrintable(painted.describe()));
+        QTRY_VERIFY2_WITH_TIMEOUT(painted.firstTimeAfter(*black, colourOf(expectedColour)),
+                                  qPrintable(painted.describe()), 10000);
         const auto after = painted.firstTimeAfter(*black, colourOf(expectedColour));
-        QVERIFY2(after && *after - *black >= 40, qPrintable(painted.describe()));
+        QVERIFY2(*after - *black >= 40, qPrintable(painted.describe()));
     }
 
     void keypadKeysAndSpace_data()
@@ -439,7 +454,7 @@ private slots:
         enterState(QStringLiteral("recording paused"));
         QTRY_VERIFY_WITH_TIMEOUT(w->program().activityDisplay().pauseIndicatorShown(), 500);
         // The column's own corner, clear of its buttons, shows the blue.
-        QCOMPARE(column->grab().toImage().pixelColor(1, 1), clBlue);
+        QCOMPARE(column->grab().toImage().pixelColor(1, 1), pauseBlue);
         event(QStringLiteral("P"));
         QTRY_VERIFY_WITH_TIMEOUT(!w->program().activityDisplay().pauseIndicatorShown(), 500);
         // Once the pause display runs, Stop is enabled only while something
@@ -801,7 +816,10 @@ private slots:
             QStringLiteral("No sound input could be opened: is a sound server (PipeWire or PulseAudio) running?"),
             left);
         QCOMPARE(w->reporter.errors.size(), 1);
-        QTRY_COMPARE_WITH_TIMEOUT(colour(), expectedColour, 1000);
+        // A refusal turns the recorder idle from a queued handler: the
+        // colour counts once it has run.
+        letQueuedHandlersRun();
+        QCOMPARE(colour(), expectedColour);
         QCOMPARE(mode(), expectedMode);
         QCOMPARE(takeCommandsEnabled(), enabled);
         QCOMPARE(w->reporter.errors.size(), 1);
@@ -818,6 +836,41 @@ private slots:
         QCOMPARE(colour(), QStringLiteral("red"));
         QCOMPARE(mode(), QStringLiteral("recording"));
         QCOMPARE(takeCommandsEnabled(), (QStringList{"Say1", "Save0", "Save1", "Pause1", "Pause000"}));
+    }
+
+    void aRefusalDuringTheSayDelayLeavesTheNextGestureAlone()
+    {
+        // The recording is refused while the say that ends it waits for its
+        // delay; a new say comes before the refusal is handled. The learner
+        // has moved on: the new say goes ahead with the take's commands.
+        enterState(QStringLiteral("say pending"));
+        w->device.failCapture(QStringLiteral("refused"), SoundDevice::CaptureLeft::Nothing);
+        w->device.log.clear();
+        QVERIFY(w->commands().say.execute());
+        letQueuedHandlersRun();
+        QCOMPARE(colour(), QStringLiteral("green"));
+        QCOMPARE(mode(), QStringLiteral("stopped"));
+        QCOMPARE(runningTimers(), QStringList{"TmSay"});
+        QCOMPARE(takeCommandsEnabled(), (QStringList{"Say1", "Save0", "Save1", "Pause1", "Pause000"}));
+        QVERIFY(!w->device.log.contains(QStringLiteral("close")));
+        event(QStringLiteral("say fires"));
+        QCOMPARE(mode(), QStringLiteral("playing"));
+        QCOMPARE(w->reporter.errors, QStringList{"refused"});
+    }
+
+    void aRefusalFollowedByThePauseButtonKeepsRecording()
+    {
+        // The pause button after a refusal records again before the refusal
+        // is handled: the device is in use again, and stays so.
+        enterState(QStringLiteral("recording"));
+        w->device.failCapture(QStringLiteral("refused"), SoundDevice::CaptureLeft::Nothing);
+        QVERIFY(w->commands().pause.execute());
+        QCOMPARE(mode(), QStringLiteral("recording"));
+        letQueuedHandlersRun();
+        QCOMPARE(colour(), QStringLiteral("red"));
+        QCOMPARE(mode(), QStringLiteral("recording"));
+        QCOMPARE(takeCommandsEnabled(), (QStringList{"Say1", "Save0", "Save1", "Pause1", "Pause000"}));
+        QCOMPARE(w->reporter.errors, QStringList{"refused"});
     }
 
     // The program itself receives message 1024, as built for the desktop.

@@ -1,6 +1,7 @@
 // The options file beside the settings file: what a missing, unreadable or
 // damaged file means, and what a written one holds.
 
+#include "FileSizeLimit.h"
 #include "TestFiles.h"
 #include "settings/ProgramOptions.h"
 
@@ -27,6 +28,7 @@ private slots:
     void failedWriteKeepsThePreviousFile();
     void writingKeepsEveryLineNotOurs_data();
     void writingKeepsEveryLineNotOurs();
+    void writeCutShortKeepsThePreviousFile();
 };
 
 void TestProgramOptions::besideTheSettingsFile()
@@ -206,6 +208,36 @@ void TestProgramOptions::writingKeepsEveryLineNotOurs()
     QCOMPARE(again.flag(ProgramOptions::kPausePlayers), false);
     QCOMPARE(QDir(folder.path()).entryList(QDir::AllEntries | QDir::Hidden | QDir::NoDotAndDotDot),
              QStringList{QStringLiteral("options.ini")});
+}
+
+// A write cut short (here by a file-size limit, as a full disk cuts it)
+// leaves the options that were there whole, and nothing beside them: the
+// new text goes to a file of its own that takes the name only once written.
+void TestProgramOptions::writeCutShortKeepsThePreviousFile()
+{
+    QTemporaryDir folder;
+    const QString path = folder.filePath(QStringLiteral("options.ini"));
+    const QByteArray before("[General]\nHearOriginal=true\nPausePlayers=false\n");
+    QVERIFY(writeFile(path, before));
+    ProgramOptions options(path);
+    QVERIFY(options.read());
+    options.setFlag(ProgramOptions::kPausePlayers, true);
+    {
+        // Room for the first line of any options file, not for the rest.
+        const ScopedFileSizeLimit limit(16);
+        QVERIFY(limit.ok());
+        QVERIFY(!options.write());
+    }
+    QCOMPARE(readFile(path), before);
+    QCOMPARE(QDir(folder.path()).entryList(QDir::AllEntries | QDir::Hidden | QDir::NoDotAndDotDot),
+             QStringList{QStringLiteral("options.ini")});
+
+    // Without the limit the same write goes through.
+    QVERIFY(options.write());
+    ProgramOptions again(path);
+    QVERIFY(again.read());
+    QCOMPARE(again.flag(ProgramOptions::kPausePlayers), true);
+    QCOMPARE(again.flag(ProgramOptions::kHearOriginal), true);
 }
 
 QTEST_GUILESS_MAIN(TestProgramOptions)

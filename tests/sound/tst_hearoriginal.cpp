@@ -12,12 +12,11 @@
 #include "settings/ProgramOptions.h"
 #include "sound/PulseSoundDevice.h"
 
-#include <QDeadlineTimer>
-#include <QEventLoop>
 #include <QProcess>
 #include <QTemporaryDir>
 #include <QTest>
-#include <QTimer>
+
+#include <optional>
 
 using namespace corvantis;
 using namespace corvantis::test;
@@ -30,7 +29,10 @@ constexpr int kFirstWord = 440;
 constexpr int kSecondWord = 660;
 constexpr int kSaid = 990;
 constexpr int kOwn = 1320;
-const QList<int> kTones = {kFirstWord, kSecondWord, kSaid, kOwn};
+// What stands in for the last of the recorder's own playback reaching the
+// desktop's output after the playback has ended.
+constexpr int kTail = 1760;
+const QList<int> kTones = {kFirstWord, kSecondWord, kSaid, kOwn, kTail};
 
 Samples utteranceA()
 {
@@ -40,24 +42,6 @@ Samples utteranceA()
 Samples utteranceB()
 {
     return tone(kSaid, 400);
-}
-
-void spin(int milliseconds)
-{
-    QEventLoop loop;
-    QTimer::singleShot(milliseconds, &loop, &QEventLoop::quit);
-    loop.exec();
-}
-
-template <typename Done> bool spinUntil(Done done, int milliseconds)
-{
-    const QDeadlineTimer deadline(milliseconds);
-    while (!done()) {
-        if (deadline.hasExpired())
-            return false;
-        spin(5);
-    }
-    return true;
 }
 
 // How many capture streams the sound server has, of every client.
@@ -115,6 +99,7 @@ private slots:
     void listensOnlyWhileTheOptionIsOn();
     void nothingHeardBeforeSaysTheTakeAlone();
     void ownPlaybackIsNeverTheOriginal();
+    void ownPlaybacksTailIsNeverTheOriginal();
     void longStretchGivesAtMost15Seconds();
     void sayPlaysTheOriginalThenTheTake_data();
     void sayPlaysTheOriginalThenTheTake();
@@ -154,14 +139,14 @@ void HearOriginalTest::hearAThenPressEnter(SpeakerMonitor& monitor)
     QString error;
     QVERIFY2(monitor.start(&error), qPrintable(error));
     play(utteranceA());
-    spin(1000);
+    QTest::qWait(1000);
     QTest::keyClick(QApplication::focusWidget(), Qt::Key_Return);
 }
 
 void HearOriginalTest::startHearing(PulseSoundDevice& device)
 {
     device.setHearOriginal(true);
-    QVERIFY2(spinUntil([&] { return device.hearsDesktop(); }, 20000), "the desktop's sound never arrived");
+    QVERIFY2(QTest::qWaitFor([&] { return device.hearsDesktop(); }, 20000), "the desktop's sound never arrived");
 }
 
 void HearOriginalTest::recordTake(PulseSoundDevice& device, const Samples& said)
@@ -174,7 +159,7 @@ void HearOriginalTest::recordTake(PulseSoundDevice& device, const Samples& said)
     device.record();
     QVERIFY2(device.mode() == PlayerMode::Recording, qPrintable(device.lastError()));
     play(said);
-    spin(100);
+    QTest::qWait(100);
     device.stop();
 }
 
@@ -188,9 +173,10 @@ QList<ToneSegment> HearOriginalTest::sayAndListen(PulseSoundDevice& device)
     device.play();
     if (device.mode() != PlayerMode::Playing)
         qFatal("the say did not start: %s", qPrintable(device.lastError()));
-    // The longest say: 15 s of original, the gap and the take.
-    spinUntil([&] { return device.mode() != PlayerMode::Playing; }, 30000);
-    spin(250); // the monitor's own latency
+    // The longest say: 15 s of original, the gap and the take. What was
+    // heard is judged by the caller, also when the say did not end in time.
+    static_cast<void>(QTest::qWaitFor([&] { return device.mode() != PlayerMode::Playing; }, 30000));
+    QTest::qWait(250); // the monitor's own latency
     return toneSegments(monitor.stop(), kTones);
 }
 
@@ -202,7 +188,7 @@ void HearOriginalTest::listensOnlyWhileTheOptionIsOn()
     PulseSoundDevice device;
     device.setFileName(m_template);
     device.open();
-    spin(500);
+    QTest::qWait(500);
     QCOMPARE(sourceOutputs(), before);
     QCOMPARE(device.originalBytesHeld(), std::size_t{0});
 
@@ -212,7 +198,7 @@ void HearOriginalTest::listensOnlyWhileTheOptionIsOn()
     QCOMPARE(device.originalBytesHeld(), std::size_t{30 * 44100 * 2});
 
     device.setHearOriginal(false);
-    QVERIFY(spinUntil([&] { return sourceOutputs() == before; }, 10000));
+    QVERIFY(QTest::qWaitFor([&] { return sourceOutputs() == before; }, 10000));
     QCOMPARE(device.originalBytesHeld(), std::size_t{0});
     QVERIFY(!device.hearsDesktop());
 }
@@ -221,7 +207,7 @@ void HearOriginalTest::nothingHeardBeforeSaysTheTakeAlone()
 {
     PulseSoundDevice device;
     startHearing(device);
-    spin(500);
+    QTest::qWait(500);
     recordTake(device, utteranceB());
     const auto heard = sayAndListen(device);
     QVERIFY2(toneSequence(heard) == QList<int>{kSaid}, qPrintable(describe(heard)));
@@ -235,18 +221,75 @@ void HearOriginalTest::ownPlaybackIsNeverTheOriginal()
     PulseSoundDevice device;
     startHearing(device);
     play(utteranceA());
-    spin(500);
+    QTest::qWait(500);
 
     const QString own = m_dir.filePath(QStringLiteral("own.wav"));
     QVERIFY(writeWav(own, tone(kOwn, 400)));
     device.setFileName(own);
     device.open();
     device.play();
-    QVERIFY(spinUntil([&] { return device.mode() != PlayerMode::Playing; }, 10000));
+    QVERIFY(QTest::qWaitFor([&] { return device.mode() != PlayerMode::Playing; }, 10000));
 
     recordTake(device, utteranceB());
     const auto heard = sayAndListen(device);
     QVERIFY2(toneSequence(heard) == (QList<int>{kFirstWord, kSecondWord, kSaid}), qPrintable(describe(heard)));
+}
+
+// An output may still give out the last of the recorder's playback a
+// little after the playback has ended: up to 200 ms of it is not the
+// desktop's either. A louder sound stands in for that tail: it begins while
+// the playback runs, which is stopped some 150 ms before the sound ends.
+void HearOriginalTest::ownPlaybacksTailIsNeverTheOriginal()
+{
+    PulseSoundDevice device;
+    startHearing(device);
+    play(utteranceA());
+    spin(500);
+
+    SpeakerMonitor monitor;
+    QString error;
+    QVERIFY2(monitor.start(&error), qPrintable(error));
+    const QString own = m_dir.filePath(QStringLiteral("own.wav"));
+    QVERIFY(writeWav(own, tone(kOwn, 10000, 1500)));
+    device.setFileName(own);
+    device.open();
+    device.play();
+    QVERIFY(spinUntil([&] { return toneOnset(monitor.heardSoFar(), kOwn).has_value(); }, 10000));
+
+    // The tail goes into the server whole before it plays, as
+    // playIntoSpeaker() does, so that it plays without a gap.
+    constexpr int kTailMs = 400;
+    const Samples tail = tone(kTail, kTailMs);
+    QProcess pacat;
+    pacat.start(QStringLiteral("pacat"),
+                {QStringLiteral("--playback"), QStringLiteral("--raw"), QStringLiteral("--format=s16le"),
+                 QStringLiteral("--rate=44100"), QStringLiteral("--channels=1"), QStringLiteral("--latency-msec=500"),
+                 QStringLiteral("-d"), QStringLiteral("speaker")});
+    QVERIFY(pacat.waitForStarted(5000));
+    pacat.write(reinterpret_cast<const char*>(tail.data()), static_cast<qint64>(tail.size() * sizeof(std::int16_t)));
+    pacat.closeWriteChannel();
+    std::optional<std::int64_t> tailOnset;
+    QVERIFY(spinUntil(
+        [&] {
+            const Samples heard = monitor.heardSoFar();
+            tailOnset = toneOnset(heard, kTail);
+            return tailOnset && static_cast<std::int64_t>(heard.size()) >= *tailOnset + samplesIn(kTailMs - 150);
+        },
+        10000));
+    device.stop();
+    // What had been heard by then: the stop came after it.
+    const auto stoppedAfter = static_cast<std::int64_t>(monitor.heardSoFar().size());
+    QVERIFY(spinUntil([&] { return pacat.state() == QProcess::NotRunning; }, 10000));
+    spin(500);
+    monitor.stop();
+    // A machine so busy that the stop came after the tail had ended leaves
+    // nothing to test: said so, not taken for a pass.
+    if (*tailOnset + samplesIn(kTailMs) - stoppedAfter < samplesIn(30))
+        QSKIP("the playback stopped too late to leave a tail: the machine was too busy");
+
+    recordTake(device, utteranceB());
+    const auto said = sayAndListen(device);
+    QVERIFY2(toneSequence(said) == (QList<int>{kFirstWord, kSecondWord, kSaid}), qPrintable(describe(said)));
 }
 
 void HearOriginalTest::longStretchGivesAtMost15Seconds()
@@ -254,7 +297,7 @@ void HearOriginalTest::longStretchGivesAtMost15Seconds()
     PulseSoundDevice device;
     startHearing(device);
     play(tone(kFirstWord, 17000));
-    spin(500);
+    QTest::qWait(500);
     recordTake(device, utteranceB());
     const auto heard = sayAndListen(device);
     QVERIFY2(toneSequence(heard) == (QList<int>{kFirstWord, kSaid}), qPrintable(describe(heard)));
@@ -293,7 +336,7 @@ void HearOriginalTest::sayPlaysTheOriginalThenTheTake()
         QVERIFY(option.execute());
         QVERIFY(option.isChecked());
         QVERIFY(readFile(options).contains("HearOriginal=true\n"));
-        QVERIFY(spinUntil([&] { return device.hearsDesktop(); }, 20000));
+        QVERIFY(QTest::qWaitFor([&] { return device.hearsDesktop(); }, 20000));
     }
 
     SpeakerMonitor monitor;
@@ -304,11 +347,11 @@ void HearOriginalTest::sayPlaysTheOriginalThenTheTake()
     play(utteranceB());
     key(Qt::Key_Return);
     QCOMPARE(activity(), Activity::Saying);
-    QVERIFY(spinUntil([&] { return activity() != Activity::Saying; }, 30000));
+    QVERIFY(QTest::qWaitFor([&] { return activity() != Activity::Saying; }, 30000));
     QCOMPARE(activity(), Activity::Idle);
     // The window turned black only once the take had been played too.
     const auto whenIdle = toneSegments(monitor.heardSoFar(), kTones);
-    spin(250);
+    QTest::qWait(250);
     const auto all = toneSegments(monitor.stop(), kTones);
     QVERIFY2(toneSequence(all) == heard, qPrintable(describe(all)));
     QVERIFY2(toneSequence(whenIdle) == heard, qPrintable(describe(whenIdle)));
@@ -338,7 +381,7 @@ void HearOriginalTest::sayPlaysTheOriginalThenTheTake()
     if (optionOn) {
         QVERIFY(option.execute());
         QVERIFY(readFile(options).contains("HearOriginal=false\n"));
-        QVERIFY(spinUntil([&] { return sourceOutputs() == before; }, 10000));
+        QVERIFY(QTest::qWaitFor([&] { return sourceOutputs() == before; }, 10000));
     }
 }
 
@@ -351,18 +394,18 @@ void HearOriginalTest::pauseActsOnTheWhole()
     w.showActive();
     const auto activity = [&] { return w.program().activityDisplay().activity(); };
     QVERIFY(w.commands().hearOriginalOption.execute());
-    QVERIFY(spinUntil([&] { return device.hearsDesktop(); }, 20000));
+    QVERIFY(QTest::qWaitFor([&] { return device.hearsDesktop(); }, 20000));
 
     SpeakerMonitor monitor;
     hearAThenPressEnter(monitor);
     if (QTest::currentTestFailed())
         return;
     play(utteranceB());
-    spin(100); // the end of the take reaches the monitor
+    QTest::qWait(100); // the end of the take reaches the monitor
     const auto sayAsked = static_cast<std::int64_t>(monitor.heardSoFar().size());
     QTest::keyClick(QApplication::focusWidget(), Qt::Key_Return);
     // 100 ms into the original's first word.
-    QVERIFY(spinUntil(
+    QVERIFY(QTest::qWaitFor(
         [&] {
             const Samples heard = monitor.heardSoFar();
             const auto onset = toneOnset(heard, kFirstWord, sayAsked);
@@ -371,12 +414,12 @@ void HearOriginalTest::pauseActsOnTheWhole()
         10000));
     QTest::keyClick(QApplication::focusWidget(), Qt::Key_Return, Qt::ControlModifier);
     QCOMPARE(device.mode(), PlayerMode::Paused);
-    spin(800);
+    QTest::qWait(800);
     QCOMPARE(activity(), Activity::Saying);
     QTest::keyClick(QApplication::focusWidget(), Qt::Key_Return, Qt::ControlModifier);
     QCOMPARE(device.mode(), PlayerMode::Playing);
-    QVERIFY(spinUntil([&] { return activity() == Activity::Idle; }, 30000));
-    spin(250);
+    QVERIFY(QTest::qWaitFor([&] { return activity() == Activity::Idle; }, 30000));
+    QTest::qWait(250);
     const Samples heard = monitor.stop();
     const auto say = toneSegments(Samples(heard.begin() + sayAsked, heard.end()), kTones);
     QVERIFY2(toneSequence(say) == (QList<int>{kFirstWord, kSecondWord, kSaid}), qPrintable(describe(say)));

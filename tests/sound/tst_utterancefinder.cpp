@@ -67,6 +67,12 @@ void UtteranceFinderTest::findsTheLastUtterance_data()
         << joined({silence(1000), tone(440, 500), silence(1000)}) << inMs(970, 1530);
     QTest::newRow("the last of two sentences")
         << joined({silence(200), tone(440, 500), silence(400), tone(660, 700), silence(300)}) << inMs(1070, 1830);
+    // The pause that ends an utterance is 0.3 s: exactly that separates,
+    // a window less joins.
+    QTest::newRow("a pause of exactly 0.3 s separates")
+        << joined({silence(200), tone(440, 500), silence(300), tone(660, 700), silence(300)}) << inMs(970, 1730);
+    QTest::newRow("a pause of 0.29 s joins")
+        << joined({silence(200), tone(440, 500), silence(290), tone(660, 700), silence(300)}) << inMs(170, 1720);
     QTest::newRow("short pauses between words belong to it") << joined(
         {silence(500), tone(440, 300), silence(200), tone(660, 300), silence(250), tone(880, 300), silence(600)})
                                                              << inMs(470, 1880);
@@ -116,6 +122,16 @@ void UtteranceFinderTest::ringKeepsTheNewestSamples()
     QCOMPARE(ring.copy(300, 400), numbered(100, 1150));
     ring.writeSilence(30);
     QCOMPARE(ring.copy(395, 430), joined({numbered(5, 1245), Samples(30, 0)}));
+    // A gap longer than the ring: every sample of it is counted, though
+    // only the newest are held, so that what follows keeps its number.
+    ring.writeSilence(250);
+    QCOMPARE(ring.written(), 680);
+    QCOMPARE(ring.oldestHeld(), 580);
+    QCOMPARE(ring.copy(0, 680), Samples(100, 0));
+    const Samples after = numbered(10, 7);
+    ring.write(after.data(), 10);
+    QCOMPARE(ring.copy(680, 690), after);
+    QCOMPARE(ring.copy(670, 690), joined({Samples(10, 0), after}));
 }
 
 void UtteranceFinderTest::ringMutesTheRecordersOwnPlayback()
