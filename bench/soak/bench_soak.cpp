@@ -24,7 +24,6 @@
 #include "app/Program.h"
 #include "command/CommandTable.h"
 #include "common/WindowProtocol.h"
-#include "platform/WindowMessageFilter.h"
 #include "platform/X11WindowServices.h"
 #include "recorder/Activity.h"
 #include "recorder/ActivityDisplay.h"
@@ -121,10 +120,8 @@ int main(int argc, char** argv)
     bench::QuietProgram quiet(device, *windows);
     Program& program = quiet.program();
     const bench::CountingReporter& reporter = quiet.reporter;
+    // The program receives message 1024 itself.
     MainWindow& window = program.window();
-    WindowMessageFilter messages(X11WindowServices::applicationConnection(), static_cast<WindowId>(window.winId()));
-    messages.setHandler(protocol::kRecordSayMessage, [&program](const WindowMessage&) { program.toggleRecordSay(); });
-    application.installNativeEventFilter(&messages);
     window.show();
     runFor(std::chrono::milliseconds(500), kSliceMs);
 
@@ -163,7 +160,5 @@ int main(int argc, char** argv)
     const double seconds = std::chrono::duration<double>(Clock::now() - started).count();
     printFigures("end", tally, reporter.count);
     std::printf("cycle_time_mean: %.1f ms\n", tally.done ? 1000.0 * seconds / tally.done : 0.0);
-
-    application.removeNativeEventFilter(&messages);
     return 0;
 }

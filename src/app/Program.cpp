@@ -20,7 +20,10 @@
 #include "dialogs/Dialogs.h"
 #include "platform/FileMoveOnce.h"
 #include "platform/Shell.h"
+#include "platform/TerminationSignals.h"
+#include "platform/WindowMessageFilter.h"
 #include "platform/WindowServices.h"
+#include "platform/X11WindowServices.h"
 #include "recorder/ActivityDisplay.h"
 #include "recorder/RecordSayController.h"
 #include "saving/SaveCommands.h"
@@ -104,6 +107,7 @@ Program::Program(ProgramServices services) : services_(std::move(services))
     services_.windows.setWindowClass(static_cast<WindowId>(window_->winId()), QByteArray(protocol::kInstanceName),
                                      QByteArray(protocol::kMainWindowClass));
     connectWindowEvents();
+    receiveMessagesAndSignals();
     runCreationSteps();
     // The sound server's connection, the marker windows and the first start
     // of the helpers wait until the window has shown its first frame: it
@@ -114,6 +118,9 @@ Program::Program(ProgramServices services) : services_(std::move(services))
 
 Program::~Program()
 {
+    qApp->removeNativeEventFilter(recordSayMessages_.get());
+    recordSayMessages_.reset();
+    termination_.reset();
     qApp->removeEventFilter(keyResolver_.get());
     afterFirstFrame_.reset();
     // The windows go in the reverse order of their making, the main window
@@ -173,6 +180,15 @@ void Program::connectWindowEvents()
     });
     connect(window, &MainWindow::saveButtonPressed, this,
             [this](Qt::MouseButton button) { saveCommands_->onQuickSaveButtonPressed(button); });
+}
+
+void Program::receiveMessagesAndSignals()
+{
+    recordSayMessages_ = std::make_unique<WindowMessageFilter>(X11WindowServices::applicationConnection(),
+                                                               static_cast<WindowId>(window_->winId()));
+    recordSayMessages_->setHandler(protocol::kRecordSayMessage, [this](const WindowMessage&) { toggleRecordSay(); });
+    qApp->installNativeEventFilter(recordSayMessages_.get());
+    termination_ = std::make_unique<TerminationSignals>([this] { window_->close(); });
 }
 
 void Program::createMarkerWindows()
@@ -313,12 +329,7 @@ void Program::letPlayersFollowRecorder()
             const PlayerMode mode = device.mode();
             return mode == PlayerMode::Recording || mode == PlayerMode::Playing || mode == PlayerMode::Paused;
         });
-    display_->setChangeListener([this](Activity activity) {
-        using Followed = PlayersFollowRecorder::Activity;
-        playersFollow_->activityChanged(activity == Activity::Recording ? Followed::Recording
-                                        : activity == Activity::Idle    ? Followed::Idle
-                                                                        : Followed::Other);
-    });
+    display_->setChangeListener([this](Activity activity) { playersFollow_->activityChanged(activity); });
 }
 
 void Program::acceptDroppedFiles(bool accept)

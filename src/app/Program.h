@@ -34,12 +34,14 @@ class ReplaceConfirmation;
 class SaveCommands;
 class Shell;
 class SoundDevice;
+class TerminationSignals;
 class TranslationCommands;
 class VideoPlayer;
 class VideoWindowPause;
 class WidgetRecorderView;
 class WidgetWindowFrame;
 class WindowServices;
+class WindowMessageFilter;
 class WindowSettingsApplier;
 class X11KeyPoster;
 
@@ -84,6 +86,7 @@ public:
 
 private:
     void bindControls();
+    void receiveMessagesAndSignals();
     void connectWindowEvents();
     void createMarkerWindows();
     void runAfterFirstFrame();
@@ -135,6 +138,10 @@ private:
     std::unique_ptr<KeyResolver> keyResolver_;
     std::unique_ptr<MarkerWindow> middleMarker_;
     std::unique_ptr<MarkerWindow> rightMarker_;
+    // Message 1024 from other programs, and the termination signals that
+    // end the program as closing its window does.
+    std::unique_ptr<WindowMessageFilter> recordSayMessages_;
+    std::unique_ptr<TerminationSignals> termination_;
     // What waits until the window has shown its first frame.
     std::unique_ptr<AfterFirstFrame> afterFirstFrame_;
 

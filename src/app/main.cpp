@@ -8,7 +8,6 @@
 #include "platform/DesktopShell.h"
 #include "platform/RuntimeFolder.h"
 #include "platform/TerminationSignals.h"
-#include "platform/WindowMessageFilter.h"
 #include "platform/X11WindowServices.h"
 #include "sound/PulseSoundDevice.h"
 #include "ui/MessageBoxErrorReporter.h"
@@ -60,6 +59,12 @@ void platformStartMessages(QtMsgType type, const QMessageLogContext& context, co
 
 int main(int argc, char* argv[])
 {
+    // A logout or Ctrl+C ends the program cleanly from its first instant:
+    // taken over before anything else runs, a termination signal that comes
+    // while it starts waits for the program to end as closing its window
+    // does.
+    corvantis::TerminationSignals::takeOver();
+
     // The window protocol is X11's; on Wayland desktops it runs on XWayland.
     if (!qEnvironmentVariableIsSet("QT_QPA_PLATFORM"))
         qputenv("QT_QPA_PLATFORM", "xcb");
@@ -97,6 +102,9 @@ int main(int argc, char* argv[])
     corvantis::QtFileDialogs fileDialogs;
     corvantis::QtReplaceConfirmation replaceConfirmation;
     corvantis::DesktopShell shell;
+    // Told to end before the program is built: nothing to save yet.
+    if (corvantis::TerminationSignals::requested())
+        return 0;
     // The sound server is reached once the window has shown (the program's
     // steps after its first frame), or at the first recording if that comes
     // sooner.
@@ -119,18 +127,9 @@ int main(int argc, char* argv[])
         fileDialogs.setParent(&window);
         replaceConfirmation.setParent(&window);
 
-        corvantis::WindowMessageFilter messages(corvantis::X11WindowServices::applicationConnection(),
-                                                static_cast<corvantis::WindowId>(window.winId()));
-        messages.setHandler(corvantis::protocol::kRecordSayMessage,
-                            [&program](const corvantis::WindowMessage&) { program.toggleRecordSay(); });
-        application.installNativeEventFilter(&messages);
-        // A logout or Ctrl+C ends the program as closing its window does.
-        corvantis::TerminationSignals termination([&window] { window.close(); });
-
         window.show();
         QApplication::exec();
 
-        application.removeNativeEventFilter(&messages);
         reporter.setParent(nullptr);
         dialogs.setParent(nullptr);
         fileDialogs.setParent(nullptr);

@@ -1,5 +1,7 @@
 #pragma once
 
+#include "recorder/Activity.h"
+
 #include <QObject>
 #include <QSet>
 #include <QString>
@@ -28,9 +30,10 @@ public:
     PlayersFollowRecorder(MprisBus& bus, std::function<bool()> pauseWanted, std::function<bool()> deviceBusy,
                           QObject* parent = nullptr);
 
-    // The recorder's activity has changed: to a recording, to idle, or to
-    // something else (a say).
-    enum class Activity { Recording, Idle, Other };
+    // The recorder's own activity, as the recorder keeps it.
+    using Activity = corvantis::Activity;
+    // The recorder's activity has changed: a recording pauses the players,
+    // idle plays them again, a say leaves them as they are.
     void activityChanged(Activity activity);
 
     // The unique bus names of the players paused for the recordings since

@@ -13,8 +13,10 @@
 #include "command/ErrorReporter.h"
 #include "platform/Shell.h"
 #include "recorder/ActivityDisplay.h"
+#include "recorder/RecordingTemplate.h"
 #include "sound/DeviceSteps.h"
 #include "sound/SoundDevice.h"
+#include "sound/WavFileReader.h"
 
 #include <QDir>
 #include <QFile>
@@ -36,6 +38,37 @@ bool entryExists(const QString& path)
 {
     struct stat status {};
     return ::lstat(QFile::encodeName(path).constData(), &status) == 0;
+}
+
+// Longer scratch recordings hold sound: only shorter ones are looked into.
+constexpr qint64 kLongestEmptyRecording = 4096;
+
+// Whether the scratch recording holds no take at all: the template written
+// before each recording, or a recording without a single sample (stopped
+// before any sound came). Anything else, readable or not, is copied as it is.
+bool holdsNoTake(const QString& path)
+{
+    const QFileInfo info(path);
+    if (!info.isFile() || info.size() > kLongestEmptyRecording)
+        return false;
+    QFile file(path);
+    if (!file.open(QIODevice::ReadOnly))
+        return false;
+    const QByteArray bytes = file.read(kLongestEmptyRecording + 1);
+    if (bytes == recordingTemplate())
+        return true;
+    try {
+        return WavFileReader::readBytes(bytes, path).isEmpty();
+    } catch (const std::exception&) {
+        return false;
+    }
+}
+
+// A save with no take refuses, in words, rather than write an empty file.
+void requireTake(const QString& scratchRecording)
+{
+    if (holdsNoTake(scratchRecording))
+        throw FileError(QStringLiteral("There is nothing to save: the recording holds no sound."));
 }
 
 } // namespace
@@ -83,6 +116,7 @@ QString SaveCommands::saveToNextNumberedName()
     enterRememberedFolder();
     const std::uint64_t chosen = nextFreeNumber(kCurrentDirectory);
     bringDeviceToRest();
+    requireTake(context_.scratchRecording);
     // A numbered name ends in ".wav" already. Should a file take the chosen
     // name meanwhile, the copy takes the next free number instead.
     return CopyFileKeepingDateToNumberedName(context_.scratchRecording, kCurrentDirectory, chosen);
@@ -123,6 +157,7 @@ void SaveCommands::saveAs()
         return;
 
     bringDeviceToRest();
+    requireTake(context_.scratchRecording);
     const QString target = withWavExtension(*chosen);
     // The dialog asked about the name chosen in it; the longer name is asked
     // about here.

@@ -3,8 +3,13 @@
 #include "platform/SiblingTemporaryFile.h"
 
 #include <QByteArray>
+#include <QFile>
 #include <QFileInfo>
+#include <QList>
 #include <QSettings>
+
+#include <algorithm>
+#include <optional>
 
 namespace corvantis {
 
@@ -26,16 +31,64 @@ constexpr qint64 kLargestFile = 64 * 1024;
 const QString kTrue = QStringLiteral("true");
 const QString kFalse = QStringLiteral("false");
 
-// A key that the INI format keeps as it is.
-bool isPlainKey(const QString& key)
+const QByteArray kGeneralSection = QByteArrayLiteral("General");
+
+bool isOurKey(const QByteArray& key)
 {
-    if (key.isEmpty())
-        return false;
-    for (const QChar c : key) {
-        if (!(c.isLetterOrNumber() && c.unicode() < 128) && c != QLatin1Char('_'))
-            return false;
+    for (const OptionDefault& option : kDefaults) {
+        if (option.key.toLatin1() == key)
+            return true;
     }
-    return true;
+    return false;
+}
+
+// One line of the file, its end ("\n", "\r\n" or none) apart.
+struct Line {
+    QByteArray text;
+    QByteArray end;
+};
+
+QList<Line> linesOf(const QByteArray& text)
+{
+    QList<Line> lines;
+    for (qsizetype at = 0; at < text.size();) {
+        qsizetype next = text.indexOf('\n', at);
+        Line line;
+        if (next < 0) {
+            line.text = text.mid(at);
+            next = text.size();
+        } else {
+            line.text = text.mid(at, next - at);
+            line.end = "\n";
+            ++next;
+        }
+        if (line.text.endsWith('\r')) {
+            line.text.chop(1);
+            line.end.prepend('\r');
+        }
+        lines.append(line);
+        at = next;
+    }
+    return lines;
+}
+
+// The section a line opens ("[Name]"), if it opens one.
+std::optional<QByteArray> sectionOpened(const QByteArray& line)
+{
+    const QByteArray trimmed = line.trimmed();
+    if (trimmed.size() < 2 || !trimmed.startsWith('[') || !trimmed.endsWith(']'))
+        return std::nullopt;
+    return trimmed.mid(1, trimmed.size() - 2).trimmed();
+}
+
+// The key of a "Key=value" line; empty for comments and anything else.
+QByteArray keyOf(const QByteArray& line)
+{
+    const QByteArray trimmed = line.trimmed();
+    if (trimmed.startsWith(';') || trimmed.startsWith('#'))
+        return {};
+    const qsizetype equals = trimmed.indexOf('=');
+    return equals > 0 ? trimmed.left(equals).trimmed() : QByteArray();
 }
 
 } // namespace
@@ -72,6 +125,12 @@ bool ProgramOptions::read()
     const QFileInfo file(path_);
     if (!file.isFile() || file.size() > kLargestFile || !file.isReadable())
         return false;
+    QFile bytes(path_);
+    if (!bytes.open(QIODevice::ReadOnly))
+        return false;
+    QByteArray text = bytes.read(kLargestFile + 1);
+    if (text.size() > kLargestFile)
+        return false;
     QSettings settings(path_, QSettings::IniFormat);
     if (settings.status() != QSettings::NoError)
         return false;
@@ -84,24 +143,72 @@ bool ProgramOptions::read()
             values.insert(key, value.toString());
     }
     values_ = values;
+    text_ = text;
     return true;
+}
+
+QByteArray ProgramOptions::textWithOurOptions() const
+{
+    const QList<Line> lines = linesOf(text_);
+    // Lines end as the file's first line does; a new file's in "\n".
+    const QByteArray newLine = !lines.isEmpty() && lines.front().end == "\r\n" ? QByteArray("\r\n") : "\n";
+    const auto optionLine = [this](const QByteArray& key) {
+        return key + '=' + (flag(QString::fromLatin1(key)) ? "true" : "false");
+    };
+
+    QList<Line> out;
+    QMap<QByteArray, bool> written;
+    // Where the options still missing go: after the last key line of the
+    // [General] section (which the lines before any section belong to too).
+    qsizetype generalEnd = -1;
+    QByteArray section = kGeneralSection;
+    for (const Line& line : lines) {
+        if (const auto opened = sectionOpened(line.text)) {
+            section = *opened;
+            if (section == kGeneralSection && generalEnd < 0)
+                generalEnd = out.size() + 1;
+            out.append(line);
+            continue;
+        }
+        const QByteArray key = section == kGeneralSection ? keyOf(line.text) : QByteArray();
+        if (!key.isEmpty())
+            generalEnd = out.size() + 1;
+        if (!key.isEmpty() && isOurKey(key)) {
+            out.append({optionLine(key), line.end});
+            written.insert(key, true);
+        } else {
+            out.append(line);
+        }
+    }
+
+    QList<Line> missing;
+    for (const OptionDefault& option : kDefaults) {
+        const QByteArray key = option.key.toLatin1();
+        if (!written.contains(key))
+            missing.append({optionLine(key), newLine});
+    }
+    std::sort(missing.begin(), missing.end(), [](const Line& a, const Line& b) { return a.text < b.text; });
+    if (!missing.isEmpty() && generalEnd < 0) {
+        missing.prepend({QByteArrayLiteral("[General]"), newLine});
+        generalEnd = 0;
+    }
+    // The line before the new ones may have had no end (the file's last).
+    if (!missing.isEmpty() && generalEnd > 0 && out[generalEnd - 1].end.isEmpty())
+        out[generalEnd - 1].end = newLine;
+    for (qsizetype i = 0; i < missing.size(); ++i)
+        out.insert(generalEnd + i, missing[i]);
+
+    QByteArray text;
+    for (const Line& line : out)
+        text += line.text + line.end;
+    return text;
 }
 
 bool ProgramOptions::write() const
 {
-    // Every option is a flag under a plain name: the text is written here,
-    // whole, and the file renamed into place like the settings file.
-    QByteArray text = QByteArrayLiteral("[General]\n");
-    QMap<QString, bool> flags;
-    for (const OptionDefault& option : kDefaults)
-        flags.insert(option.key, flag(option.key));
-    for (auto value = values_.cbegin(); value != values_.cend(); ++value) {
-        if (isPlainKey(value.key()) && (value.value() == kTrue || value.value() == kFalse))
-            flags.insert(value.key(), value.value() == kTrue);
-    }
-    for (auto option = flags.cbegin(); option != flags.cend(); ++option)
-        text += option.key().toLatin1() + '=' + (option.value() ? "true" : "false") + '\n';
-
+    // Written whole to a new file and renamed into place like the settings
+    // file.
+    const QByteArray text = textWithOurOptions();
     SiblingTemporaryFile file(path_, 0600);
     return file.creationError() == 0 && file.writeAll(text.constData(), text.size()) == 0 && file.syncAndClose() == 0
            && file.replace(path_) == 0;

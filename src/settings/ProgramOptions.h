@@ -1,5 +1,6 @@
 #pragma once
 
+#include <QByteArray>
 #include <QMap>
 #include <QString>
 
@@ -34,13 +35,18 @@ public:
     // Replaces the options with the file's; anything wrong with the file
     // leaves the defaults. Returns whether the file was read.
     bool read();
-    // Writes every option to a new file beside the options file and renames
-    // it into place; on failure the previous file stays as it was.
+    // Writes the file as read with this program's options set to their
+    // values (added to its [General] section where they are missing) to a
+    // new file beside it and renames that into place; on failure the
+    // previous file stays as it was.
     bool write() const;
 
 private:
+    QByteArray textWithOurOptions() const;
+
     QString path_;
     QMap<QString, QString> values_; // as read or set, unknown keys included
+    QByteArray text_;               // the file as read, empty when none was
 };
 
 } // namespace corvantis

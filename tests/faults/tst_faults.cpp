@@ -21,7 +21,6 @@
 #include "cooperation/DroppedFiles.h"
 #include "cooperation/VideoPlayer.h"
 #include "platform/DesktopShell.h"
-#include "platform/WindowMessageFilter.h"
 #include "recorder/Activity.h"
 #include "recorder/ActivityDisplay.h"
 #include "recorder/RecordSayController.h"
@@ -427,20 +426,11 @@ private:
         TestWindow recorder(QStringLiteral("corvantis"), &device);
         Program& program = recorder.program();
         const auto window = static_cast<xcb_window_t>(recorder.window().winId());
-        // As main() receives message 1024, and counting the handled ones.
-        int handled = 0;
-        WindowMessageFilter messages(X11WindowServices::applicationConnection(), window);
-        messages.setHandler(protocol::kRecordSayMessage, [&](const WindowMessage&) {
-            program.toggleRecordSay();
-            ++handled;
-        });
-        qApp->installNativeEventFilter(&messages);
+        // The program receives message 1024 itself; the messages that reach
+        // the process are counted before it takes them.
         ClientMessageCounter arrived(window, x.atom("WM_PROTOCOLS"));
         qApp->installNativeEventFilter(&arrived);
-        const auto cleanUp = qScopeGuard([&] {
-            qApp->removeNativeEventFilter(&arrived);
-            qApp->removeNativeEventFilter(&messages);
-        });
+        const auto cleanUp = qScopeGuard([&] { qApp->removeNativeEventFilter(&arrived); });
         recorder.showActive();
         // Right of the "Record" button, where the window shows its state.
         const auto shown = [&] { return x.pixel(window, 145, 25); };
@@ -456,8 +446,12 @@ private:
         if (flood == Flood::RecordSay) {
             for (int i = 0; i < kMessages; ++i)
                 sendRecordSay(window);
-            // Every one handled to its end, and a say it left pending done.
-            QTRY_VERIFY_WITH_TIMEOUT(handled == kMessages && quiet(), 300000);
+            // Every one arrived and handled to its end (the program hands each
+            // to the event loop, which runs them in order), and a say it left
+            // pending done.
+            QTRY_VERIFY_WITH_TIMEOUT(arrived.count >= kMessages, 300000);
+            QCoreApplication::processEvents();
+            QTRY_VERIFY_WITH_TIMEOUT(quiet(), 300000);
             pressKey("End");
             QTRY_COMPARE_WITH_TIMEOUT(shown(), black, 10000);
         } else {
@@ -468,7 +462,6 @@ private:
             QTRY_VERIFY2_WITH_TIMEOUT(arrived.count >= kMessages,
                                       qPrintable(QStringLiteral("%1 messages arrived").arg(arrived.count)), 120000);
             QCoreApplication::processEvents();
-            QCOMPARE(handled, 0);
             QVERIFY(activityIs(recorder, Activity::Idle));
             QVERIFY(quiet());
             QCOMPARE(device.mode(), PlayerMode::NotReady);
@@ -952,6 +945,76 @@ private slots:
         QCOMPARE(recorder.exitCode(), 0);
         QVERIFY(!QFileInfo::exists(installation.scratch()));
         QCOMPARE(QFileInfo(installation.settingsFile()).size(), qint64(1036));
+    }
+
+    void endedBySignalWhileStarting_data()
+    {
+        QTest::addColumn<int>("signal");
+        QTest::addColumn<int>("afterMs"); // after the start; -1: before the program's first line
+        const std::pair<int, const char*> kinds[] = {{SIGTERM, "SIGTERM"}, {SIGINT, "SIGINT"}, {SIGHUP, "SIGHUP"}};
+        for (const auto& [signal, name] : kinds) {
+            QTest::addRow("%s before the first line", name) << signal << -1;
+            for (const int afterMs : {0, 30, 100, 300, 1000})
+                QTest::addRow("%s at %d ms", name, afterMs) << signal << afterMs;
+        }
+    }
+
+    // Told to end at any moment of its start, from the first, the recorder
+    // ends cleanly with exit code 0 (never by the signal's default action)
+    // and the settings file stays whole: as it was, or written anew.
+    //
+    // The recorder starts with the three signals blocked, so that a signal
+    // that comes before its code runs at all (the loader, the sanitizer's
+    // start) waits for the program to let it through instead of killing it
+    // there, which no program can prevent. One that is pending from before
+    // the first line ends the program before it builds anything: the
+    // settings file is not even written again.
+    void endedBySignalWhileStarting()
+    {
+        QFETCH(int, signal);
+        QFETCH(int, afterMs);
+        Installation installation;
+        const QString folder = QStringLiteral("/tmp/remembered/");
+        const QByteArray planted = settingsRecord(StoredBounds{100, 80, 230, 150}, 0, 0, folder);
+        plant(installation.settingsFile(), planted);
+        struct stat before {};
+        QCOMPARE(::stat(QFile::encodeName(installation.settingsFile()).constData(), &before), 0);
+        QProcess recorder;
+        recorder.setChildProcessModifier([signal, afterMs] {
+            sigset_t ours;
+            sigemptyset(&ours);
+            for (const int each : {SIGTERM, SIGINT, SIGHUP}) {
+                ::signal(each, SIG_DFL);
+                sigaddset(&ours, each);
+            }
+            ::sigprocmask(SIG_SETMASK, &ours, nullptr);
+            if (afterMs < 0)
+                ::raise(signal); // pending across the exec
+        });
+        installation.start(recorder);
+        QVERIFY(recorder.waitForStarted(20000));
+        if (afterMs > 0)
+            QTest::qWait(afterMs);
+        if (afterMs >= 0)
+            QCOMPARE(::kill(static_cast<pid_t>(recorder.processId()), signal), 0);
+        QVERIFY2(recorder.waitForFinished(30000), "the recorder did not end");
+        QCOMPARE(recorder.exitStatus(), QProcess::NormalExit);
+        QCOMPARE(recorder.exitCode(), 0);
+
+        const QByteArray settings = readFile(installation.settingsFile());
+        QCOMPARE(settings.size(), planted.size());
+        // The remembered folder, which nothing here changes, is still there.
+        QCOMPARE(settings.mid(32, 2 * folder.size()), planted.mid(32, 2 * folder.size()));
+        // Nor is a half-written file left beside it.
+        QCOMPARE(QDir(installation.dataFolder()).entryList(QDir::Files | QDir::Hidden),
+                 QStringList{QStringLiteral("corvantis")});
+        QVERIFY(!QFileInfo::exists(installation.scratch()));
+        if (afterMs < 0) {
+            struct stat after {};
+            QCOMPARE(::stat(QFile::encodeName(installation.settingsFile()).constData(), &after), 0);
+            QVERIFY2(after.st_ino == before.st_ino, "the settings file was written again");
+            QCOMPARE(settings, planted);
+        }
     }
 
     // A save flushes the new file to the disk before it renames it over the

@@ -6,7 +6,6 @@
 #include "MessageTool.h"
 #include "TestWindow.h"
 #include "command/CommandTable.h"
-#include "platform/WindowMessageFilter.h"
 #include "recorder/RecordSayController.h"
 #include "ui/ActivityColour.h"
 #include "ui/ColourPanel.h"
@@ -874,12 +873,9 @@ private slots:
         QCOMPARE(w->reporter.errors, QStringList{"refused"});
     }
 
+    // The program itself receives message 1024, as built for the desktop.
     void messageFromAnotherProgramActsAsEnter()
     {
-        corvantis::WindowMessageFilter filter(X11WindowServices::applicationConnection(),
-                                              static_cast<WindowId>(w->window().winId()));
-        filter.setHandler(1024, [this](const WindowMessage&) { w->program().toggleRecordSay(); });
-        QCoreApplication::instance()->installNativeEventFilter(&filter);
         const auto send = [] {
             QCOMPARE(runMessageTool({QStringLiteral("TFormCorvantis"), QStringLiteral("1024"), QStringLiteral("5"),
                                      QStringLiteral("6")},
@@ -892,7 +888,6 @@ private slots:
         send();
         QTRY_COMPARE_WITH_TIMEOUT(colour(), QStringLiteral("green"), 2000);
         QTRY_COMPARE_WITH_TIMEOUT(mode(), QStringLiteral("playing"), 2000);
-        QCoreApplication::instance()->removeNativeEventFilter(&filter);
     }
 };
 

@@ -4,6 +4,7 @@
 
 #include "dialogs/FileDialogs.h"
 #include "dialogs/ReplaceConfirmation.h"
+#include "recorder/RecordingTemplate.h"
 #include "saving/SaveCommands.h"
 #include "settings/WindowSettings.h"
 #include "ui/ColourPanel.h"
@@ -383,30 +384,45 @@ void SaveCommandsTest::errors_data()
 {
     QTest::addColumn<SaveAction>("action");
     QTest::addColumn<bool>("scratchMissing");
-    QTest::addColumn<QString>("chosen");     // in the save dialog
-    QTest::addColumn<bool>("limitFileSize"); // no file may grow past 4 bytes
-    QTest::addColumn<QString>("error");      // <root> for the test's folder
+    QTest::addColumn<QByteArray>("scratchContent"); // when set, what the scratch recording holds
+    QTest::addColumn<QString>("chosen");            // in the save dialog
+    QTest::addColumn<bool>("limitFileSize");        // no file may grow past 4 bytes
+    QTest::addColumn<QString>("error");             // <root> for the test's folder
 
     const QString noScratch =
         QStringLiteral("Cannot open file \"<root>/scratch/CorvantisTemp.wav\". No such file or directory");
     QTest::newRow("quick save, scratch recording missing")
-        << SaveAction::QuickSave << true << QString() << false << noScratch;
+        << SaveAction::QuickSave << true << QByteArray() << QString() << false << noScratch;
     QTest::newRow("save and open, scratch recording missing")
-        << SaveAction::RightPress << true << QString() << false << noScratch;
+        << SaveAction::RightPress << true << QByteArray() << QString() << false << noScratch;
     QTest::newRow("save as, scratch recording missing")
-        << SaveAction::SaveAs << true << QStringLiteral("other/take.wav") << false << noScratch;
+        << SaveAction::SaveAs << true << QByteArray() << QStringLiteral("other/take.wav") << false << noScratch;
     QTest::newRow("save as into a folder that is gone")
-        << SaveAction::SaveAs << false << QStringLiteral("gone/take.wav") << false
+        << SaveAction::SaveAs << false << QByteArray() << QStringLiteral("gone/take.wav") << false
         << QStringLiteral("Cannot create file \"<root>/gone/take.wav\". No such file or directory");
     QTest::newRow("quick save, copy fails midway")
-        << SaveAction::RightPress << false << QString() << true
+        << SaveAction::RightPress << false << QByteArray() << QString() << true
         << QStringLiteral("Cannot write file \"<root>/rec/001.wav\". File too large");
+
+    // No take: a recording stopped before any sound came (a WAV file of no
+    // sample), or the template that each recording starts from. Saved, it
+    // would be an empty file without a word.
+    const QString noTake = QStringLiteral("There is nothing to save: the recording holds no sound.");
+    const QByteArray noSample = QByteArray::fromHex("524946462400000057415645666d74201000000001000100"
+                                                    "44ac000088580100020010006461746100000000");
+    QTest::newRow("quick save, no sample")
+        << SaveAction::QuickSave << false << noSample << QString() << false << noTake;
+    QTest::newRow("save and open, the template")
+        << SaveAction::RightPress << false << recordingTemplate() << QString() << false << noTake;
+    QTest::newRow("save as, no sample") << SaveAction::SaveAs << false << noSample << QStringLiteral("other/take.wav")
+                                        << false << noTake;
 }
 
 void SaveCommandsTest::errors()
 {
     QFETCH(SaveAction, action);
     QFETCH(bool, scratchMissing);
+    QFETCH(QByteArray, scratchContent);
     QFETCH(QString, chosen);
     QFETCH(bool, limitFileSize);
     QFETCH(QString, error);
@@ -415,6 +431,8 @@ void SaveCommandsTest::errors()
     QVERIFY(rig.root.isValid());
     if (scratchMissing)
         QVERIFY(QFile::remove(rig.scratch()));
+    if (!scratchContent.isNull())
+        QVERIFY(writeFile(rig.scratch(), scratchContent));
     if (!chosen.isEmpty())
         rig.dialogs.saveAnswer = rig.path(chosen);
     const QString rememberedBefore = rig.settings.lastSaveFolder();

@@ -20,7 +20,9 @@
 
 #include <QDir>
 #include <QProcess>
+#include <QPushButton>
 #include <QRegularExpression>
+#include <QScopeGuard>
 #include <QTemporaryDir>
 #include <QTest>
 #include <QToolButton>
@@ -399,6 +401,61 @@ private slots:
         QCOMPARE(entriesOf(folder()), (QStringList{QStringLiteral("001.wav"), QStringLiteral("002.wav")}));
         verifyHoldsTheSentence(inFolder(QStringLiteral("002.wav")));
         QCOMPARE(readFile(earlier), kEarlierTake);
+    }
+
+    // The runtime folder is full: a real file system too small for the take
+    // (a 64 KiB tmpfs over it), or, where this process may not mount one, a
+    // file size limit. End says that the take cannot reach its scratch
+    // file, and the take stays all the same: Say plays it whole, "S" says why
+    // it cannot save it and writes nothing, and once there is room "S" saves
+    // it whole.
+    void takeOutlivesAFullRuntimeFolder()
+    {
+        const QString runtime = w_->runtimeFolder();
+        const bool mounted = QProcess::execute(QStringLiteral("mount"),
+                                               {QStringLiteral("-t"), QStringLiteral("tmpfs"), QStringLiteral("-o"),
+                                                QStringLiteral("size=64k,mode=0700"), QStringLiteral("tmpfs"), runtime})
+                             == 0;
+        const auto giveRoom = [&] {
+            if (mounted)
+                QProcess::execute(QStringLiteral("umount"), {QStringLiteral("-l"), runtime});
+        };
+        auto roomAtTheEnd = qScopeGuard(giveRoom);
+        std::optional<ScopedFileSizeLimit> sizeLimit;
+        if (!mounted) {
+            sizeLimit.emplace(64 * 1024);
+            QVERIFY(sizeLimit->ok());
+        }
+        const QString full = QStringLiteral("Cannot save \"%1\": %2")
+                                 .arg(w_->scratchRecording(), mounted ? QStringLiteral("No space left on device")
+                                                                      : QStringLiteral("File too large"));
+
+        recordTheSentence();
+        key(Qt::Key_End);
+        QCOMPARE(w_->reporter.errors, QStringList{full});
+        QCOMPARE(activity(), Activity::Idle);
+
+        SpeakerMonitor speaker;
+        QString error;
+        QVERIFY2(speaker.start(&error), qPrintable(error));
+        QTest::mouseClick(&w_->window().sayButton(), Qt::LeftButton);
+        QCOMPARE(activity(), Activity::Saying);
+        QTRY_COMPARE_WITH_TIMEOUT(activity(), Activity::Idle, 30000);
+        const Samples heard = speaker.stop();
+        const double likeness = bestCorrelation(speech_, heard);
+        QVERIFY2(likeness > 0.9, qPrintable(QStringLiteral("the say is like the sentence by %1").arg(likeness)));
+
+        pressSaveButton(Qt::LeftButton);
+        QCOMPARE(w_->reporter.errors, (QStringList{full, full}));
+        QCOMPARE(entriesOf(folder()), QStringList());
+
+        roomAtTheEnd.dismiss();
+        giveRoom();
+        sizeLimit.reset();
+        pressSaveButton(Qt::LeftButton);
+        QCOMPARE(w_->reporter.errors.size(), 2);
+        QCOMPARE(entriesOf(folder()), QStringList{QStringLiteral("001.wav")});
+        verifyHoldsTheSentence(inFolder(QStringLiteral("001.wav")));
     }
 
     // The scratch recording removed while the recording runs: the device

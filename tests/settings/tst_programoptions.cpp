@@ -26,6 +26,8 @@ private slots:
     void readingWhatIsNoFileGivesDefaults();
     void writtenOptionsReadBack();
     void failedWriteKeepsThePreviousFile();
+    void writingKeepsEveryLineNotOurs_data();
+    void writingKeepsEveryLineNotOurs();
     void writeCutShortKeepsThePreviousFile();
 };
 
@@ -118,7 +120,8 @@ void TestProgramOptions::writtenOptionsReadBack()
     written.setFlag(ProgramOptions::kPausePlayers, false);
     QVERIFY(written.write());
 
-    QCOMPARE(readFile(path), QByteArray("[General]\nHearOriginal=false\nHearSomething=true\nPausePlayers=false\n"));
+    QCOMPARE(readFile(path),
+             QByteArray("[General]\nHearSomething=true\nPausePlayers=false\nWeird%20Key=1\nHearOriginal=false\n"));
     QCOMPARE(QFileInfo(path).permissions() & (QFile::ReadGroup | QFile::ReadOther | QFile::WriteOther),
              QFile::Permissions());
     QCOMPARE(QDir(folder.path()).entryList(QDir::AllEntries | QDir::Hidden | QDir::NoDotAndDotDot),
@@ -147,6 +150,62 @@ void TestProgramOptions::failedWriteKeepsThePreviousFile()
     QVERIFY(QDir(folder.path()).mkdir(QStringLiteral("options.ini")));
     QVERIFY(!options.write());
     QVERIFY(QFileInfo(path).isDir());
+    QCOMPARE(QDir(folder.path()).entryList(QDir::AllEntries | QDir::Hidden | QDir::NoDotAndDotDot),
+             QStringList{QStringLiteral("options.ini")});
+}
+
+void TestProgramOptions::writingKeepsEveryLineNotOurs_data()
+{
+    QTest::addColumn<QByteArray>("before");
+    QTest::addColumn<QByteArray>("after"); // once PausePlayers is turned off
+
+    // What a newer program may have written: comments, values that are not
+    // flags, keys of its own, a section of its own.
+    const QByteArray newer = "; written by a newer Corvantis\n"
+                             "[General]\n"
+                             "# the players pause while recording\n"
+                             "PausePlayers=true\n"
+                             "Foo=bar\n"
+                             "Number=5\n"
+                             "HearOriginal = true\n"
+                             "\n"
+                             "[Other]\n"
+                             "PausePlayers=true\n"
+                             "Colour=\"deep blue\"\n";
+    QTest::newRow("a newer program's file") << newer
+                                            << QByteArray(newer)
+                                                   .replace("PausePlayers=true\nFoo", "PausePlayers=false\nFoo")
+                                                   .replace("HearOriginal = true", "HearOriginal=true");
+    QTest::newRow("our option missing: added to [General]")
+        << QByteArray("[General]\nFoo=bar\n\n[Other]\nNumber=5\n")
+        << QByteArray("[General]\nFoo=bar\nHearOriginal=false\nPausePlayers=false\n\n[Other]\nNumber=5\n");
+    QTest::newRow("no [General] section, CR LF, no last line end")
+        << QByteArray("; mine\r\n[Other]\r\nNumber=5")
+        << QByteArray("[General]\r\nHearOriginal=false\r\nPausePlayers=false\r\n; mine\r\n[Other]\r\nNumber=5");
+    QTest::newRow("keys before any section, last line without end")
+        << QByteArray("Foo=bar\nPausePlayers=true") << QByteArray("Foo=bar\nPausePlayers=false\nHearOriginal=false\n");
+}
+
+// An older program that writes its options back keeps whatever it does not
+// know, byte for byte, and changes only its own lines.
+void TestProgramOptions::writingKeepsEveryLineNotOurs()
+{
+    QFETCH(QByteArray, before);
+    QFETCH(QByteArray, after);
+    QTemporaryDir folder;
+    const QString path = folder.filePath(QStringLiteral("options.ini"));
+    QVERIFY(writeFile(path, before));
+
+    ProgramOptions options(path);
+    QVERIFY(options.read());
+    options.setFlag(ProgramOptions::kPausePlayers, false);
+    QVERIFY(options.write());
+    QCOMPARE(readFile(path), after);
+
+    // What was read back is what the file says.
+    ProgramOptions again(path);
+    QVERIFY(again.read());
+    QCOMPARE(again.flag(ProgramOptions::kPausePlayers), false);
     QCOMPARE(QDir(folder.path()).entryList(QDir::AllEntries | QDir::Hidden | QDir::NoDotAndDotDot),
              QStringList{QStringLiteral("options.ini")});
 }
