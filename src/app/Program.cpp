@@ -204,8 +204,8 @@ void Program::runCreationSteps()
     runReportingErrors(reporter, [this] { computeLocations(); });
     runReportingErrors(reporter, [this] { offerClickOptions(); });
     runReportingErrors(reporter, [this] {
-        // Installed where its user cannot write, the program keeps its data per user.
-        computeDataLocations(locations_, isWritableFolder(locations_.exeFolder),
+        // An installed program keeps its data per user, whoever runs it.
+        computeDataLocations(locations_, isInstalledCopy(locations_.exeFolder),
                              QProcessEnvironment::systemEnvironment());
         makeDataFolderParents(locations_);
         makeSettingsFolder(locations_);
