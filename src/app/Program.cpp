@@ -39,6 +39,7 @@
 #include <QFile>
 #include <QFileInfo>
 #include <QMenu>
+#include <QPointer>
 #include <QPushButton>
 #include <QToolButton>
 
@@ -131,8 +132,10 @@ void Program::bindControls()
     constexpr ButtonOptions showingHint{.showsHint = true};
     bindButton(window_->recordButton(), commands.record, reporter, showingHint);
     bindButton(window_->sayButton(), commands.say, reporter, showingHint);
-    bindButton(window_->pauseButton(), commands.pause, reporter, showingHint);
-    bindButton(window_->quickSaveButton(), commands.quickSave, reporter, showingHint);
+    bindButton(window_->pauseButton(), commands.pause, reporter,
+               {.showsHint = true, .accessibleName = &commands.pauseButtonName});
+    bindButton(window_->quickSaveButton(), commands.quickSave, reporter,
+               {.showsHint = true, .accessibleName = &commands.saveButtonName});
     bindButton(window_->rightButtonCheckBox(), commands.rightButtonOption, reporter, showingHint);
     bindButton(window_->middleButtonCheckBox(), commands.middleButtonOption, reporter, showingHint);
 }
@@ -386,7 +389,16 @@ void Program::openMicrophoneSettings()
 void Program::showHelp()
 {
     if (QFileInfo::exists(locations_.helpFile))
-        services_.shell.openDocument(locations_.helpFile);
+        services_.shell.openDocumentOrTell(
+            locations_.helpFile,
+            [&dialogs = services_.dialogs, page = locations_.helpFile, window = QPointer<MainWindow>(window_.get())] {
+                // Said only while the window is there to say it.
+                if (window)
+                    dialogs.showMessage(
+                        applicationTitle(),
+                        QLatin1Char('"') + page
+                            + QStringLiteral("\": no program could show this page. Open it in a web browser."));
+            });
     else
         services_.dialogs.showMessage(applicationTitle(),
                                       QLatin1Char('"') + locations_.helpFile + QStringLiteral("\" is not found!"));

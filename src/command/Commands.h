@@ -37,6 +37,10 @@ struct Commands {
     Command& stateRecording; // StateRecording0
     Command& stateSaying;    // StateSaying0
     Command& statePaused;    // StatePaused0
+    // What screen readers call the speed buttons "P" and "S" (texts only,
+    // as the state words): caption the name.
+    Command& pauseButtonName; // PauseButtonName0
+    Command& saveButtonName;  // SaveButtonName0
 };
 
 } // namespace corvantis
