@@ -70,8 +70,15 @@ Program::Program(ProgramServices services) : services_(std::move(services))
     commands.microphone.setHandler([this] { openMicrophoneSettings(); });
     commands.help.setHandler([this] { showHelp(); });
 
-    translation_ = std::make_unique<TranslationCommands>(TranslationCommands::boundTo(commands), *window_, locations_,
-                                                         services_.shell, services_.fileDialogs);
+    translation_ = std::make_unique<TranslationCommands>(
+        TranslationCommands::boundTo(commands), *window_, locations_, services_.shell, services_.fileDialogs,
+        TranslationCommands::LanguageMemory{
+            .recall = [this] { return programOptions().text(ProgramOptions::kTranslationLanguage); },
+            .remember =
+                [this](const QString& language) {
+                    programOptions().setText(ProgramOptions::kTranslationLanguage, language);
+                    programOptions().write();
+                }});
     saveCommands_ = std::make_unique<SaveCommands>(SaveCommandsContext{
         .quickSave = commands.quickSave,
         .saveAs = commands.saveAs,
@@ -283,8 +290,7 @@ void Program::loadWindowSettings()
 
 void Program::loadProgramOptions()
 {
-    options_ = std::make_unique<ProgramOptions>(ProgramOptions::pathBeside(locations_.settingsFile));
-    options_->read();
+    programOptions();
     Command& pausePlayers = commands_->pausePlayersOption;
     pausePlayers.setChecked(options_->flag(ProgramOptions::kPausePlayers));
     // A changed option is written at once, the whole file; a failure to
@@ -303,6 +309,17 @@ void Program::loadProgramOptions()
         options_->setFlag(ProgramOptions::kHearOriginal, hearOriginal.isChecked());
         options_->write();
     });
+}
+
+ProgramOptions& Program::programOptions()
+{
+    // Read when first needed: the translation in force asks for its
+    // language before the options are applied.
+    if (!options_) {
+        options_ = std::make_unique<ProgramOptions>(ProgramOptions::pathBeside(locations_.settingsFile));
+        options_->read();
+    }
+    return *options_;
 }
 
 void Program::letPlayersFollowRecorder()

@@ -38,6 +38,17 @@ bool isPlainKey(const QString& key)
     return true;
 }
 
+// A value that the INI format keeps as it is: ASCII letters, digits, '_'
+// and '-'.
+bool isPlainWord(const QString& value)
+{
+    for (const QChar c : value) {
+        if (!(c.isLetterOrNumber() && c.unicode() < 128) && c != QLatin1Char('_') && c != QLatin1Char('-'))
+            return false;
+    }
+    return !value.isEmpty();
+}
+
 } // namespace
 
 QString ProgramOptions::pathBeside(const QString& settingsFile)
@@ -89,18 +100,23 @@ bool ProgramOptions::read()
 
 bool ProgramOptions::write() const
 {
-    // Every option is a flag under a plain name: the text is written here,
-    // whole, and the file renamed into place like the settings file.
+    // Every option is a flag, or a plain word (a language name), under a
+    // plain name: the text is written here, whole, and the file renamed
+    // into place like the settings file.
     QByteArray text = QByteArrayLiteral("[General]\n");
-    QMap<QString, bool> flags;
+    QMap<QString, QString> options;
     for (const OptionDefault& option : kDefaults)
-        flags.insert(option.key, flag(option.key));
+        options.insert(option.key, flag(option.key) ? kTrue : kFalse);
     for (auto value = values_.cbegin(); value != values_.cend(); ++value) {
-        if (isPlainKey(value.key()) && (value.value() == kTrue || value.value() == kFalse))
-            flags.insert(value.key(), value.value() == kTrue);
+        const bool isFlag = value.value() == kTrue || value.value() == kFalse;
+        // A flag of ours keeps its default unless set to true or false.
+        if (!isPlainKey(value.key()) || (options.contains(value.key()) && !isFlag))
+            continue;
+        if (isFlag || value.value().isEmpty() || isPlainWord(value.value()))
+            options.insert(value.key(), value.value());
     }
-    for (auto option = flags.cbegin(); option != flags.cend(); ++option)
-        text += option.key().toLatin1() + '=' + (option.value() ? "true" : "false") + '\n';
+    for (auto option = options.cbegin(); option != options.cend(); ++option)
+        text += option.key().toLatin1() + '=' + option.value().toLatin1() + '\n';
 
     SiblingTemporaryFile file(path_, 0600);
     return file.creationError() == 0 && file.writeAll(text.constData(), text.size()) == 0 && file.syncAndClose() == 0

@@ -273,14 +273,17 @@ private slots:
         QVERIFY(QFileInfo(base + QStringLiteral("share/icons/hicolor/scalable/apps/") + icon + QStringLiteral(".svg"))
                     .isFile());
 
-        // The menu speaks every shipped language.
+        // The menu speaks every shipped language; the program's name is the
+        // same in all, so it is given once.
         for (const QString& language : kMenuLanguages) {
-            for (const QString& key : {QStringLiteral("Name"), QStringLiteral("GenericName"), QStringLiteral("Comment"),
-                                       QStringLiteral("Keywords")}) {
+            for (const QString& key :
+                 {QStringLiteral("GenericName"), QStringLiteral("Comment"), QStringLiteral("Keywords")}) {
                 const QString localized = key + QLatin1Char('[') + language + QLatin1Char(']');
                 QVERIFY2(!desktopEntryValue(entry, QStringLiteral("Desktop Entry"), localized).isEmpty(),
                          qPrintable(localized));
             }
+            QVERIFY(desktopEntryValue(entry, QStringLiteral("Desktop Entry"), QStringLiteral("Name[%1]").arg(language))
+                        .isEmpty());
             QVERIFY2(!desktopEntryValue(entry, QStringLiteral("Desktop Action RecordSay"),
                                         QStringLiteral("Name[%1]").arg(language))
                           .isEmpty(),
@@ -372,11 +375,14 @@ private slots:
         const ToolResult fields =
             runTool(QStringLiteral("dpkg-deb"),
                     {QStringLiteral("-f"), packageFile, QStringLiteral("Package"), QStringLiteral("Version"),
-                     QStringLiteral("Architecture"), QStringLiteral("Depends")});
+                     QStringLiteral("Architecture"), QStringLiteral("Depends"), QStringLiteral("Recommends")});
         QVERIFY2(fields.finished && fields.exitCode == 0, qPrintable(fields.output));
         QVERIFY2(fields.output.contains(QStringLiteral("Package: corvantis\n")), qPrintable(fields.output));
         QVERIFY2(fields.output.contains(QStringLiteral("Version: " CORVANTIS_VERSION "\n")), qPrintable(fields.output));
         QVERIFY2(fields.output.contains(QStringLiteral("Architecture: amd64\n")), qPrintable(fields.output));
+        // Qt's catalogues, for Qt's own texts in the chosen translation's language.
+        QVERIFY2(fields.output.contains(QRegularExpression(QStringLiteral("Recommends: .*qt6-translations-l10n"))),
+                 qPrintable(fields.output));
         // Found by dpkg-shlibdeps in the programs, and the one Qt loads at run time.
         for (const char* library : {"libqt6widgets6", "libqt6gui6", "libqt6core6", "libpulse0", "libsndfile1",
                                     "libxcb1", "libqt6svg6", "libc6"})
