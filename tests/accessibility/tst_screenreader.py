@@ -171,13 +171,22 @@ def window_and_buttons(recorder, pause_name, save_name):
 
 
 def menu_entries_are_named_by_captions(recorder):
-    # Shift+F10: the menu without a Menu key.
+    # A popup menu is no child of the application: a reader meets its
+    # entries as they take the focus. Shift+F10 opens the menu without a
+    # Menu key, Down goes to its first entry.
+    focused = []
+    listener = Atspi.EventListener.new(lambda event: focused.append(event.source)
+                                       if event.detail1 == 1 else None)
+    listener.register("object:state-changed:focused")
     recorder.key(["shift+F10"])
-    items = wait_for("menu opened with Shift+F10", lambda: [
-        a for a in find_all(recorder.application, lambda a: role(a).endswith("menu item"))
-        if fresh(a).getState().contains(pyatspi.STATE_SHOWING)] or None)
+    time.sleep(0.5)
+    recorder_key_in_menu(["Down"])
+    entry = wait_for("menu entry focused after Shift+F10 and Down", lambda: next(
+        (source for source in focused if role(source).endswith("menu item")), None))
+    menu = fresh(entry).parent
+    items = [child for child in children(menu) if role(child).endswith("menu item")]
     names = [name(item) for item in items]
-    check(all("\t" not in entry for entry in names), "no menu entry name holds a tab (%r)" % names)
+    check(all("\t" not in entry_name for entry_name in names), "no menu entry name holds a tab (%r)" % names)
     check("Stop" in names and "Exit" in names and "Save..." in names,
           "entries are named by their captions alone (%r)" % names)
     stop = next(item for item in items if name(item) == "Stop")
@@ -186,11 +195,15 @@ def menu_entries_are_named_by_captions(recorder):
     except Exception:
         binding = ""
     check("End" in binding, "the entry \"Stop\" gives its key End apart from its name (%r)" % binding)
-    recorder.key(["Escape"])
-    wait_for("menu closed", lambda: not any(
-        fresh(a).getState().contains(pyatspi.STATE_SHOWING)
-        for a in find_all(recorder.application, lambda a: role(a).endswith("menu item"))) or None)
+    listener.deregister("object:state-changed:focused")
+    recorder_key_in_menu(["Escape"])
+    time.sleep(0.5)
     check(recorder.process.poll() is None, "Esc closes the menu and leaves the recorder running")
+
+
+def recorder_key_in_menu(keys):
+    """Keys to whatever has the keyboard now (the open menu grabs it)."""
+    run(["xdotool", "key"] + keys)
 
 
 class PanelEvents:
