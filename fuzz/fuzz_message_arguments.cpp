@@ -1,5 +1,6 @@
 // The command line of corvantis-message: the input is split at NUL bytes
-// into arguments. Any arguments give a clear outcome; a message accepted
+// into arguments. Any arguments give a clear outcome, in every form the tool
+// accepts (with and without --start PROGRAM); a message accepted
 // is accepted again, unchanged, when its numbers are written out afresh in
 // decimal and hexadecimal.
 
@@ -12,6 +13,7 @@
 #include <cstdio>
 #include <cstring>
 #include <string>
+#include <utility>
 #include <vector>
 
 namespace {
@@ -62,28 +64,44 @@ extern "C" int LLVMFuzzerTestOneInput(const std::uint8_t* data, std::size_t size
         }
     }
 
+    // The forms the tool accepts: --help or -h alone, or
+    // [--start PROGRAM] CLASS NUMBER [WPARAM [LPARAM]]. The option, when
+    // there, takes the first two places and the rest follow it.
+    const bool withStart = !arguments.empty() && arguments[0] == "--start";
+    const std::size_t first = withStart ? 2 : 0;
+
     const MessageArguments parsed = parseAll(arguments);
     switch (parsed.outcome) {
     case MessageArguments::Outcome::Help:
-        FUZZ_CHECK(arguments.size() == 1);
+        FUZZ_CHECK(arguments.size() == 1 && (arguments[0] == "--help" || arguments[0] == "-h"));
         break;
     case MessageArguments::Outcome::Bad:
         FUZZ_CHECK(parsed.problem && *parsed.problem && !std::strchr(parsed.problem, '\n'));
         break;
     case MessageArguments::Outcome::Post: {
-        FUZZ_CHECK(arguments.size() >= 2 && arguments.size() <= 4);
-        FUZZ_CHECK(!parsed.className.empty() && parsed.className == arguments[0]);
-        FUZZ_CHECK(arguments.size() > 2 || parsed.message.wParam == 0);
-        FUZZ_CHECK(arguments.size() > 3 || parsed.message.lParam == 0);
+        FUZZ_CHECK(arguments.size() >= first + 2 && arguments.size() <= first + 4);
+        const std::size_t positional = arguments.size() - first;
+        if (withStart)
+            FUZZ_CHECK(!parsed.startProgram.empty() && parsed.startProgram == arguments[1]);
+        else
+            FUZZ_CHECK(parsed.startProgram.empty());
+        FUZZ_CHECK(!parsed.className.empty() && parsed.className == arguments[first]);
+        FUZZ_CHECK(positional > 2 || parsed.message.wParam == 0);
+        FUZZ_CHECK(positional > 3 || parsed.message.lParam == 0);
+
+        // The same message written out afresh, behind the same option, is
+        // accepted again unchanged. The parse result views into its argument
+        // vector, so it is checked while that vector lives.
+        const auto acceptedAgain = [&](std::string number, std::string wParam, std::string lParam) {
+            std::vector<std::string> again(arguments.begin(), arguments.begin() + first);
+            again.insert(again.end(), {arguments[first], std::move(number), std::move(wParam), std::move(lParam)});
+            const MessageArguments reparsed = parseAll(again);
+            FUZZ_CHECK(reparsed.outcome == MessageArguments::Outcome::Post);
+            FUZZ_CHECK(reparsed.message == parsed.message && reparsed.startProgram == parsed.startProgram);
+        };
         const auto& message = parsed.message;
-        const MessageArguments again =
-            parseAll({arguments[0], decimal(message.number), hexadecimal(message.wParam), negative(message.lParam)});
-        FUZZ_CHECK(again.outcome == MessageArguments::Outcome::Post);
-        FUZZ_CHECK(again.message == message);
-        const MessageArguments hex =
-            parseAll({arguments[0], hexadecimal(message.number), negative(message.wParam), decimal(message.lParam)});
-        FUZZ_CHECK(hex.outcome == MessageArguments::Outcome::Post);
-        FUZZ_CHECK(hex.message == message);
+        acceptedAgain(decimal(message.number), hexadecimal(message.wParam), negative(message.lParam));
+        acceptedAgain(hexadecimal(message.number), negative(message.wParam), decimal(message.lParam));
         break;
     }
     }

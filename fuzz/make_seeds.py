@@ -173,6 +173,15 @@ argument_seeds = {
     "too_many": "A\x001\x002\x003\x004",
     "class_only": "TFormCorvantis",
     "nothing": "",
+    "start_toggle": "--start\x00corvantis\x00TFormCorvantis\x001024",
+    "start_all_params": "--start\x00corvantis\x00TFormCorvantis\x000x400\x00-1\x00-2147483648",
+    "start_alone": "--start",
+    "start_empty_program": "--start\x00\x00TFormCorvantis\x001024",
+    "start_no_class": "--start\x00corvantis",
+    "start_too_many": "--start\x00p\x00A\x001\x002\x003\x004",
+    "start_twice": "--start\x00p\x00--start\x00q\x00A\x001",
+    # Once taken for a class in the first place by the fuzz target's checks.
+    "start_numbers_as_class": "--start\x00 0XFF\x00 4294\x0069580",
 }
 for name, text in argument_seeds.items():
     put("fuzz_message_arguments", name, text)

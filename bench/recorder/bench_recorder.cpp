@@ -81,6 +81,8 @@ public:
     {
         real_.setCaptureFailureListener(std::move(listener));
     }
+    void setHearOriginal(bool on) override { real_.setHearOriginal(on); }
+    void connectToServer() override { real_.connectToServer(); }
 
     Clock::time_point lastStop{};
     Clock::time_point sayBegan{};

@@ -15,7 +15,8 @@
 // same file system; ours and cp take turns, so that both meet the same
 // state of the disk and its cache.
 
-#include "ProgramDoubles.h"
+#include "CountingReporter.h"
+#include "TestDoubles.h"
 #include "command/CommandTable.h"
 #include "command/ErrorReporter.h"
 #include "dialogs/FileDialogs.h"
@@ -94,11 +95,6 @@ public:
     void showActivity(Activity) override {}
     void showPauseIndicator() override {}
     void hidePauseIndicator() override {}
-};
-
-class NeverReplace : public ReplaceConfirmation {
-public:
-    bool confirmReplace(const QString&) override { return false; }
 };
 
 // A 16-bit mono 44.1 kHz WAV file of the given length: a slow sweep, so
@@ -188,9 +184,9 @@ int main(int argc, char** argv)
     ActivityDisplay display(view);
     WindowSettings settings;
     bench::CountingReporter reporter;
-    bench::NoShell shell;
-    bench::NoFileDialogs dialogs;
-    NeverReplace confirmation;
+    test::RecordingShell shell;
+    test::ScriptedFileDialogs dialogs;              // cancelled
+    test::ScriptedReplaceConfirmation confirmation; // never replaces
     Command& quickSave = *commands.add(QStringLiteral("Save0"));
     SaveCommands saves(SaveCommandsContext{.quickSave = quickSave,
                                            .saveAs = *commands.add(QStringLiteral("Save1")),

@@ -1,6 +1,7 @@
 #pragma once
 
-#include "ProgramDoubles.h"
+#include "CountingReporter.h"
+#include "TestDoubles.h"
 #include "app/Program.h"
 #include "ui/QtFileDialogs.h"
 #include "ui/QtReplaceConfirmation.h"
@@ -11,7 +12,7 @@ namespace corvantis::bench {
 
 // The whole program on the given sound device and window services, with the
 // quiet doubles for the rest (errors are counted, no box opens, no other
-// program starts), run from a program folder and a runtime folder of its
+// program starts: the tests' recording doubles), run from a program folder and a runtime folder of its
 // own that go with it.
 class QuietProgram {
 public:
@@ -41,8 +42,8 @@ public:
     CountingReporter reporter;
 
 private:
-    SilentDialogs dialogs_;
-    NoShell shell_;
+    test::RecordingDialogs dialogs_;
+    test::RecordingShell shell_;
     QtFileDialogs fileDialogs_;
     QtReplaceConfirmation replaceConfirmation_;
     Program program_;

@@ -4,7 +4,7 @@
 //   apply_current:  applying a full Current.txt (the shipped German one)
 // Each figure is the median of 100 runs.
 
-#include "ProgramDoubles.h"
+#include "TestDoubles.h"
 #include "app/CommandDefinitions.h"
 #include "command/CommandTable.h"
 #include "common/FileLocations.h"
@@ -62,8 +62,8 @@ int main(int argc, char** argv)
     FileLocations locations;
     computeProgramLocations(locations, program.filePath(QStringLiteral("corvantis")));
     computeDataLocations(locations);
-    bench::NoShell shell;
-    bench::NoFileDialogs dialogs;
+    test::RecordingShell shell;
+    test::ScriptedFileDialogs dialogs; // cancelled
     TranslationCommands translation(TranslationCommands::boundTo(commands), window, locations, shell, dialogs);
 
     constexpr int runs = 100;

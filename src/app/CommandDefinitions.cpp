@@ -110,9 +110,16 @@ Commands defineCommands(CommandTable& table)
                                       .caption = "Paused",
                                       .hint = "Paused: press the pause button or Ctrl+Enter to go on",
                                       .visible = false}),
+        .videoPause = define(table, {.name = "DVDPause2"}),
         .pauseButtonName = define(table, {.name = "PauseButtonName0", .caption = "Pause", .visible = false}),
         .saveButtonName = define(table, {.name = "SaveButtonName0", .caption = "Save", .visible = false}),
     };
+}
+
+std::array<const Command*, 6> textOnlyCommands(const Commands& commands)
+{
+    return {&commands.stateIdle,   &commands.stateRecording,  &commands.stateSaying,
+            &commands.statePaused, &commands.pauseButtonName, &commands.saveButtonName};
 }
 
 } // namespace corvantis

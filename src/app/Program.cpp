@@ -96,7 +96,8 @@ Program::Program(ProgramServices services) : services_(std::move(services))
     videoPlayer_ = std::make_unique<VideoPlayer>(services_.shell, services_.videoPlayers);
     droppedFiles_ = std::make_unique<DroppedFiles>(*window_, *videoPlayer_);
     keyPoster_ = X11KeyPoster::forApplication();
-    videoPause_ = std::make_unique<VideoWindowPause>(*commandTable_, commands.stop, services_.windows, *keyPoster_);
+    videoPause_ =
+        std::make_unique<VideoWindowPause>(commands.videoPause, commands.stop, services_.windows, *keyPoster_);
 
     menus_ = std::make_unique<PopupMenus>(window_.get(), commands, services_.reporter);
     bindControls();

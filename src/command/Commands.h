@@ -37,6 +37,9 @@ struct Commands {
     Command& stateRecording; // StateRecording0
     Command& stateSaying;    // StateSaying0
     Command& statePaused;    // StatePaused0
+    // Run by no control, key or menu of the window: stops the recorder and
+    // pauses the video player (DVDPause2).
+    Command& videoPause; // DVDPause2
     // What screen readers call the speed buttons "P" and "S" (texts only,
     // as the state words): caption the name.
     Command& pauseButtonName; // PauseButtonName0

@@ -1,6 +1,6 @@
 #include "cooperation/VideoWindowPause.h"
 
-#include "command/CommandTable.h"
+#include "command/Command.h"
 #include "cooperation/X11KeyPoster.h"
 #include "platform/WindowServices.h"
 
@@ -12,16 +12,12 @@ constexpr std::uint32_t spaceKeysym = 0x20;
 
 } // namespace
 
-VideoWindowPause::VideoWindowPause(CommandTable& commands, Command& stop, WindowServices& windows, X11KeyPoster& keys)
-    : commands_(commands),
-      stop_(stop),
+VideoWindowPause::VideoWindowPause(Command& pause, Command& stop, WindowServices& windows, X11KeyPoster& keys)
+    : stop_(stop),
       windows_(windows),
       keys_(keys)
 {
-    Command* command = commands_.find(QStringLiteral("DVDPause2"));
-    if (!command)
-        command = commands_.add(QStringLiteral("DVDPause2"));
-    command->setHandler([this] { pauseVideo(); });
+    pause.setHandler([this] { pauseVideo(); });
 }
 
 QByteArray VideoWindowPause::videoWindowClass()

@@ -5,18 +5,16 @@
 namespace corvantis {
 
 class Command;
-class CommandTable;
 class WindowServices;
 class X11KeyPoster;
 
 // The command DVDPause2, which nothing in the window runs: it stops the
 // recorder and presses Space in the video player's window, which pauses or
-// resumes the video. Owns the command's handler; adds the command to the
-// table when the table has none.
+// resumes the video. Owns the command's handler.
 class VideoWindowPause {
 public:
-    // stop is the recorder's Stop1.
-    VideoWindowPause(CommandTable& commands, Command& stop, WindowServices& windows, X11KeyPoster& keys);
+    // pause is DVDPause2, whose handler is set; stop is the recorder's Stop1.
+    VideoWindowPause(Command& pause, Command& stop, WindowServices& windows, X11KeyPoster& keys);
 
     // The class of the player's video window: "vlc".
     static QByteArray videoWindowClass();
@@ -26,7 +24,6 @@ public:
     void pauseVideo();
 
 private:
-    CommandTable& commands_;
     Command& stop_;
     WindowServices& windows_;
     X11KeyPoster& keys_;

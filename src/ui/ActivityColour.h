@@ -7,23 +7,23 @@
 namespace corvantis {
 
 // The colours of the recorder's state display.
-inline const QColor clRed{255, 0, 0};
-inline const QColor clGreen{0, 128, 0};
-inline const QColor clBlack{0, 0, 0};
-inline const QColor clBlue{0, 0, 255}; // the pause indicator
+inline const QColor recordingRed{255, 0, 0};
+inline const QColor sayingGreen{0, 128, 0};
+inline const QColor idleBlack{0, 0, 0};
+inline const QColor pauseBlue{0, 0, 255}; // the pause indicator
 
 // The main panel's colour for each activity.
 inline QColor activityColour(Activity activity)
 {
     switch (activity) {
     case Activity::Recording:
-        return clRed;
+        return recordingRed;
     case Activity::Saying:
-        return clGreen;
+        return sayingGreen;
     case Activity::Idle:
         break;
     }
-    return clBlack;
+    return idleBlack;
 }
 
 } // namespace corvantis

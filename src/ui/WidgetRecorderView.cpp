@@ -55,7 +55,7 @@ void WidgetRecorderView::showActivity(Activity activity)
 void WidgetRecorderView::showPauseIndicator()
 {
     pauseIndicatorShown_ = true;
-    widgets_.pausePanel->fillWith(clBlue);
+    widgets_.pausePanel->fillWith(pauseBlue);
     sayState();
 }
 

@@ -243,7 +243,7 @@ void ReadersPlayerTest::pauseVideo()
     int stops = 0;
     commands.stop.setHandler([&stops] { ++stops; });
     const auto keys = X11KeyPoster::forApplication();
-    VideoWindowPause pause(table, commands.stop, *windows_, *keys);
+    VideoWindowPause pause(commands.videoPause, commands.stop, *windows_, *keys);
 
     QVERIFY(table[QStringLiteral("DVDPause2")].execute());
     QCOMPARE(stops, 1);

@@ -13,6 +13,7 @@
 #include "RecorderProgram.h"
 #include "ScopedEnvironment.h"
 #include "StandIn.h"
+#include "TestFiles.h"
 #include "TestWindow.h"
 #include "XProbe.h"
 #include "command/CommandTable.h"
@@ -69,12 +70,6 @@ void plant(const QString& path, const QByteArray& content)
     QFile file(path);
     QVERIFY2(file.open(QIODevice::WriteOnly), qPrintable(file.errorString()));
     QCOMPARE(file.write(content), content.size());
-}
-
-QByteArray contentOf(const QString& path)
-{
-    QFile file(path);
-    return file.open(QIODevice::ReadOnly) ? file.readAll() : QByteArray();
 }
 
 std::int64_t samplesInFile(const QString& path)
@@ -590,7 +585,7 @@ private slots:
         // Never followed: the target is as it was, and the take is in a file
         // of our own at the name.
         if (targetExists)
-            QCOMPARE(contentOf(victim), QByteArray("precious"));
+            QCOMPARE(readFile(victim), QByteArray("precious"));
         else
             QVERIFY(!QFileInfo::exists(victim));
         const QFileInfo info(scratch);
@@ -614,8 +609,7 @@ private slots:
         QTest::newRow("settings extreme bounds")
             << true << settingsRecord(StoredBounds{-most - 1, most, most, most}, '\xFF', '\xFF', tmpFolder);
 
-        const QByteArray shipped =
-            contentOf(QStringLiteral(CORVANTIS_SOURCE_DIR "/src/translation/shipped/German.txt"));
+        const QByteArray shipped = readFile(QStringLiteral(CORVANTIS_SOURCE_DIR "/src/translation/shipped/German.txt"));
         QVERIFY(shipped.size() > 100);
         // Cut inside a UTF-16 code unit.
         QTest::newRow("translation truncated") << false << shipped.first(shipped.size() / 2 | 1);
@@ -653,7 +647,7 @@ private slots:
         QCOMPARE(QFileInfo(installation.settingsFile()).size(), qint64(1036));
         QVERIFY(!QFileInfo::exists(installation.scratch()));
         if (!isSettings)
-            QVERIFY(contentOf(planted) == content);
+            QVERIFY(readFile(planted) == content);
     }
 
     // A position near the largest the settings record can hold, with a
@@ -700,7 +694,7 @@ private slots:
             sendRecordSay(window); // say
             closeAndExpectCleanEnd(recorder, window);
 
-            const QByteArray record = contentOf(installation.settingsFile());
+            const QByteArray record = readFile(installation.settingsFile());
             QCOMPARE(record.size(), qsizetype(1036));
             const QList<std::int32_t> now = bounds(record);
             QCOMPARE(now.mid(2), (QList<std::int32_t>{230, 150}));
@@ -790,7 +784,7 @@ private slots:
         QTRY_VERIFY_WITH_TIMEOUT(device.recordingLength() >= samplesIn(300), 10000);
         QTest::keyClick(QApplication::focusWidget(), Qt::Key_End);
         QTRY_COMPARE_WITH_TIMEOUT(shown(), black, 10000);
-        const QByteArray take = contentOf(scratch);
+        const QByteArray take = readFile(scratch);
         QVERIFY(take.size() > 50 + samplesIn(300));
 
         // The server's account of capture streams, once it is listening: it
@@ -861,7 +855,7 @@ private slots:
                 clientStreams << line;
         }
         QCOMPARE(clientStreams, QStringList());
-        QVERIFY2(contentOf(scratch) == take, "the take saved before was replaced");
+        QVERIFY2(readFile(scratch) == take, "the take saved before was replaced");
         QVERIFY2(recorder.reporter.errors.isEmpty(), qPrintable(recorder.reporter.errors.join(u'|')));
         QVERIFY(!program.controller().sayDelayTimer().isRunning());
     }

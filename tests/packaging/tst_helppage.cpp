@@ -2,10 +2,10 @@
 // links and its images resolve, and the build puts a copy with the images
 // embedded where the program's F1 looks for it.
 
+#include "TestFiles.h"
 #include "common/FileLocations.h"
 
 #include <QDir>
-#include <QFile>
 #include <QFileInfo>
 #include <QRegularExpression>
 #include <QSet>
@@ -15,22 +15,13 @@ using namespace corvantis;
 
 namespace {
 
+using corvantis::test::readFile;
+
 const QString kSourcePage = QStringLiteral(CORVANTIS_SOURCE_DIR "/docs/help/corvantis.html");
 
 QString readText(const QString& path)
 {
-    QFile file(path);
-    if (!file.open(QIODevice::ReadOnly))
-        return {};
-    return QString::fromUtf8(file.readAll());
-}
-
-QByteArray readBytes(const QString& path)
-{
-    QFile file(path);
-    if (!file.open(QIODevice::ReadOnly))
-        return {};
-    return file.readAll();
+    return QString::fromUtf8(readFile(path));
 }
 
 // The text of the page with its tags removed and its entities decoded, with
@@ -159,7 +150,7 @@ private slots:
         QCOMPARE(images.size(), 3);
         for (const QString& image : images) {
             QVERIFY2(!image.contains(QLatin1Char(':')), qPrintable(image + " is not a file beside the page"));
-            QVERIFY2(readBytes(folder.filePath(image)).startsWith("\x89PNG\r\n\x1a\n"), qPrintable(image));
+            QVERIFY2(readFile(folder.filePath(image)).startsWith("\x89PNG\r\n\x1a\n"), qPrintable(image));
         }
     }
 
@@ -182,7 +173,7 @@ private slots:
             const QString prefix = QStringLiteral("data:image/png;base64,");
             QVERIFY2(builtImages[i].startsWith(prefix), qPrintable(builtImages[i].left(40)));
             QCOMPARE(QByteArray::fromBase64(builtImages[i].mid(prefix.size()).toLatin1()),
-                     readBytes(folder.filePath(sourceImages[i])));
+                     readFile(folder.filePath(sourceImages[i])));
         }
         QString sourceWithout = source;
         QString builtWithout = built;

@@ -8,6 +8,7 @@
 // entry's "Record / Say" action starts the recorder or toggles it.
 
 #include "RecorderProgram.h"
+#include "TestFiles.h"
 #include "XProbe.h"
 #include "common/FileLocations.h"
 
@@ -29,6 +30,8 @@
 using namespace corvantis;
 
 namespace {
+
+using corvantis::test::readFile;
 
 // Which installed tree a case looks at: the one `cmake --install` writes,
 // or the Debian package's, unpacked.
@@ -62,16 +65,10 @@ ToolResult runTool(const QString& program, const QStringList& arguments,
     return result;
 }
 
-QByteArray contentOf(const QString& path)
-{
-    QFile file(path);
-    return file.open(QIODevice::ReadOnly) ? file.readAll() : QByteArray();
-}
-
 // Width and height from a PNG file's header chunk; 0 x 0 for anything else.
 QSize pngSize(const QString& path)
 {
-    const QByteArray bytes = contentOf(path);
+    const QByteArray bytes = readFile(path);
     if (bytes.size() < 24 || !bytes.startsWith("\x89PNG\r\n\x1a\n") || bytes.mid(12, 4) != "IHDR")
         return {};
     const auto big32 = [&](int at) {
@@ -84,7 +81,7 @@ QSize pngSize(const QString& path)
 // The value of a key in one group of a desktop entry file.
 QString desktopEntryValue(const QString& path, const QString& group, const QString& key)
 {
-    const QStringList lines = QString::fromUtf8(contentOf(path)).split(QLatin1Char('\n'));
+    const QStringList lines = QString::fromUtf8(readFile(path)).split(QLatin1Char('\n'));
     QString current;
     for (const QString& line : lines) {
         if (line.startsWith(QLatin1Char('[')))
@@ -189,11 +186,11 @@ private slots:
                      .entryList(QDir::AllEntries | QDir::NoDotAndDotDot, QDir::Name),
                  shipped);
         for (const QString& name : shipped)
-            QCOMPARE(contentOf(base + QStringLiteral("lib/corvantis/translations/") + name),
-                     contentOf(QStringLiteral(CORVANTIS_SOURCE_DIR "/src/translation/shipped/") + name));
+            QCOMPARE(readFile(base + QStringLiteral("lib/corvantis/translations/") + name),
+                     readFile(QStringLiteral(CORVANTIS_SOURCE_DIR "/src/translation/shipped/") + name));
 
         // Every icon is named after the application.
-        QVERIFY(contentOf(base + QStringLiteral("share/icons/hicolor/scalable/apps/") + kAppId + QStringLiteral(".svg"))
+        QVERIFY(readFile(base + QStringLiteral("share/icons/hicolor/scalable/apps/") + kAppId + QStringLiteral(".svg"))
                     .contains("<svg"));
         for (int size : kIconSizes) {
             const QString icon =
@@ -205,15 +202,15 @@ private slots:
 
         // The licence in Debian's machine-readable form, pointing at the
         // full text that Debian ships and that the sources carry.
-        const QString copyright = QString::fromUtf8(contentOf(base + QStringLiteral("share/doc/corvantis/copyright")));
+        const QString copyright = QString::fromUtf8(readFile(base + QStringLiteral("share/doc/corvantis/copyright")));
         QVERIFY2(copyright.startsWith(
                      QStringLiteral("Format: https://www.debian.org/doc/packaging-manuals/copyright-format/1.0/\n")),
                  qPrintable(copyright.left(200)));
         QVERIFY(copyright.contains(
             QStringLiteral("\nFiles: *\nCopyright: 2026 The Corvantis developers\nLicense: GPL-3+\n")));
         QVERIFY(copyright.contains(QStringLiteral("/usr/share/common-licenses/GPL-3")));
-        QCOMPARE(contentOf(QStringLiteral(CORVANTIS_SOURCE_DIR "/LICENSE")),
-                 contentOf(QStringLiteral("/usr/share/common-licenses/GPL-3")));
+        QCOMPARE(readFile(QStringLiteral(CORVANTIS_SOURCE_DIR "/LICENSE")),
+                 readFile(QStringLiteral("/usr/share/common-licenses/GPL-3")));
         // The change log, compressed, its latest entry this version.
         const ToolResult changelog = runTool(
             QStringLiteral("gzip"), {QStringLiteral("-dc"), base + QStringLiteral("share/doc/corvantis/changelog.gz")});
@@ -318,7 +315,7 @@ private slots:
                      && !validation.output.contains(
                          QRegularExpression(QStringLiteral("^[EWIP]: "), QRegularExpression::MultilineOption)),
                  qPrintable(validation.output));
-        const QString text = QString::fromUtf8(contentOf(metainfo));
+        const QString text = QString::fromUtf8(readFile(metainfo));
         QVERIFY(text.contains(QStringLiteral("<id>") + kAppId + QStringLiteral("</id>")));
         QVERIFY(text.contains(QStringLiteral("<release version=\"" CORVANTIS_VERSION "\"")));
         // It names the menu entry that is installed beside it.
@@ -365,9 +362,9 @@ private slots:
         computeProgramLocations(locations, rootOf(tree) + prefix + QStringLiteral("/lib/corvantis/corvantis"));
         computeDataLocations(locations, true, QProcessEnvironment());
         QCOMPARE(locations.helpFile, rootOf(tree) + prefix + QStringLiteral("/share/corvantis/corvantis.html"));
-        const QByteArray page = contentOf(locations.helpFile);
+        const QByteArray page = readFile(locations.helpFile);
         QVERIFY(page.contains("<title>Corvantis: help</title>"));
-        QCOMPARE(page, contentOf(QStringLiteral(CORVANTIS_BIN_DIR "/corvantis_Files/corvantis.html")));
+        QCOMPARE(page, readFile(QStringLiteral(CORVANTIS_BIN_DIR "/corvantis_Files/corvantis.html")));
     }
 
     void packageNamesItsDependencies()

@@ -37,11 +37,11 @@ namespace {
 
 QString colourName(const QColor& colour)
 {
-    if (colour == clRed)
+    if (colour == recordingRed)
         return QStringLiteral("red");
-    if (colour == clGreen)
+    if (colour == sayingGreen)
         return QStringLiteral("green");
-    if (colour == clBlack)
+    if (colour == idleBlack)
         return QStringLiteral("black");
     return colour.name();
 }
@@ -67,10 +67,10 @@ QString modeName(PlayerMode mode)
 QColor colourOf(const QString& name)
 {
     if (name == QLatin1String("red"))
-        return clRed;
+        return recordingRed;
     if (name == QLatin1String("green"))
-        return clGreen;
-    return clBlack;
+        return sayingGreen;
+    return idleBlack;
 }
 
 // Notes the colour a panel paints each time it is painted, and when.
@@ -370,7 +370,10 @@ private slots:
                               Qt::NoScrollPhase, false);
             QApplication::sendEvent(target, &wheel);
         }
-        QTest::qWait(200);
+        // The notches started one wheel timer; once it has stopped, its tick
+        // has run the command.
+        QTRY_VERIFY_WITH_TIMEOUT(
+            !controller().wheelRecordTimer().isRunning() && !controller().wheelSayTimer().isRunning(), 10000);
         QFETCH(QString, expectedColour);
         QCOMPARE(colour(), expectedColour);
         QFETCH(int, records);
@@ -380,10 +383,12 @@ private slots:
         QFETCH(bool, blackFlash);
         if (!blackFlash)
             return;
-        const auto black = painted.firstTimeIn(clBlack);
+        const auto black = painted.firstTimeIn(idleBlack);
         QVERIFY2(black, qPrintable(painted.describe()));
+        QTRY_VERIFY2_WITH_TIMEOUT(painted.firstTimeAfter(*black, colourOf(expectedColour)),
+                                  qPrintable(painted.describe()), 10000);
         const auto after = painted.firstTimeAfter(*black, colourOf(expectedColour));
-        QVERIFY2(after && *after - *black >= 40, qPrintable(painted.describe()));
+        QVERIFY2(*after - *black >= 40, qPrintable(painted.describe()));
     }
 
     void keypadKeysAndSpace_data()
@@ -440,7 +445,7 @@ private slots:
         enterState(QStringLiteral("recording paused"));
         QTRY_VERIFY_WITH_TIMEOUT(w->program().activityDisplay().pauseIndicatorShown(), 500);
         // The column's own corner, clear of its buttons, shows the blue.
-        QCOMPARE(column->grab().toImage().pixelColor(1, 1), clBlue);
+        QCOMPARE(column->grab().toImage().pixelColor(1, 1), pauseBlue);
         event(QStringLiteral("P"));
         QTRY_VERIFY_WITH_TIMEOUT(!w->program().activityDisplay().pauseIndicatorShown(), 500);
         // Once the pause display runs, Stop is enabled only while something

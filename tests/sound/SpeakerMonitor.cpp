@@ -1,10 +1,8 @@
 #include "SpeakerMonitor.h"
 
-#include <QDeadlineTimer>
-#include <QEventLoop>
 #include <QFile>
 #include <QFileInfo>
-#include <QTimer>
+#include <QtCore/qtestsupport_core.h>
 
 #include <cstring>
 
@@ -18,21 +16,6 @@ const QStringList kRawFormat = {QStringLiteral("--raw"), QStringLiteral("--forma
 // Listening: deliveries every 20 ms. A listener that falls behind loses
 // nothing; the server keeps what it has not yet taken.
 const QStringList kListening = kRawFormat + QStringList{QStringLiteral("--latency-msec=20")};
-
-// Lets the event loop run (so the device under test keeps polling) until
-// done() holds or the time is up.
-template <typename Done> bool spinUntil(Done done, int milliseconds)
-{
-    const QDeadlineTimer deadline(milliseconds);
-    while (!done()) {
-        if (deadline.hasExpired())
-            return false;
-        QEventLoop loop;
-        QTimer::singleShot(2, &loop, &QEventLoop::quit);
-        loop.exec();
-    }
-    return true;
-}
 
 Samples samplesOf(const QByteArray& raw)
 {
@@ -60,7 +43,8 @@ bool SpeakerMonitor::start(QString* error)
         *error = QStringLiteral("parecord does not start: %1").arg(m_process.errorString());
         return false;
     }
-    if (!spinUntil([this] { return m_process.bytesAvailable() > 0 || m_process.state() != QProcess::Running; }, 5000)
+    if (!QTest::qWaitFor([this] { return m_process.bytesAvailable() > 0 || m_process.state() != QProcess::Running; },
+                         5000)
         || m_process.state() != QProcess::Running) {
         *error = QStringLiteral("parecord hears nothing on speaker.monitor: %1")
                      .arg(QString::fromLocal8Bit(m_process.readAllStandardError()));
@@ -107,7 +91,7 @@ bool playIntoSpeaker(const Samples& sound, QString* error)
     pacat.write(reinterpret_cast<const char*>(sound.data()), static_cast<qint64>(sound.size() * sizeof(std::int16_t)));
     pacat.closeWriteChannel();
     // pacat drains its stream before it exits: then the sound was played.
-    if (!spinUntil([&] { return pacat.state() == QProcess::NotRunning; }, playMs + 10000)) {
+    if (!QTest::qWaitFor([&] { return pacat.state() == QProcess::NotRunning; }, playMs + 10000)) {
         pacat.kill();
         pacat.waitForFinished(3000);
         *error = QStringLiteral("pacat did not finish playing");
@@ -137,7 +121,8 @@ bool MicrophoneReference::start(QString* error)
         *error = QStringLiteral("parecord does not start: %1").arg(m_process.errorString());
         return false;
     }
-    if (!spinUntil([this] { return QFileInfo(m_file).size() > 0 || m_process.state() != QProcess::Running; }, 5000)
+    if (!QTest::qWaitFor([this] { return QFileInfo(m_file).size() > 0 || m_process.state() != QProcess::Running; },
+                         5000)
         || m_process.state() != QProcess::Running) {
         *error = QStringLiteral("parecord hears nothing on mic: %1")
                      .arg(QString::fromLocal8Bit(m_process.readAllStandardError()));

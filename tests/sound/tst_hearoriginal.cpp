@@ -12,12 +12,9 @@
 #include "settings/ProgramOptions.h"
 #include "sound/PulseSoundDevice.h"
 
-#include <QDeadlineTimer>
-#include <QEventLoop>
 #include <QProcess>
 #include <QTemporaryDir>
 #include <QTest>
-#include <QTimer>
 
 using namespace corvantis;
 using namespace corvantis::test;
@@ -40,24 +37,6 @@ Samples utteranceA()
 Samples utteranceB()
 {
     return tone(kSaid, 400);
-}
-
-void spin(int milliseconds)
-{
-    QEventLoop loop;
-    QTimer::singleShot(milliseconds, &loop, &QEventLoop::quit);
-    loop.exec();
-}
-
-template <typename Done> bool spinUntil(Done done, int milliseconds)
-{
-    const QDeadlineTimer deadline(milliseconds);
-    while (!done()) {
-        if (deadline.hasExpired())
-            return false;
-        spin(5);
-    }
-    return true;
 }
 
 // How many capture streams the sound server has, of every client.
@@ -154,14 +133,14 @@ void HearOriginalTest::hearAThenPressEnter(SpeakerMonitor& monitor)
     QString error;
     QVERIFY2(monitor.start(&error), qPrintable(error));
     play(utteranceA());
-    spin(1000);
+    QTest::qWait(1000);
     QTest::keyClick(QApplication::focusWidget(), Qt::Key_Return);
 }
 
 void HearOriginalTest::startHearing(PulseSoundDevice& device)
 {
     device.setHearOriginal(true);
-    QVERIFY2(spinUntil([&] { return device.hearsDesktop(); }, 20000), "the desktop's sound never arrived");
+    QVERIFY2(QTest::qWaitFor([&] { return device.hearsDesktop(); }, 20000), "the desktop's sound never arrived");
 }
 
 void HearOriginalTest::recordTake(PulseSoundDevice& device, const Samples& said)
@@ -174,7 +153,7 @@ void HearOriginalTest::recordTake(PulseSoundDevice& device, const Samples& said)
     device.record();
     QVERIFY2(device.mode() == PlayerMode::Recording, qPrintable(device.lastError()));
     play(said);
-    spin(100);
+    QTest::qWait(100);
     device.stop();
 }
 
@@ -188,9 +167,10 @@ QList<ToneSegment> HearOriginalTest::sayAndListen(PulseSoundDevice& device)
     device.play();
     if (device.mode() != PlayerMode::Playing)
         qFatal("the say did not start: %s", qPrintable(device.lastError()));
-    // The longest say: 15 s of original, the gap and the take.
-    spinUntil([&] { return device.mode() != PlayerMode::Playing; }, 30000);
-    spin(250); // the monitor's own latency
+    // The longest say: 15 s of original, the gap and the take. What was
+    // heard is judged by the caller, also when the say did not end in time.
+    static_cast<void>(QTest::qWaitFor([&] { return device.mode() != PlayerMode::Playing; }, 30000));
+    QTest::qWait(250); // the monitor's own latency
     return toneSegments(monitor.stop(), kTones);
 }
 
@@ -202,7 +182,7 @@ void HearOriginalTest::listensOnlyWhileTheOptionIsOn()
     PulseSoundDevice device;
     device.setFileName(m_template);
     device.open();
-    spin(500);
+    QTest::qWait(500);
     QCOMPARE(sourceOutputs(), before);
     QCOMPARE(device.originalBytesHeld(), std::size_t{0});
 
@@ -212,7 +192,7 @@ void HearOriginalTest::listensOnlyWhileTheOptionIsOn()
     QCOMPARE(device.originalBytesHeld(), std::size_t{30 * 44100 * 2});
 
     device.setHearOriginal(false);
-    QVERIFY(spinUntil([&] { return sourceOutputs() == before; }, 10000));
+    QVERIFY(QTest::qWaitFor([&] { return sourceOutputs() == before; }, 10000));
     QCOMPARE(device.originalBytesHeld(), std::size_t{0});
     QVERIFY(!device.hearsDesktop());
 }
@@ -221,7 +201,7 @@ void HearOriginalTest::nothingHeardBeforeSaysTheTakeAlone()
 {
     PulseSoundDevice device;
     startHearing(device);
-    spin(500);
+    QTest::qWait(500);
     recordTake(device, utteranceB());
     const auto heard = sayAndListen(device);
     QVERIFY2(toneSequence(heard) == QList<int>{kSaid}, qPrintable(describe(heard)));
@@ -235,14 +215,14 @@ void HearOriginalTest::ownPlaybackIsNeverTheOriginal()
     PulseSoundDevice device;
     startHearing(device);
     play(utteranceA());
-    spin(500);
+    QTest::qWait(500);
 
     const QString own = m_dir.filePath(QStringLiteral("own.wav"));
     QVERIFY(writeWav(own, tone(kOwn, 400)));
     device.setFileName(own);
     device.open();
     device.play();
-    QVERIFY(spinUntil([&] { return device.mode() != PlayerMode::Playing; }, 10000));
+    QVERIFY(QTest::qWaitFor([&] { return device.mode() != PlayerMode::Playing; }, 10000));
 
     recordTake(device, utteranceB());
     const auto heard = sayAndListen(device);
@@ -254,7 +234,7 @@ void HearOriginalTest::longStretchGivesAtMost15Seconds()
     PulseSoundDevice device;
     startHearing(device);
     play(tone(kFirstWord, 17000));
-    spin(500);
+    QTest::qWait(500);
     recordTake(device, utteranceB());
     const auto heard = sayAndListen(device);
     QVERIFY2(toneSequence(heard) == (QList<int>{kFirstWord, kSaid}), qPrintable(describe(heard)));
@@ -293,7 +273,7 @@ void HearOriginalTest::sayPlaysTheOriginalThenTheTake()
         QVERIFY(option.execute());
         QVERIFY(option.isChecked());
         QVERIFY(readFile(options).contains("HearOriginal=true\n"));
-        QVERIFY(spinUntil([&] { return device.hearsDesktop(); }, 20000));
+        QVERIFY(QTest::qWaitFor([&] { return device.hearsDesktop(); }, 20000));
     }
 
     SpeakerMonitor monitor;
@@ -304,11 +284,11 @@ void HearOriginalTest::sayPlaysTheOriginalThenTheTake()
     play(utteranceB());
     key(Qt::Key_Return);
     QCOMPARE(activity(), Activity::Saying);
-    QVERIFY(spinUntil([&] { return activity() != Activity::Saying; }, 30000));
+    QVERIFY(QTest::qWaitFor([&] { return activity() != Activity::Saying; }, 30000));
     QCOMPARE(activity(), Activity::Idle);
     // The window turned black only once the take had been played too.
     const auto whenIdle = toneSegments(monitor.heardSoFar(), kTones);
-    spin(250);
+    QTest::qWait(250);
     const auto all = toneSegments(monitor.stop(), kTones);
     QVERIFY2(toneSequence(all) == heard, qPrintable(describe(all)));
     QVERIFY2(toneSequence(whenIdle) == heard, qPrintable(describe(whenIdle)));
@@ -338,7 +318,7 @@ void HearOriginalTest::sayPlaysTheOriginalThenTheTake()
     if (optionOn) {
         QVERIFY(option.execute());
         QVERIFY(readFile(options).contains("HearOriginal=false\n"));
-        QVERIFY(spinUntil([&] { return sourceOutputs() == before; }, 10000));
+        QVERIFY(QTest::qWaitFor([&] { return sourceOutputs() == before; }, 10000));
     }
 }
 
@@ -351,18 +331,18 @@ void HearOriginalTest::pauseActsOnTheWhole()
     w.showActive();
     const auto activity = [&] { return w.program().activityDisplay().activity(); };
     QVERIFY(w.commands().hearOriginalOption.execute());
-    QVERIFY(spinUntil([&] { return device.hearsDesktop(); }, 20000));
+    QVERIFY(QTest::qWaitFor([&] { return device.hearsDesktop(); }, 20000));
 
     SpeakerMonitor monitor;
     hearAThenPressEnter(monitor);
     if (QTest::currentTestFailed())
         return;
     play(utteranceB());
-    spin(100); // the end of the take reaches the monitor
+    QTest::qWait(100); // the end of the take reaches the monitor
     const auto sayAsked = static_cast<std::int64_t>(monitor.heardSoFar().size());
     QTest::keyClick(QApplication::focusWidget(), Qt::Key_Return);
     // 100 ms into the original's first word.
-    QVERIFY(spinUntil(
+    QVERIFY(QTest::qWaitFor(
         [&] {
             const Samples heard = monitor.heardSoFar();
             const auto onset = toneOnset(heard, kFirstWord, sayAsked);
@@ -371,12 +351,12 @@ void HearOriginalTest::pauseActsOnTheWhole()
         10000));
     QTest::keyClick(QApplication::focusWidget(), Qt::Key_Return, Qt::ControlModifier);
     QCOMPARE(device.mode(), PlayerMode::Paused);
-    spin(800);
+    QTest::qWait(800);
     QCOMPARE(activity(), Activity::Saying);
     QTest::keyClick(QApplication::focusWidget(), Qt::Key_Return, Qt::ControlModifier);
     QCOMPARE(device.mode(), PlayerMode::Playing);
-    QVERIFY(spinUntil([&] { return activity() == Activity::Idle; }, 30000));
-    spin(250);
+    QVERIFY(QTest::qWaitFor([&] { return activity() == Activity::Idle; }, 30000));
+    QTest::qWait(250);
     const Samples heard = monitor.stop();
     const auto say = toneSegments(Samples(heard.begin() + sayAsked, heard.end()), kTones);
     QVERIFY2(toneSequence(say) == (QList<int>{kFirstWord, kSecondWord, kSaid}), qPrintable(describe(say)));

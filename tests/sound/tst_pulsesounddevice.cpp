@@ -8,21 +8,19 @@
 #include "MachineLoad.h"
 #include "ScopedEnvironment.h"
 #include "SpeakerMonitor.h"
+#include "TestFiles.h"
 #include "ToneSignal.h"
 #include "WavFixture.h"
 #include "sound/PulseSoundDevice.h"
 
-#include <QDeadlineTimer>
 #include <QDir>
 #include <QElapsedTimer>
-#include <QEventLoop>
 #include <QFile>
 #include <QFileInfo>
 #include <QProcess>
 #include <QScopeGuard>
 #include <QTemporaryDir>
 #include <QTest>
-#include <QTimer>
 
 #include <sndfile.h>
 
@@ -58,27 +56,12 @@ Samples staircase()
     return joined(steps);
 }
 
-// Runs the event loop, so that the device's timer does its work.
-void spin(int milliseconds)
-{
-    QEventLoop loop;
-    QTimer::singleShot(milliseconds, &loop, &QEventLoop::quit);
-    loop.exec();
-}
-
-// Runs the event loop while the device stays in the given mode, at most for
-// the given time.
+// Runs the event loop (so that the device's timer does its work) while the
+// device stays in the given mode, at most for the given time; the caller
+// looks at the mode it ended in.
 void spinWhile(SoundDevice& device, PlayerMode mode, int milliseconds)
 {
-    const QDeadlineTimer deadline(milliseconds);
-    while (device.mode() == mode && !deadline.hasExpired())
-        spin(1);
-}
-
-QByteArray fileBytes(const QString& path)
-{
-    QFile file(path);
-    return file.open(QIODevice::ReadOnly) ? file.readAll() : QByteArray();
+    static_cast<void>(QTest::qWaitFor([&] { return device.mode() != mode; }, milliseconds));
 }
 
 // RIFF pieces for hand-made WAV files, little-endian.
@@ -239,10 +222,10 @@ void PulseSoundDeviceTest::recordWhileHearing(PulseSoundDevice& device, const Sa
 {
     device.record();
     QVERIFY2(device.mode() == PlayerMode::Recording, qPrintable(device.lastError()));
-    spin(100);
+    QTest::qWait(100);
     QString error;
     QVERIFY2(playIntoSpeaker(sound, &error), qPrintable(error));
-    spin(100);
+    QTest::qWait(100);
     QCOMPARE(device.mode(), PlayerMode::Recording);
     device.stop();
     QCOMPARE(device.mode(), PlayerMode::Stopped);
@@ -267,7 +250,7 @@ void PulseSoundDeviceTest::playAndListen(PulseSoundDevice& device, std::int64_t 
     QCOMPARE(device.mode(), PlayerMode::Stopped);
     QVERIFY2(elapsed >= playMs,
              qPrintable(QStringLiteral("Stopped after %1 ms of %2 ms of sound").arg(elapsed).arg(playMs)));
-    spin(250); // the monitor's own latency
+    QTest::qWait(250); // the monitor's own latency
     *heard = toneSegments(monitor.stop(), tones);
 }
 
@@ -294,7 +277,7 @@ void PulseSoundDeviceTest::closedDeviceRefuses()
     QFETCH(Operation, operation);
     QFETCH(bool, openedBefore);
     const QString take = copyOf(m_stairs, QStringLiteral("refuse.wav"));
-    const QByteArray before = fileBytes(take);
+    const QByteArray before = readFile(take);
     PulseSoundDevice device;
     device.setFileName(take);
     if (openedBefore) {
@@ -309,7 +292,7 @@ void PulseSoundDeviceTest::closedDeviceRefuses()
         QCOMPARE(QString::fromUtf8(error.what()), QStringLiteral("No MCI device open"));
     }
     QCOMPARE(device.mode(), PlayerMode::NotReady);
-    QCOMPARE(fileBytes(take), before);
+    QCOMPARE(readFile(take), before);
 }
 
 void PulseSoundDeviceTest::closeWhenClosedIsHarmless()
@@ -329,16 +312,16 @@ void PulseSoundDeviceTest::closeWhenClosedIsHarmless()
 void PulseSoundDeviceTest::closeDiscardsUnsavedSound()
 {
     const QString take = copyOf(m_template, QStringLiteral("discarded.wav"));
-    const QByteArray before = fileBytes(take);
+    const QByteArray before = readFile(take);
     PulseSoundDevice device;
     device.setFileName(take);
     device.open();
     device.record();
     QVERIFY2(device.mode() == PlayerMode::Recording, qPrintable(device.lastError()));
-    spin(200);
+    QTest::qWait(200);
     QVERIFY(device.recordingLength() > 3);
     device.close();
-    QCOMPARE(fileBytes(take), before);
+    QCOMPARE(readFile(take), before);
     device.open();
     QCOMPARE(device.recordingLength(), std::int64_t{3}); // the template's samples, nothing recorded
 }
@@ -510,10 +493,10 @@ void PulseSoundDeviceTest::pauseContinuesWhereItStopped()
 
     device.play();
     QCOMPARE(device.mode(), PlayerMode::Playing);
-    spin(2 * kStepMs + kStepMs / 2); // in the middle of the third step
+    QTest::qWait(2 * kStepMs + kStepMs / 2); // in the middle of the third step
     device.pause();
     QCOMPARE(device.mode(), PlayerMode::Paused);
-    spin(500);
+    QTest::qWait(500);
     QCOMPARE(device.mode(), PlayerMode::Paused); // a pause does not run out
     if (withResume)
         device.resume();
@@ -522,7 +505,7 @@ void PulseSoundDeviceTest::pauseContinuesWhereItStopped()
     QCOMPARE(device.mode(), PlayerMode::Playing);
     spinWhile(device, PlayerMode::Playing, 5000);
     QCOMPARE(device.mode(), PlayerMode::Stopped);
-    spin(250);
+    QTest::qWait(250);
 
     const QList<ToneSegment> heard = toneSegments(monitor.stop(), kStairs);
     // Every step once, in order, each for its whole length: nothing played
@@ -583,7 +566,7 @@ void PulseSoundDeviceTest::recordingIsHeard()
 {
     QFETCH(int, how);
     const QString take = copyOf(m_template, QStringLiteral("heard.wav"));
-    const QByteArray before = fileBytes(take);
+    const QByteArray before = readFile(take);
     PulseSoundDevice device;
     device.setFileName(take);
     device.open();
@@ -617,7 +600,7 @@ void PulseSoundDeviceTest::recordingIsHeard()
     if (PlayAfterRecording(how) == PlayAfterRecording::SavedAndReopened)
         QCOMPARE(static_cast<std::int64_t>(readSoundFile(take).samples.size()), length);
     else
-        QCOMPARE(fileBytes(take), before); // playing does not save
+        QCOMPARE(readFile(take), before); // playing does not save
 }
 
 // ---- saving ----
@@ -638,7 +621,7 @@ void PulseSoundDeviceTest::failedSaveKeepsTheOldFile()
     QVERIFY(QDir().mkpath(folder));
     const QString take = folder + QStringLiteral("/take.wav");
     QVERIFY(writeWav(take, staircase()));
-    const QByteArray before = fileBytes(take);
+    const QByteArray before = readFile(take);
 
     // A recording unlike the file: two steps of it, then quiet from the mic.
     PulseSoundDevice device;
@@ -670,7 +653,7 @@ void PulseSoundDeviceTest::failedSaveKeepsTheOldFile()
     QVERIFY2(message.contains(QDir::toNativeSeparators(take)), qPrintable(message));
     QVERIFY2(device.lastError().contains(QDir::toNativeSeparators(take)), qPrintable(device.lastError()));
     if (SaveFailure(failure) == SaveFailure::FileTooLarge) {
-        QCOMPARE(fileBytes(take), before);
+        QCOMPARE(readFile(take), before);
         QCOMPARE(QDir(folder).entryList(QDir::AllEntries | QDir::NoDotAndDotDot | QDir::Hidden),
                  QStringList{QStringLiteral("take.wav")});
     } else {
@@ -705,7 +688,7 @@ void PulseSoundDeviceTest::saveReplacesAPlantedLink()
     QVERIFY(QFile::link(victim, take));
 
     device.save();
-    QCOMPARE(fileBytes(victim), QByteArray("not yours\n"));
+    QCOMPARE(readFile(victim), QByteArray("not yours\n"));
     const QFileInfo saved(take);
     QVERIFY(!saved.isSymLink());
     QCOMPARE(
@@ -730,7 +713,7 @@ void PulseSoundDeviceTest::nothingWaitsForASuspendedOutput()
     device.setFileName(take);
     device.open();
     device.play();
-    spin(200);
+    QTest::qWait(200);
     device.stop();
     QVERIFY(suspend(true));
     struct Resume {
@@ -741,7 +724,7 @@ void PulseSoundDeviceTest::nothingWaitsForASuspendedOutput()
     QElapsedTimer clock;
     clock.start();
     device.play();
-    spin(50);
+    QTest::qWait(50);
     device.stop();
     device.close();
     device.open();
@@ -774,7 +757,7 @@ void PulseSoundDeviceTest::captureKeepsEverySampleUnderLoad()
     MachineLoad load;
     QString error;
     QVERIFY2(load.start(6, 60, &error), qPrintable(error));
-    spin(1000); // let the load take hold
+    QTest::qWait(1000); // let the load take hold
 
     const QString take = copyOf(m_template, QStringLiteral("loaded.wav"));
     PulseSoundDevice device;
@@ -786,7 +769,7 @@ void PulseSoundDeviceTest::captureKeepsEverySampleUnderLoad()
     QVERIFY2(device.mode() == PlayerMode::Recording, qPrintable(device.lastError()));
     QTRY_VERIFY_WITH_TIMEOUT(device.recordingLength() > 3, 5000);
     QVERIFY2(playIntoSpeaker(sound, &error), qPrintable(error));
-    spin(300);
+    QTest::qWait(300);
     QCOMPARE(device.mode(), PlayerMode::Recording);
     device.stop();
     const Samples heardByParecord = reference.stop();
@@ -849,7 +832,7 @@ void PulseSoundDeviceTest::missingSoundServerIsReported()
     const bool refusedAtOnce = device.mode() != PlayerMode::Recording;
     spinWhile(device, PlayerMode::Recording, 5000);
     QCOMPARE(device.mode(), PlayerMode::Stopped);
-    spin(100);
+    QTest::qWait(100);
     QCOMPARE(failures.size(), refusedAtOnce ? 0 : 1);
     // The stairs recorded before stay: a take is left.
     if (!refusedAtOnce)
@@ -890,12 +873,12 @@ void PulseSoundDeviceTest::soundServerGoingAway()
     switch (ServerLoss(when)) {
     case ServerLoss::BeforeRecording:
         server.kill();
-        spin(100);
+        QTest::qWait(100);
         device.record();
         {
             const bool refusedAtOnce = device.mode() != PlayerMode::Recording;
             spinWhile(device, PlayerMode::Recording, 5000);
-            spin(100);
+            QTest::qWait(100);
             QCOMPARE(failures.size(), refusedAtOnce ? 0 : 1);
             // A new recording from the start, refused before any sound:
             // nothing is left of it.
@@ -924,14 +907,14 @@ void PulseSoundDeviceTest::soundServerGoingAway()
         break;
     case ServerLoss::BeforePlaying:
         server.kill();
-        spin(100);
+        QTest::qWait(100);
         device.play();
         spinWhile(device, PlayerMode::Playing, 5000);
         break;
     case ServerLoss::WhilePlaying:
         device.play();
         QVERIFY2(device.mode() == PlayerMode::Playing, qPrintable(device.lastError()));
-        spin(300);
+        QTest::qWait(300);
         server.kill();
         spinWhile(device, PlayerMode::Playing, 5000);
         break;
