@@ -87,8 +87,10 @@ Commands defineCommands(CommandTable& table)
                                             .caption = "Right button in any program",
                                             .hint = "Right button in any program",
                                             .autoCheck = true}),
-        .quickSave = define(
-            table, {.name = "Save0", .caption = "S", .hint = "Save! Right button - Save and play!", .enabled = false}),
+        .quickSave = define(table, {.name = "Save0",
+                                    .caption = "S",
+                                    .hint = "Save as the next numbered file. Right button: save and play",
+                                    .enabled = false}),
         .pausePlayersOption =
             define(table, {.name = "PausePlayers0", .caption = "Pause players while I repeat", .autoCheck = true}),
         .hearOriginalOption =
@@ -106,15 +108,18 @@ Commands defineCommands(CommandTable& table)
                                       .visible = false}),
         .statePaused = define(table, {.name = "StatePaused0",
                                       .caption = "Paused",
-                                      .hint = "Paused: the pause button continues",
+                                      .hint = "Paused: press the pause button or Ctrl+Enter to go on",
                                       .visible = false}),
         .videoPause = define(table, {.name = "DVDPause2"}),
+        .pauseButtonName = define(table, {.name = "PauseButtonName0", .caption = "Pause", .visible = false}),
+        .saveButtonName = define(table, {.name = "SaveButtonName0", .caption = "Save", .visible = false}),
     };
 }
 
-std::array<const Command*, 4> textOnlyCommands(const Commands& commands)
+std::array<const Command*, 6> textOnlyCommands(const Commands& commands)
 {
-    return {&commands.stateIdle, &commands.stateRecording, &commands.stateSaying, &commands.statePaused};
+    return {&commands.stateIdle,   &commands.stateRecording,  &commands.stateSaying,
+            &commands.statePaused, &commands.pauseButtonName, &commands.saveButtonName};
 }
 
 } // namespace corvantis

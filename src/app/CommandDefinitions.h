@@ -15,8 +15,9 @@ class CommandTable;
 Commands defineCommands(CommandTable& table);
 
 // The commands that carry only texts, the words for the states the colours
-// show: they never get a handler. Every other command gets exactly one while
+// show and the names screen readers give the speed buttons: they never get a
+// handler. Every other command gets exactly one while
 // the program is built.
-std::array<const Command*, 4> textOnlyCommands(const Commands& commands);
+std::array<const Command*, 6> textOnlyCommands(const Commands& commands);
 
 } // namespace corvantis

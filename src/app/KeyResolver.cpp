@@ -1,9 +1,12 @@
 #include "app/KeyResolver.h"
 
 #include "app/PopupMenus.h"
+#include "command/Command.h"
 #include "command/CommandTable.h"
 #include "command/ErrorReporter.h"
 
+#include <QAbstractButton>
+#include <QContextMenuEvent>
 #include <QCoreApplication>
 #include <QKeyEvent>
 #include <QWheelEvent>
@@ -46,7 +49,7 @@ bool KeyResolver::eventFilter(QObject* watched, QEvent* event)
     }
 
     const auto* key = static_cast<QKeyEvent*>(event);
-    if (resolve(*key)) {
+    if (resolve(*key) || reachControl(watched, *key)) {
         event->accept();
         return true;
     }
@@ -70,6 +73,29 @@ bool KeyResolver::resolve(const QKeyEvent& event)
     const bool runs = command->hasHandler() && command->isEnabled();
     runReportingErrors(reporter_, [command] { command->execute(); });
     return runs;
+}
+
+bool KeyResolver::reachControl(QObject* receiver, const QKeyEvent& event)
+{
+    const QKeyCombination key = normalisedKey(event.keyCombination());
+    auto* widget = static_cast<QWidget*>(receiver);
+    if (key == QKeyCombination(Qt::ShiftModifier, Qt::Key_F10)) {
+        // The menu asked for from the keyboard, as the Menu key asks for it:
+        // the event goes up from the focused control to the window.
+        const QPoint at = widget->rect().center();
+        QContextMenuEvent menu(QContextMenuEvent::Keyboard, at, widget->mapToGlobal(at), event.modifiers());
+        QCoreApplication::sendEvent(widget, &menu);
+        return true;
+    }
+    if (key == QKeyCombination(Qt::ControlModifier, Qt::Key_Space)) {
+        auto* box = qobject_cast<QAbstractButton*>(widget);
+        if (!box || !box->isCheckable())
+            return false;
+        if (!event.isAutoRepeat() && box->isEnabled())
+            box->click();
+        return true;
+    }
+    return false;
 }
 
 void KeyResolver::deliver(QObject* receiver, QEvent* event)

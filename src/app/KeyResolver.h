@@ -16,8 +16,15 @@ class PopupMenus;
 // Turns a key pressed anywhere in the main window into a command, in this
 // order: a popup menu entry that carries the key (at any depth); else the
 // first command of the table that carries it, the key being taken only if
-// that command ran; else the window's own key handler, and then the focused
-// control, unless the handler discarded the key.
+// that command ran; else the keys that reach the controls without a mouse
+// (below); else the window's own key handler, and then the focused control,
+// unless the handler discarded the key.
+//
+// Keys that no command carries and that reach what the mouse reaches:
+//  - Shift+F10 opens the window's menu at the focused control, as the Menu
+//    key does (most laptops have none);
+//  - Ctrl+Space ticks or unticks the focused check box. Space alone stays
+//    inert, so that a stray press never changes an option.
 //
 // Qt's shortcut system is not used: it disables the shortcut of a hidden
 // action, and its order is not ours.
@@ -36,6 +43,7 @@ public:
 
 private:
     bool resolve(const QKeyEvent& event);
+    bool reachControl(QObject* receiver, const QKeyEvent& event);
     // Hands the event on to the widget as Qt would, without resolving it again.
     void deliver(QObject* receiver, QEvent* event);
 

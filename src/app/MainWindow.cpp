@@ -2,6 +2,8 @@
 
 #include "ui/ColourPanel.h"
 
+#include <QAccessible>
+#include <QAccessibleWidget>
 #include <QCheckBox>
 #include <QCloseEvent>
 #include <QContextMenuEvent>
@@ -32,6 +34,16 @@ template <typename Panel = QWidget> Panel* panel(const char* name, QWidget* pare
     return widget;
 }
 
+// Screen readers learn that the window is an application's frame (its
+// title, its controls inside), as they do of other programs' main windows;
+// Qt makes a plain widget a client area.
+QAccessibleInterface* accessibleMainWindow(const QString& className, QObject* object)
+{
+    if (className != QLatin1String("corvantis::MainWindow") || !object || !object->isWidgetType())
+        return nullptr;
+    return new QAccessibleWidget(static_cast<QWidget*>(object), QAccessible::Window);
+}
+
 QFont buttonFont()
 {
     QFont font(QStringLiteral("Tahoma"));
@@ -45,6 +57,11 @@ MainWindow::MainWindow()
     : QWidget(nullptr, Qt::Window | Qt::CustomizeWindowHint | Qt::WindowTitleHint | Qt::WindowSystemMenuHint
                            | Qt::WindowMinimizeButtonHint | Qt::WindowCloseButtonHint)
 {
+    static const bool accessibleAsFrame = [] {
+        QAccessible::installFactory(accessibleMainWindow);
+        return true;
+    }();
+    static_cast<void>(accessibleAsFrame);
     setObjectName(QStringLiteral("FormCorvantis"));
     setWindowTitle(QStringLiteral("Corvantis"));
     QFont font(QStringLiteral("MS Sans Serif"));

@@ -5,11 +5,38 @@
 #include "ui/CommandBinding.h"
 
 #include <QAction>
+#include <QEvent>
+#include <QKeySequence>
 #include <QMenu>
 
 namespace corvantis {
 
 namespace {
+
+// A menu measures its entries when they change, not when Qt's own texts
+// change language: a shortcut named anew ("End" becoming "Ende") is set
+// again, so that the menu measures its column afresh.
+class ShortcutNamesFollowLanguage : public QObject {
+public:
+    explicit ShortcutNamesFollowLanguage(QMenu* menu) : QObject(menu), menu_(menu) { menu->installEventFilter(this); }
+
+    bool eventFilter(QObject*, QEvent* event) override
+    {
+        if (event->type() == QEvent::LanguageChange) {
+            for (QAction* action : menu_->actions()) {
+                const QKeySequence shortcut = action->shortcut();
+                if (shortcut.isEmpty())
+                    continue;
+                action->setShortcut(QKeySequence());
+                action->setShortcut(shortcut);
+            }
+        }
+        return false;
+    }
+
+private:
+    QMenu* menu_;
+};
 
 struct EntryDefinition {
     const char* name;
@@ -80,6 +107,8 @@ PopupMenus::PopupMenus(QWidget* window, const Commands& commands, ErrorReporter&
                true);
 
     addEntries(windowMenu_, {{.name = "N2"}, {.name = "Exit2", .command = &commands.exit}}, false);
+    new ShortcutNamesFollowLanguage(windowMenu_);
+    new ShortcutNamesFollowLanguage(submenu);
 
     // Before the menu opens, the entries that depend on other programs are
     // brought up to date.

@@ -42,6 +42,7 @@
 #include <QFile>
 #include <QFileInfo>
 #include <QMenu>
+#include <QPointer>
 #include <QPushButton>
 #include <QToolButton>
 
@@ -72,8 +73,15 @@ Program::Program(ProgramServices services) : services_(std::move(services))
     commands.microphone.setHandler([this] { openMicrophoneSettings(); });
     commands.help.setHandler([this] { showHelp(); });
 
-    translation_ = std::make_unique<TranslationCommands>(TranslationCommands::boundTo(commands), *window_, locations_,
-                                                         services_.shell, services_.fileDialogs);
+    translation_ = std::make_unique<TranslationCommands>(
+        TranslationCommands::boundTo(commands), *window_, locations_, services_.shell, services_.fileDialogs,
+        TranslationCommands::LanguageMemory{
+            .recall = [this] { return programOptions().text(ProgramOptions::kTranslationLanguage); },
+            .remember =
+                [this](const QString& language) {
+                    programOptions().setText(ProgramOptions::kTranslationLanguage, language);
+                    programOptions().write();
+                }});
     saveCommands_ = std::make_unique<SaveCommands>(SaveCommandsContext{
         .quickSave = commands.quickSave,
         .saveAs = commands.saveAs,
@@ -139,8 +147,10 @@ void Program::bindControls()
     constexpr ButtonOptions showingHint{.showsHint = true};
     bindButton(window_->recordButton(), commands.record, reporter, showingHint);
     bindButton(window_->sayButton(), commands.say, reporter, showingHint);
-    bindButton(window_->pauseButton(), commands.pause, reporter, showingHint);
-    bindButton(window_->quickSaveButton(), commands.quickSave, reporter, showingHint);
+    bindButton(window_->pauseButton(), commands.pause, reporter,
+               {.showsHint = true, .accessibleName = &commands.pauseButtonName});
+    bindButton(window_->quickSaveButton(), commands.quickSave, reporter,
+               {.showsHint = true, .accessibleName = &commands.saveButtonName});
     bindButton(window_->rightButtonCheckBox(), commands.rightButtonOption, reporter, showingHint);
     bindButton(window_->middleButtonCheckBox(), commands.middleButtonOption, reporter, showingHint);
 }
@@ -221,8 +231,8 @@ void Program::runCreationSteps()
     runReportingErrors(reporter, [this] { computeLocations(); });
     runReportingErrors(reporter, [this] { offerClickOptions(); });
     runReportingErrors(reporter, [this] {
-        // Installed where its user cannot write, the program keeps its data per user.
-        computeDataLocations(locations_, isWritableFolder(locations_.exeFolder),
+        // An installed program keeps its data per user, whoever runs it.
+        computeDataLocations(locations_, isInstalledCopy(locations_.exeFolder),
                              QProcessEnvironment::systemEnvironment());
         makeDataFolderParents(locations_);
         makeSettingsFolder(locations_);
@@ -297,8 +307,7 @@ void Program::loadWindowSettings()
 
 void Program::loadProgramOptions()
 {
-    options_ = std::make_unique<ProgramOptions>(ProgramOptions::pathBeside(locations_.settingsFile));
-    options_->read();
+    programOptions();
     Command& pausePlayers = commands_->pausePlayersOption;
     pausePlayers.setChecked(options_->flag(ProgramOptions::kPausePlayers));
     // A changed option is written at once, the whole file; a failure to
@@ -317,6 +326,17 @@ void Program::loadProgramOptions()
         options_->setFlag(ProgramOptions::kHearOriginal, hearOriginal.isChecked());
         options_->write();
     });
+}
+
+ProgramOptions& Program::programOptions()
+{
+    // Read when first needed: the translation in force asks for its
+    // language before the options are applied.
+    if (!options_) {
+        options_ = std::make_unique<ProgramOptions>(ProgramOptions::pathBeside(locations_.settingsFile));
+        options_->read();
+    }
+    return *options_;
 }
 
 void Program::letPlayersFollowRecorder()
@@ -398,7 +418,16 @@ void Program::openMicrophoneSettings()
 void Program::showHelp()
 {
     if (QFileInfo::exists(locations_.helpFile))
-        services_.shell.openDocument(locations_.helpFile);
+        services_.shell.openDocumentOrTell(
+            locations_.helpFile,
+            [&dialogs = services_.dialogs, page = locations_.helpFile, window = QPointer<MainWindow>(window_.get())] {
+                // Said only while the window is there to say it.
+                if (window)
+                    dialogs.showMessage(
+                        applicationTitle(),
+                        QLatin1Char('"') + page
+                            + QStringLiteral("\": no program could show this page. Open it in a web browser."));
+            });
     else
         services_.dialogs.showMessage(applicationTitle(),
                                       QLatin1Char('"') + locations_.helpFile + QStringLiteral("\" is not found!"));

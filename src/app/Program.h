@@ -104,6 +104,8 @@ private:
     void acceptDroppedFiles(bool accept);
     void deleteScratchRecording();
     void loadProgramOptions();
+    // The options file, read at its first use.
+    ProgramOptions& programOptions();
     void letPlayersFollowRecorder();
 
     void onActivated();

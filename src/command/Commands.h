@@ -40,6 +40,10 @@ struct Commands {
     // Run by no control, key or menu of the window: stops the recorder and
     // pauses the video player (DVDPause2).
     Command& videoPause; // DVDPause2
+    // What screen readers call the speed buttons "P" and "S" (texts only,
+    // as the state words): caption the name.
+    Command& pauseButtonName; // PauseButtonName0
+    Command& saveButtonName;  // SaveButtonName0
 };
 
 } // namespace corvantis

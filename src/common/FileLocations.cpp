@@ -4,8 +4,6 @@
 #include <QFile>
 #include <QFileInfo>
 
-#include <unistd.h>
-
 namespace corvantis {
 
 QString exeBaseNameOf(const QString& fileName)
@@ -69,10 +67,10 @@ void makeFolderPath(const QString& folder)
 
 } // namespace
 
-void computeDataLocations(FileLocations& locations, bool exeFolderWritable, const QProcessEnvironment& environment)
+void computeDataLocations(FileLocations& locations, bool installed, const QProcessEnvironment& environment)
 {
     computeDataLocations(locations);
-    if (exeFolderWritable)
+    if (!installed)
         return;
     locations.dataFolder = xdgFolderIn(environment, "XDG_DATA_HOME", ".local/share") + QStringLiteral("corvantis/");
     locations.translationsFolder = locations.dataFolder + QStringLiteral("Translations/");
@@ -86,10 +84,12 @@ void computeDataLocations(FileLocations& locations, bool exeFolderWritable, cons
     locations.helpFile = QDir::cleanPath(locations.exeFolder + QStringLiteral("../../share/corvantis/corvantis.html"));
 }
 
-bool isWritableFolder(const QString& folder)
+bool isInstalledCopy(const QString& exeFolder)
 {
-    const QByteArray path = QFile::encodeName(folder);
-    return !path.isEmpty() && ::access(path.constData(), W_OK | X_OK) == 0;
+    if (exeFolder.isEmpty())
+        return false;
+    const QFileInfo marker(exeFolder + QLatin1String(kInstalledMarker));
+    return marker.isFile();
 }
 
 void makeDataFolderParents(const FileLocations& locations)

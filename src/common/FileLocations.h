@@ -37,17 +37,25 @@ void computeProgramLocations(FileLocations& locations, const QString& exeFilePat
 void computeDataLocations(FileLocations& locations);
 
 // Where the data folder, the settings and the help page are, from the
-// program's folder (computeProgramLocations first). A copy in a folder its
-// user can write (the build tree, a portable copy) keeps everything beside
-// itself, as above. An installed program (in <prefix>/lib/corvantis/, which
-// its user cannot write) keeps them per user: its translations in
+// program's folder (computeProgramLocations first). A copy of the user's
+// own (the build tree, a portable copy) keeps everything beside itself, as
+// above. An installed program (in <prefix>/lib/corvantis/) keeps them per
+// user, whoever runs it, root included: its translations in
 // ${XDG_DATA_HOME:-$HOME/.local/share}/corvantis/, its settings file and
 // options.ini in ${XDG_CONFIG_HOME:-$HOME/.config}/corvantis/; its help page
 // is <prefix>/share/corvantis/corvantis.html.
-void computeDataLocations(FileLocations& locations, bool exeFolderWritable, const QProcessEnvironment& environment);
+void computeDataLocations(FileLocations& locations, bool installed, const QProcessEnvironment& environment);
 
-// Whether the running user may create files in the folder.
-bool isWritableFolder(const QString& folder);
+// The file that the installation (cmake --install, the Debian package)
+// puts beside the program, and only there: it tells an installed program
+// from a copy of the user's own. Whether the folder can be written says
+// nothing, since root can write every folder and a user may keep a copy in
+// a folder of their own that they made read-only.
+inline constexpr char kInstalledMarker[] = "installed-layout";
+
+// Whether the program in this folder (ending in '/') is an installed one:
+// the marker is a regular file there.
+bool isInstalledCopy(const QString& exeFolder);
 
 // The per-user data folder of an installed program needs the folders above
 // it (~/.local/share on a fresh account); the English template creates the

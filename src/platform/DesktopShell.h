@@ -12,6 +12,8 @@ class DesktopShell final : public Shell {
 public:
     void startProgramFile(const QString& path) override;
     void openDocument(const QString& target) override;
+    // Runs the desktop's opener, xdg-open, and watches how it ends.
+    void openDocumentOrTell(const QString& target, std::function<void()> notOpened) override;
     void startProgram(const QString& program, const QStringList& arguments) override;
 
     // The started programs that have not ended yet, or have ended and not

@@ -20,6 +20,7 @@ namespace corvantis {
 struct ProgramStarter::Watch {
     int pidfd = -1;
     std::unique_ptr<QSocketNotifier> notifier;
+    Ended ended;
 
     ~Watch()
     {
@@ -33,14 +34,16 @@ struct ProgramStarter::Watch {
 namespace {
 
 // Collects the child if it has ended; true when it is gone (collected now,
-// or by someone else before).
-bool collectIfEnded(pid_t pid)
+// or by someone else before). succeeded tells whether it exited with 0.
+bool collectIfEnded(pid_t pid, bool* succeeded = nullptr)
 {
     int status = 0;
     pid_t result;
     do
         result = ::waitpid(pid, &status, WNOHANG);
     while (result < 0 && errno == EINTR);
+    if (succeeded)
+        *succeeded = result == pid && WIFEXITED(status) && WEXITSTATUS(status) == 0;
     return result == pid || (result < 0 && errno == ECHILD);
 }
 
@@ -81,6 +84,11 @@ ProgramStarter::~ProgramStarter()
 
 pid_t ProgramStarter::start(const QString& program, const QStringList& arguments)
 {
+    return start(program, arguments, {});
+}
+
+pid_t ProgramStarter::start(const QString& program, const QStringList& arguments, Ended ended)
+{
     if (program.isEmpty())
         return -1;
     // The bytes of every argument are kept here for the call; argv points
@@ -106,11 +114,11 @@ pid_t ProgramStarter::start(const QString& program, const QStringList& arguments
                           : posix_spawnp(&pid, argv[0], nullptr, attributes.get(), argv.data(), environ);
     if (error != 0)
         return -1;
-    watch(pid);
+    watch(pid, std::move(ended));
     return pid;
 }
 
-void ProgramStarter::watch(pid_t pid)
+void ProgramStarter::watch(pid_t pid, Ended ended)
 {
     // The child stays ours until it is collected, even once it has ended,
     // so its process id cannot be reused before this: the pidfd is the
@@ -128,6 +136,7 @@ void ProgramStarter::watch(pid_t pid)
     }
     auto entry = std::make_unique<Watch>();
     entry->pidfd = pidfd;
+    entry->ended = std::move(ended);
     // A pidfd becomes readable when its process ends.
     entry->notifier = std::make_unique<QSocketNotifier>(pidfd, QSocketNotifier::Read);
     connect(entry->notifier.get(), &QSocketNotifier::activated, this, [this, pid] { collect(pid); });
@@ -137,14 +146,18 @@ void ProgramStarter::watch(pid_t pid)
 void ProgramStarter::collect(pid_t pid)
 {
     const auto found = watched_.find(pid);
-    if (found == watched_.end() || !collectIfEnded(pid))
+    bool succeeded = false;
+    if (found == watched_.end() || !collectIfEnded(pid, &succeeded))
         return;
     // Called from the notifier's own signal: it is switched off now and
     // deleted once the signal has returned.
     Watch& entry = *found->second;
     entry.notifier->setEnabled(false);
     entry.notifier.release()->deleteLater();
+    const Ended ended = std::move(entry.ended);
     watched_.erase(found);
+    if (ended)
+        ended(succeeded);
 }
 
 } // namespace corvantis

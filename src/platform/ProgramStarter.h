@@ -6,6 +6,7 @@
 
 #include <sys/types.h>
 
+#include <functional>
 #include <map>
 #include <memory>
 
@@ -41,12 +42,19 @@ public:
     // executable, out of resources).
     pid_t start(const QString& program, const QStringList& arguments);
 
+    // Told, on the event loop, when a started child has ended: true when it
+    // exited with status 0.
+    using Ended = std::function<void(bool succeeded)>;
+    // The same, and ended is called once the child has been collected
+    // (only where the kernel has pidfds; otherwise it is never called).
+    pid_t start(const QString& program, const QStringList& arguments, Ended ended);
+
     // The started children that have not been collected yet.
     int watchedChildren() const { return static_cast<int>(watched_.size()); }
 
 private:
     struct Watch;
-    void watch(pid_t pid);
+    void watch(pid_t pid, Ended ended);
     void collect(pid_t pid);
 
     std::map<pid_t, std::unique_ptr<Watch>> watched_;

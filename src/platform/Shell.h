@@ -3,6 +3,8 @@
 #include <QString>
 #include <QStringList>
 
+#include <functional>
+
 namespace corvantis {
 
 // Opening documents and starting programs, as the desktop does. Nothing is
@@ -20,6 +22,16 @@ public:
     // Opens a document (a help page, a recording, a text) with the program
     // the desktop has for its type, even when the file is executable.
     virtual void openDocument(const QString& target) = 0;
+
+    // Opens a document as openDocument does, and calls notOpened (later, on
+    // the event loop) when it is known that no program showed it: no opener
+    // could be started, or the desktop's opener ended in failure (it found
+    // no program for the type). Where that cannot be known, nothing is said.
+    virtual void openDocumentOrTell(const QString& target, std::function<void()> notOpened)
+    {
+        static_cast<void>(notOpened);
+        openDocument(target);
+    }
 
     // Starts program with the given argument vector, never through a shell.
     virtual void startProgram(const QString& program, const QStringList& arguments) = 0;

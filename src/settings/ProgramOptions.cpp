@@ -33,13 +33,36 @@ const QString kFalse = QStringLiteral("false");
 
 const QByteArray kGeneralSection = QByteArrayLiteral("General");
 
+// Options whose value is a word, not a flag (a language name).
+const QString* const kTextOptions[] = {&ProgramOptions::kTranslationLanguage};
+
+bool isTextOption(const QByteArray& key)
+{
+    for (const QString* option : kTextOptions) {
+        if (option->toLatin1() == key)
+            return true;
+    }
+    return false;
+}
+
 bool isOurKey(const QByteArray& key)
 {
     for (const OptionDefault& option : kDefaults) {
         if (option.key.toLatin1() == key)
             return true;
     }
-    return false;
+    return isTextOption(key);
+}
+
+// A value that the INI format keeps as it is: ASCII letters, digits, '_'
+// and '-'.
+bool isPlainWord(const QString& value)
+{
+    for (const QChar c : value) {
+        if (!(c.isLetterOrNumber() && c.unicode() < 128) && c != QLatin1Char('_') && c != QLatin1Char('-'))
+            return false;
+    }
+    return !value.isEmpty();
 }
 
 // One line of the file, its end ("\n", "\r\n" or none) apart.
@@ -153,7 +176,14 @@ QByteArray ProgramOptions::textWithOurOptions() const
     // Lines end as the file's first line does; a new file's in "\n".
     const QByteArray newLine = !lines.isEmpty() && lines.front().end == "\r\n" ? QByteArray("\r\n") : "\n";
     const auto optionLine = [this](const QByteArray& key) {
-        return key + '=' + (flag(QString::fromLatin1(key)) ? "true" : "false");
+        const QString name = QString::fromLatin1(key);
+        if (isTextOption(key)) {
+            // A word that the INI format would quote or escape is not ours:
+            // it is written as nothing, which reads back as no language.
+            const QString word = values_.value(name);
+            return key + '=' + (isPlainWord(word) ? word.toLatin1() : QByteArray());
+        }
+        return key + '=' + (flag(name) ? "true" : "false");
     };
 
     QList<Line> out;
@@ -185,6 +215,12 @@ QByteArray ProgramOptions::textWithOurOptions() const
     for (const OptionDefault& option : kDefaults) {
         const QByteArray key = option.key.toLatin1();
         if (!written.contains(key))
+            missing.append({optionLine(key), newLine});
+    }
+    // A text option is added only once it has a value.
+    for (const QString* option : kTextOptions) {
+        const QByteArray key = option->toLatin1();
+        if (!written.contains(key) && values_.contains(*option))
             missing.append({optionLine(key), newLine});
     }
     std::sort(missing.begin(), missing.end(), [](const Line& a, const Line& b) { return a.text < b.text; });

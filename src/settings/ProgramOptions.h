@@ -22,6 +22,11 @@ public:
     // then the take. Default: off, since it changes what a say plays.
     static inline const QString kHearOriginal = QStringLiteral("HearOriginal");
 
+    // The language of the translation in force, as its file's name told it
+    // when it was chosen (a BCP 47 name such as "de"; empty for none): the
+    // language of Qt's own texts. Text, not a flag.
+    static inline const QString kTranslationLanguage = QStringLiteral("TranslationLanguage");
+
     explicit ProgramOptions(const QString& path) : path_(path) {}
 
     // "options.ini" in the folder of the settings file.
@@ -31,6 +36,9 @@ public:
 
     bool flag(const QString& key) const;
     void setFlag(const QString& key, bool on);
+    // A text option: the value as read or set, empty when missing.
+    QString text(const QString& key) const { return values_.value(key); }
+    void setText(const QString& key, const QString& value) { values_.insert(key, value); }
 
     // Replaces the options with the file's; anything wrong with the file
     // leaves the defaults. Returns whether the file was read.

@@ -6,6 +6,7 @@
 #include "translation/FileBytes.h"
 #include "translation/ProfileFile.h"
 #include "translation/TextLines.h"
+#include "translation/TranslationLanguage.h"
 #include "translation/WindowTranslation.h"
 
 #include <QDir>
@@ -51,12 +52,13 @@ TranslationCommands::Bound TranslationCommands::boundTo(const Commands& commands
 }
 
 TranslationCommands::TranslationCommands(Bound commands, QWidget& window, const FileLocations& locations, Shell& shell,
-                                         FileDialogs& dialogs)
+                                         FileDialogs& dialogs, LanguageMemory memory)
     : applyCurrent_(commands.applyCurrent),
       window_(window),
       locations_(locations),
       shell_(shell),
-      dialogs_(dialogs)
+      dialogs_(dialogs),
+      memory_(std::move(memory))
 {
     translationDialog_.nameFilters = {QStringLiteral("txt, ini (*.txt *.ini)"), QStringLiteral("* (*)")};
     translationDialog_.defaultSuffix = QStringLiteral("txt");
@@ -126,8 +128,14 @@ void TranslationCommands::applyCurrentTranslation()
         return;
     // A file that cannot be read holds no values, as a missing one: nothing
     // is changed and nothing is reported.
-    if (const std::optional<ProfileFile> file = ProfileFile::read(current))
-        WindowTranslation::applyTexts(window_, *file);
+    const std::optional<ProfileFile> file = ProfileFile::read(current);
+    if (!file)
+        return;
+    WindowTranslation::applyTexts(window_, *file);
+    QString language = languageNamedIn(*file);
+    if (language.isEmpty())
+        language = memory_.recall ? memory_.recall() : languageThisRun_;
+    qtTranslations_.use(language);
 }
 
 void TranslationCommands::chooseTranslation()
@@ -155,6 +163,16 @@ void TranslationCommands::chooseTranslation()
     const FileBytes::WriteResult written = FileBytes::replace(current, TextLines::toBytes(loaded.lines));
     if (!written.ok())
         failCannotCreate(current, written.reason);
+
+    // "Current.txt" has no name to tell its language by: the chosen file's
+    // is kept (or none, so that a file of no known language gets Qt's
+    // English, not the language of the translation before).
+    QString language = languageNamedIn(ProfileFile::fromBytes(TextLines::toBytes(loaded.lines)));
+    if (language.isEmpty())
+        language = languageOfFileName(*chosen);
+    languageThisRun_ = language;
+    if (memory_.remember)
+        memory_.remember(language);
 
     applyCurrent_.execute();
 }

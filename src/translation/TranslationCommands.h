@@ -1,8 +1,11 @@
 #pragma once
 
 #include "dialogs/FileDialogs.h"
+#include "translation/QtTranslations.h"
 
 #include <QString>
+
+#include <functional>
 
 class QWidget;
 
@@ -22,6 +25,10 @@ struct FileLocations;
 //    one;
 //  - TranslateInterface0 lets the user choose a translation, copies it to
 //    "Current.txt" in UTF-16LE and applies it.
+// Applying a translation also brings Qt's own texts (the menus' key names,
+// the file dialogs) into its language (QtTranslations): the language that
+// "Current.txt" names (TranslationLanguage), else the one that the chosen
+// file's name told when it was chosen, which is remembered for later starts.
 // Failures are thrown as std::runtime_error with the text to show; the code
 // that runs commands reports them. Files are written whole or not at all:
 // a failure leaves the file that was there as it was.
@@ -40,8 +47,16 @@ public:
     // The four among the window's commands.
     static Bound boundTo(const Commands& commands);
 
+    // Where the language of the chosen translation is kept between runs,
+    // when "Current.txt" does not name it: recall gives it (empty for
+    // none), remember keeps it. Without them it lasts for this run.
+    struct LanguageMemory {
+        std::function<QString()> recall;
+        std::function<void(const QString&)> remember;
+    };
+
     TranslationCommands(Bound commands, QWidget& window, const FileLocations& locations, Shell& shell,
-                        FileDialogs& dialogs);
+                        FileDialogs& dialogs, LanguageMemory memory = {});
 
     QString translationNewFile() const;
 
@@ -62,6 +77,9 @@ private:
     FileDialogs& dialogs_;
     // The translation dialog keeps its file name and folder between runs.
     FileDialogRequest translationDialog_;
+    LanguageMemory memory_;
+    QString languageThisRun_; // remembered here without a memory
+    QtTranslations qtTranslations_;
 };
 
 } // namespace corvantis

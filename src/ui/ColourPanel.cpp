@@ -25,11 +25,13 @@ void ColourPanel::showWhatLiesBeneath()
 
 void ColourPanel::setStateWords(const QString& name, const QString& description)
 {
-    // Each change is an event for screen readers: only real ones.
-    if (accessibleName() != name)
-        setAccessibleName(name);
+    // Each change is an event for screen readers: only real ones. The
+    // description goes first: a reader speaks the new name as it hears it,
+    // with the description it knows then, which must be the new state's.
     if (accessibleDescription() != description)
         setAccessibleDescription(description);
+    if (accessibleName() != name)
+        setAccessibleName(name);
     stateDescription_ = description;
 }
 

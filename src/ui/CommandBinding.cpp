@@ -5,8 +5,24 @@
 
 #include <QAbstractButton>
 #include <QAction>
+#include <QKeySequence>
 
 namespace corvantis {
+
+namespace {
+
+// The key as a menu shows it: the main Enter key by the name on its cap,
+// "Enter", where Qt would call it "Return".
+QKeySequence shownShortcut(QKeyCombination key)
+{
+    if (key.key() == Qt::Key_unknown || key.toCombined() == 0)
+        return {};
+    if (key.key() == Qt::Key_Return)
+        key = QKeyCombination(key.keyboardModifiers(), Qt::Key_Enter);
+    return QKeySequence(key);
+}
+
+} // namespace
 
 void bindButton(QAbstractButton& button, Command& command, ErrorReporter& reporter, ButtonOptions options)
 {
@@ -22,6 +38,11 @@ void bindButton(QAbstractButton& button, Command& command, ErrorReporter& report
     };
     follow();
     QObject::connect(&command, &Command::changed, &button, follow);
+    if (const Command* namer = options.accessibleName) {
+        const auto followName = [&button, namer] { button.setAccessibleName(namer->caption()); };
+        followName();
+        QObject::connect(namer, &Command::changed, &button, followName);
+    }
     QObject::connect(&button, &QAbstractButton::clicked, &command, [&button, &command, &reporter] {
         // A check box ticks itself when clicked; the tick belongs to the
         // command, which flips it when it runs.
@@ -35,9 +56,16 @@ void bindMenuEntry(QAction& entry, Command& command, ErrorReporter& reporter, Me
 {
     const bool checkEntry = options.checkEntry;
     entry.setCheckable(checkEntry);
+    // The shortcut is the entry's own, not part of its text: the menu shows
+    // it in its column, in the words of the language in force, and a screen
+    // reader hears the caption as the entry's name and the shortcut as its
+    // key. Qt never runs an entry through it: the entries live in menus that
+    // no widget holds, and keys are resolved by the program itself.
+    entry.setShortcutContext(Qt::WidgetShortcut);
+    entry.setShortcutVisibleInContextMenu(true);
     const auto follow = [&entry, &command, checkEntry] {
-        const QString shortcut = shortcutText(command.shortcut());
-        entry.setText(shortcut.isEmpty() ? command.caption() : command.caption() + QLatin1Char('\t') + shortcut);
+        entry.setText(command.caption());
+        entry.setShortcut(shownShortcut(command.shortcut()));
         entry.setEnabled(command.isEnabled());
         entry.setVisible(command.isVisible());
         if (checkEntry)

@@ -10,6 +10,9 @@ class ErrorReporter;
 
 struct ButtonOptions {
     bool showsHint = false; // the control shows the command's hint as its tool tip
+    // The command whose caption names the control for screen readers, where
+    // its own caption is no word (the speed buttons "P" and "S").
+    const Command* accessibleName = nullptr;
 };
 
 // Binds a button or check box to a command: it shows the command's caption,

@@ -25,7 +25,7 @@ STATES = {
     "Idle": "Idle: nothing is recorded or played",
     "Recording": "Recording: Enter stops and plays it back",
     "Saying": "Saying: the recording is played back",
-    "Paused": "Paused: the pause button continues",
+    "Paused": "Paused: press the pause button or Ctrl+Enter to go on",
 }
 
 

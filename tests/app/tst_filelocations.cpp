@@ -19,7 +19,7 @@ FileLocations installedLocations(const QProcessEnvironment& environment)
 {
     FileLocations locations;
     computeProgramLocations(locations, QStringLiteral("/usr/lib/corvantis/corvantis"));
-    computeDataLocations(locations, false, environment);
+    computeDataLocations(locations, true, environment);
     return locations;
 }
 
@@ -103,7 +103,7 @@ private slots:
     void installedProgramKeepsItsDataPerUser_data()
     {
         QTest::addColumn<QString>("program");
-        QTest::addColumn<bool>("writable");
+        QTest::addColumn<bool>("installed");
         QTest::addColumn<QString>("xdgDataHome");
         QTest::addColumn<QString>("xdgConfigHome");
         QTest::addColumn<QString>("home");
@@ -112,14 +112,14 @@ private slots:
         QTest::addColumn<QString>("helpFile");
         QTest::addColumn<QString>("earlierSettingsFolder");
 
-        QTest::newRow("portable copy in a writable folder") << "/home/u/apps/corvantis" << true << "/home/u/data"
-                                                            << "/home/u/conf"
-                                                            << "/home/u"
-                                                            << "/home/u/apps/corvantis_Files/"
-                                                            << "/home/u/apps/corvantis_Files/corvantis"
-                                                            << "/home/u/apps/corvantis_Files/corvantis.html"
-                                                            << "";
-        QTest::newRow("installed, default data and config homes") << "/usr/lib/corvantis/corvantis" << false << ""
+        QTest::newRow("a copy of the user's own") << "/home/u/apps/corvantis" << false << "/home/u/data"
+                                                  << "/home/u/conf"
+                                                  << "/home/u"
+                                                  << "/home/u/apps/corvantis_Files/"
+                                                  << "/home/u/apps/corvantis_Files/corvantis"
+                                                  << "/home/u/apps/corvantis_Files/corvantis.html"
+                                                  << "";
+        QTest::newRow("installed, default data and config homes") << "/usr/lib/corvantis/corvantis" << true << ""
                                                                   << ""
                                                                   << "/home/u"
                                                                   << "/home/u/.local/share/corvantis/"
@@ -127,28 +127,28 @@ private slots:
                                                                   << "/usr/share/corvantis/corvantis.html"
                                                                   << "/home/u/.local/share/corvantis/";
         QTest::newRow("installed under /usr/local, XDG_DATA_HOME and XDG_CONFIG_HOME set")
-            << "/usr/local/lib/corvantis/corvantis" << false << "/srv/d/"
+            << "/usr/local/lib/corvantis/corvantis" << true << "/srv/d/"
             << "/srv/c"
             << "/home/u"
             << "/srv/d/corvantis/"
             << "/srv/c/corvantis/corvantis"
             << "/usr/local/share/corvantis/corvantis.html"
             << "/srv/d/corvantis/";
-        QTest::newRow("relative XDG homes are ignored") << "/opt/x/lib/corvantis/corvantis" << false << "rel/data"
+        QTest::newRow("relative XDG homes are ignored") << "/opt/x/lib/corvantis/corvantis" << true << "rel/data"
                                                         << "rel/conf"
                                                         << "/home/v"
                                                         << "/home/v/.local/share/corvantis/"
                                                         << "/home/v/.config/corvantis/corvantis"
                                                         << "/opt/x/share/corvantis/corvantis.html"
                                                         << "/home/v/.local/share/corvantis/";
-        QTest::newRow("home with a trailing slash") << "/usr/lib/corvantis/corvantis" << false << ""
+        QTest::newRow("home with a trailing slash") << "/usr/lib/corvantis/corvantis" << true << ""
                                                     << ""
                                                     << "/home/w/"
                                                     << "/home/w/.local/share/corvantis/"
                                                     << "/home/w/.config/corvantis/corvantis"
                                                     << "/usr/share/corvantis/corvantis.html"
                                                     << "/home/w/.local/share/corvantis/";
-        QTest::newRow("config and data homes the same folder") << "/usr/lib/corvantis/corvantis" << false << "/home/u/x"
+        QTest::newRow("config and data homes the same folder") << "/usr/lib/corvantis/corvantis" << true << "/home/u/x"
                                                                << "/home/u/x/"
                                                                << "/home/u"
                                                                << "/home/u/x/corvantis/"
@@ -160,7 +160,7 @@ private slots:
     void installedProgramKeepsItsDataPerUser()
     {
         QFETCH(QString, program);
-        QFETCH(bool, writable);
+        QFETCH(bool, installed);
         QFETCH(QString, xdgDataHome);
         QFETCH(QString, xdgConfigHome);
         QFETCH(QString, home);
@@ -173,7 +173,7 @@ private slots:
 
         FileLocations locations;
         computeProgramLocations(locations, program);
-        computeDataLocations(locations, writable, environment);
+        computeDataLocations(locations, installed, environment);
         QTEST(locations.dataFolder, "dataFolder");
         QTEST(locations.settingsFile, "settingsFile");
         QTEST(locations.helpFile, "helpFile");
@@ -286,13 +286,47 @@ private slots:
         }
     }
 
-    void writableFolderIsOneTheUserMayWriteIn()
+    // Installed or not is told by the marker that the installation puts
+    // beside the program, never by whether the folder can be written: root
+    // can write /usr/lib/corvantis, and a user's own copy may be read-only.
+    void installedCopyIsToldByItsMarker_data()
     {
+        QTest::addColumn<QString>("marker"); // what stands at the marker's name: "file", "folder", "link", ""
+        QTest::addColumn<bool>("readOnly");
+        QTest::addColumn<bool>("installed");
+        QTest::newRow("a copy of the user's own") << "" << false << false;
+        QTest::newRow("a copy of the user's own, made read-only") << "" << true << false;
+        QTest::newRow("installed, its folder writable (root)") << "file" << false << true;
+        QTest::newRow("installed, its folder read-only") << "file" << true << true;
+        QTest::newRow("a folder by the marker's name") << "folder" << false << false;
+        QTest::newRow("a link to a marker elsewhere") << "link" << false << true;
+    }
+    void installedCopyIsToldByItsMarker()
+    {
+        QFETCH(QString, marker);
+        QFETCH(bool, readOnly);
         QTemporaryDir folder;
-        QVERIFY(folder.isValid());
-        QVERIFY(isWritableFolder(folder.path() + QLatin1Char('/')));
-        QVERIFY(!isWritableFolder(folder.path() + QStringLiteral("/missing/")));
-        QVERIFY(!isWritableFolder(QString()));
+        QTemporaryDir elsewhere;
+        QVERIFY(folder.isValid() && elsewhere.isValid());
+        const QString programFolder = folder.path() + QLatin1Char('/');
+        const QString markerPath = programFolder + QLatin1String(kInstalledMarker);
+        if (marker == QLatin1String("file") || marker == QLatin1String("link")) {
+            const QString at = marker == QLatin1String("file")
+                                   ? markerPath
+                                   : elsewhere.path() + QLatin1Char('/') + QLatin1String(kInstalledMarker);
+            QFile file(at);
+            QVERIFY(file.open(QIODevice::WriteOnly));
+            if (marker == QLatin1String("link"))
+                QVERIFY(QFile::link(at, markerPath));
+        } else if (marker == QLatin1String("folder")) {
+            QVERIFY(QDir().mkdir(markerPath));
+        }
+        if (readOnly)
+            QVERIFY(QFile::setPermissions(folder.path(), QFile::ReadOwner | QFile::ExeOwner));
+        const bool installed = isInstalledCopy(programFolder);
+        QFile::setPermissions(folder.path(), QFile::ReadOwner | QFile::WriteOwner | QFile::ExeOwner);
+        QTEST(installed, "installed");
+        QVERIFY(!isInstalledCopy(QString()));
     }
 
     void dataFolderParentsAreMadePrivate()

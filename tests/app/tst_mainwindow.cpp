@@ -57,6 +57,9 @@ QString describe(const QMenu* menu)
         QString line = action->objectName();
         if (!action->isSeparator())
             line += QLatin1Char('|') + action->text()
+                    + (action->shortcut().isEmpty()
+                           ? QString()
+                           : QStringLiteral("|key ") + action->shortcut().toString(QKeySequence::NativeText))
                     + (!action->isVisible()  ? QStringLiteral("|hidden")
                        : action->isEnabled() ? QString()
                                              : QStringLiteral("|disabled"))
@@ -112,7 +115,8 @@ private slots:
         QCOMPARE(control<QToolButton>("SpeedButton1")->text(), QStringLiteral("P"));
         QCOMPARE(control<QToolButton>("sbS")->text(), QStringLiteral("S"));
         QCOMPARE(control<QPushButton>("BtRecord")->toolTip(), QStringLiteral("Enter"));
-        QCOMPARE(control<QToolButton>("sbS")->toolTip(), QStringLiteral("Save! Right button - Save and play!"));
+        QCOMPARE(control<QToolButton>("sbS")->toolTip(),
+                 QStringLiteral("Save as the next numbered file. Right button: save and play"));
         // Without the click helper programs beside it, their options are hidden.
         QVERIFY(!control<QCheckBox>("CheckBox1")->isVisible());
         QVERIFY(!control<QCheckBox>("cbMiddleButtonInAnyProgram")->isVisible());
@@ -236,28 +240,28 @@ private slots:
     void windowMenu()
     {
         const QString expected =
-            QStringLiteral("Mirandel2|Mirandel or Pastovane next sentence\tPgDn\n"
+            QStringLiteral("Mirandel2|Mirandel or Pastovane next sentence|key PgDown\n"
                            "N5\n"
                            "Record2|Record\n"
                            "Say2|Say|disabled\n"
-                           "Pause2|Pause\tCtrl+Enter|disabled\n"
+                           "Pause2|Pause|key Ctrl+Enter|disabled\n"
                            "N1\n"
-                           "Stop2|Stop\tEnd\n"
-                           "Save2|Save...\tCtrl+S|disabled\n"
+                           "Stop2|Stop|key End\n"
+                           "Save2|Save...|key Ctrl+S|disabled\n"
                            "N4\n"
                            "More2|More\n"
                            "  Middlebuttoninanyprogram1|Middle button in any program|hidden|unticked\n"
                            "  Rightbuttoninanyprogram1|Right button in any program|hidden|unticked\n"
                            "  Pauseplayerswhileirepeat1|Pause players while I repeat|ticked\n"
                            "  Heartheoriginalbeforemytake1|Hear the original before my take|unticked\n"
-                           "  Microphone2|Microphone\tCtrl+M|hidden\n"
+                           "  Microphone2|Microphone|key Ctrl+M|hidden\n"
                            "  N6\n"
                            "  About2|About\n"
-                           "  Help2|Help\tF1\n"
+                           "  Help2|Help|key F1\n"
                            "  N7\n"
                            "  ranslateinterface1|Translate interface...\n"
                            "N2\n"
-                           "Exit2|Exit\tEsc");
+                           "Exit2|Exit|key Esc");
         const QString menu = describe(w->program().menus().windowMenu());
         if (menu != expected)
             qWarning().noquote() << menu;
@@ -321,6 +325,93 @@ private slots:
         rightClickAt("sbS", QPoint(5, 5));
         QTRY_COMPARE(QApplication::activePopupWidget(), w->program().menus().saveButtonMenu());
         closePopup();
+    }
+
+    // Without a Menu key: Shift+F10 opens the window's menu at the focused
+    // control, and the menu's keys are the menu's: Esc closes it and leaves
+    // the program running (the entry "Exit" shows Esc, but only as a name).
+    void shiftF10OpensTheMenu()
+    {
+        auto* record = control<QPushButton>("BtRecord");
+        record->setFocus();
+        QMenu* menu = w->program().menus().windowMenu();
+        QTest::keyClick(record, Qt::Key_F10, Qt::ShiftModifier);
+        QTRY_COMPARE(QApplication::activePopupWidget(), menu);
+        QVERIFY2(menu->geometry().contains(record->mapToGlobal(record->rect().center())),
+                 "the menu opens at the focused control");
+        QTest::keyClick(menu, Qt::Key_End);
+        QTest::keyClick(menu, Qt::Key_Escape);
+        QTRY_VERIFY(!menu->isVisible());
+        QVERIFY(w->window().isVisible());
+        QCOMPARE(w->program().activityDisplay().activity(), Activity::Idle);
+        // F10 alone opens nothing.
+        QTest::keyClick(record, Qt::Key_F10);
+        QVERIFY(QApplication::activePopupWidget() == nullptr);
+        QVERIFY(w->reporter.errors.isEmpty());
+    }
+
+    // The two option boxes: Tab reaches them, Space leaves them as they are,
+    // Ctrl+Space ticks and unticks the focused one, as a click does.
+    void optionBoxesFromTheKeyboard()
+    {
+        QTemporaryDir folder;
+        QVERIFY(folder.isValid());
+        for (const char* helper : {"MiddleClickForCorvantis", "RightClickForCorvantis"}) {
+            QFile file(folder.filePath(QLatin1String(helper)));
+            QVERIFY(file.open(QIODevice::WriteOnly));
+            QVERIFY(file.setPermissions(file.permissions() | QFileDevice::ExeOwner));
+        }
+        w.reset();
+        TestWindow window(QStringLiteral("corvantis"), nullptr, {}, folder.path());
+        window.showActive();
+        auto* record = window.window().findChild<QPushButton*>(QStringLiteral("BtRecord"));
+        auto* right = window.window().findChild<QCheckBox*>(QStringLiteral("CheckBox1"));
+        auto* middle = window.window().findChild<QCheckBox*>(QStringLiteral("cbMiddleButtonInAnyProgram"));
+        QVERIFY(right->isVisible() && middle->isVisible());
+        record->setFocus();
+        QTest::keyClick(record, Qt::Key_Tab);
+        QCOMPARE(QApplication::focusWidget(), right);
+        QTest::keyClick(right, Qt::Key_Tab);
+        QCOMPARE(QApplication::focusWidget(), middle);
+
+        struct Step {
+            QCheckBox* box;
+            Qt::KeyboardModifiers modifiers;
+            bool rightTicked;
+            bool middleTicked;
+        };
+        const Step steps[] = {
+            {middle, Qt::NoModifier, false, false},     {middle, Qt::ShiftModifier, false, false},
+            {middle, Qt::ControlModifier, false, true}, {right, Qt::NoModifier, false, true},
+            {right, Qt::ControlModifier, true, true},   {middle, Qt::ControlModifier, true, false},
+        };
+        for (const Step& step : steps) {
+            step.box->setFocus();
+            QTest::keyClick(step.box, Qt::Key_Space, step.modifiers);
+            QCOMPARE(window.commands().rightButtonOption.isChecked(), step.rightTicked);
+            QCOMPARE(right->isChecked(), step.rightTicked);
+            QCOMPARE(window.commands().middleButtonOption.isChecked(), step.middleTicked);
+            QCOMPARE(middle->isChecked(), step.middleTicked);
+        }
+        QCOMPARE(window.program().activityDisplay().activity(), Activity::Idle);
+        QVERIFY(window.reporter.errors.isEmpty());
+    }
+
+    // F1 with a help page that no program can show says so, with its path.
+    void helpPageThatNothingCanShowIsNamed()
+    {
+        const QString help = w->program().locations().helpFile;
+        QVERIFY(QDir().mkpath(QFileInfo(help).path()));
+        QFile file(help);
+        QVERIFY(file.open(QIODevice::WriteOnly));
+        file.close();
+        w->shell.noOpener = true;
+        QTest::keyClick(&w->window(), Qt::Key_F1);
+        QCOMPARE(w->shell.documents, QStringList{help});
+        QTRY_COMPARE(w->dialogs.messages,
+                     QStringList{"Corvantis 11.2.0|\"" + help
+                                 + "\": no program could show this page. Open it in a web browser."});
+        QVERIFY(!w->dialogs.messages.front().contains(QLatin1Char('\n')));
     }
 
     void staysInTheTopmostBand()

@@ -270,14 +270,17 @@ private slots:
         QVERIFY(QFileInfo(base + QStringLiteral("share/icons/hicolor/scalable/apps/") + icon + QStringLiteral(".svg"))
                     .isFile());
 
-        // The menu speaks every shipped language.
+        // The menu speaks every shipped language; the program's name is the
+        // same in all, so it is given once.
         for (const QString& language : kMenuLanguages) {
-            for (const QString& key : {QStringLiteral("Name"), QStringLiteral("GenericName"), QStringLiteral("Comment"),
-                                       QStringLiteral("Keywords")}) {
+            for (const QString& key :
+                 {QStringLiteral("GenericName"), QStringLiteral("Comment"), QStringLiteral("Keywords")}) {
                 const QString localized = key + QLatin1Char('[') + language + QLatin1Char(']');
                 QVERIFY2(!desktopEntryValue(entry, QStringLiteral("Desktop Entry"), localized).isEmpty(),
                          qPrintable(localized));
             }
+            QVERIFY(desktopEntryValue(entry, QStringLiteral("Desktop Entry"), QStringLiteral("Name[%1]").arg(language))
+                        .isEmpty());
             QVERIFY2(!desktopEntryValue(entry, QStringLiteral("Desktop Action RecordSay"),
                                         QStringLiteral("Name[%1]").arg(language))
                           .isEmpty(),
@@ -357,7 +360,7 @@ private slots:
         QFETCH(QString, prefix);
         FileLocations locations;
         computeProgramLocations(locations, rootOf(tree) + prefix + QStringLiteral("/lib/corvantis/corvantis"));
-        computeDataLocations(locations, false, QProcessEnvironment());
+        computeDataLocations(locations, true, QProcessEnvironment());
         QCOMPARE(locations.helpFile, rootOf(tree) + prefix + QStringLiteral("/share/corvantis/corvantis.html"));
         const QByteArray page = readFile(locations.helpFile);
         QVERIFY(page.contains("<title>Corvantis: help</title>"));
@@ -369,11 +372,14 @@ private slots:
         const ToolResult fields =
             runTool(QStringLiteral("dpkg-deb"),
                     {QStringLiteral("-f"), packageFile, QStringLiteral("Package"), QStringLiteral("Version"),
-                     QStringLiteral("Architecture"), QStringLiteral("Depends")});
+                     QStringLiteral("Architecture"), QStringLiteral("Depends"), QStringLiteral("Recommends")});
         QVERIFY2(fields.finished && fields.exitCode == 0, qPrintable(fields.output));
         QVERIFY2(fields.output.contains(QStringLiteral("Package: corvantis\n")), qPrintable(fields.output));
         QVERIFY2(fields.output.contains(QStringLiteral("Version: " CORVANTIS_VERSION "\n")), qPrintable(fields.output));
         QVERIFY2(fields.output.contains(QStringLiteral("Architecture: amd64\n")), qPrintable(fields.output));
+        // Qt's catalogues, for Qt's own texts in the chosen translation's language.
+        QVERIFY2(fields.output.contains(QRegularExpression(QStringLiteral("Recommends: .*qt6-translations-l10n"))),
+                 qPrintable(fields.output));
         // Found by dpkg-shlibdeps in the programs, and the one Qt loads at run time.
         for (const char* library : {"libqt6widgets6", "libqt6gui6", "libqt6core6", "libpulse0", "libsndfile1",
                                     "libxcb1", "libqt6svg6", "libc6"})
@@ -382,30 +388,41 @@ private slots:
                      qPrintable(QLatin1String(library) + QLatin1Char('\n') + fields.output));
     }
 
-    // Started through the link by a user who cannot write the program's
-    // folder: the window opens, the English template and the shipped
-    // translations land in that user's data folder, nothing is written
-    // beside the program, and the settings are written there at exit.
+    // Started through the link, by a user who cannot write the program's
+    // folder or by one who can (its owner, root): the window opens, the
+    // English template and the shipped translations land in that user's
+    // data folder, nothing is written beside the program, and the settings
+    // are written there at exit.
     void installedProgramKeepsItsDataPerUser_data()
     {
         QTest::addColumn<InstalledTree>("tree");
         QTest::addColumn<QString>("prefix");
         QTest::addColumn<bool>("setDataHome");
+        QTest::addColumn<bool>("folderWritable");
         // A fresh account has no ~/.local/share: the program makes it.
         QTest::newRow("cmake --install, fresh home")
-            << InstalledTree::CmakeInstall << QStringLiteral("/usr/local") << false;
+            << InstalledTree::CmakeInstall << QStringLiteral("/usr/local") << false << false;
         QTest::newRow("Debian package, XDG_DATA_HOME")
-            << InstalledTree::DebianPackage << QStringLiteral("/usr") << true;
+            << InstalledTree::DebianPackage << QStringLiteral("/usr") << true << false;
+        QTest::newRow("Debian package, run by its folder's owner")
+            << InstalledTree::DebianPackage << QStringLiteral("/usr") << false << true;
     }
     void installedProgramKeepsItsDataPerUser()
     {
         QFETCH(InstalledTree, tree);
         QFETCH(QString, prefix);
         QFETCH(bool, setDataHome);
+        QFETCH(bool, folderWritable);
         QVERIFY2(x.windowsOfClass("TFormCorvantis").empty(), "another recorder runs on this desktop");
 
         const QString base = rootOf(tree) + prefix + QLatin1Char('/');
         const QString programFolder = base + QStringLiteral("lib/corvantis");
+        const auto programFolderContent = [&] {
+            return QDir(programFolder)
+                .entryList(QDir::AllEntries | QDir::Hidden | QDir::System | QDir::NoDotAndDotDot, QDir::Name);
+        };
+        const QStringList installedContent = programFolderContent();
+        QVERIFY(installedContent.contains(QLatin1String(kInstalledMarker)));
         QTemporaryDir home(QStringLiteral("/tmp/corvantis-home-XXXXXX"));
         QVERIFY(home.isValid());
         const QString runtime = home.path() + QStringLiteral("/runtime");
@@ -428,8 +445,12 @@ private slots:
             QVERIFY(options.open(QIODevice::WriteOnly) && options.write(earlierOptions) == earlierOptions.size());
         }
 
-        const bool root = ::geteuid() == 0;
-        if (root) {
+        // Run as someone else than the folder's owner (root runs it as
+        // nobody), or as its owner, who could write there.
+        const bool root = ::geteuid() == 0 && !folderWritable;
+        if (folderWritable) {
+            QVERIFY(::access(QFile::encodeName(programFolder).constData(), W_OK) == 0);
+        } else if (root) {
             QProcess owner;
             owner.start(QStringLiteral("chown"),
                         {QStringLiteral("-R"), QStringLiteral("%1:%1").arg(kNobody), home.path()});
@@ -488,6 +509,7 @@ private slots:
         // link was followed to it.
         QVERIFY(QFileInfo(dataFolder + QStringLiteral("Translations/French.txt")).isFile());
         QVERIFY(!QFileInfo::exists(programFolder + QStringLiteral("/corvantis_Files")));
+        QCOMPARE(programFolderContent(), installedContent);
         if (!setDataHome) {
             const QFileInfo share(dataHome);
             QVERIFY(share.isDir());
@@ -501,6 +523,7 @@ private slots:
         QVERIFY(recorder.waitForFinished(30000));
         QCOMPARE(recorder.exitStatus(), QProcess::NormalExit);
         QCOMPARE(recorder.exitCode(), 0);
+        QCOMPARE(programFolderContent(), installedContent);
         // The settings, moved from where the earlier install kept them and
         // written at exit in the settings folder; the translations stay.
         const QString settingsFolder = home.path() + QStringLiteral("/.config/corvantis/");
@@ -538,10 +561,11 @@ private slots:
         environment.insert(QStringLiteral("PATH"),
                            base + QStringLiteral("bin:") + environment.value(QStringLiteral("PATH")));
         environment.insert(QStringLiteral("XDG_RUNTIME_DIR"), runtime.path());
-        // The folder is ours to write: the recorder keeps its data beside
-        // itself, gone again after this test.
-        const QString dataBesideProgram = base + QStringLiteral("lib/corvantis/corvantis_Files");
-        const auto removeData = qScopeGuard([&] { QDir(dataBesideProgram).removeRecursively(); });
+        // An installed recorder keeps its data in the user's folders, here
+        // in a home of the test's own, even though it could write its folder.
+        environment.insert(QStringLiteral("HOME"), runtime.path());
+        environment.remove(QStringLiteral("XDG_CONFIG_HOME"));
+        environment.remove(QStringLiteral("XDG_DATA_HOME"));
         const auto activate = [&](QProcess& process) {
             process.setProcessChannelMode(QProcess::ForwardedChannels);
             process.setProcessEnvironment(environment);
@@ -576,6 +600,8 @@ private slots:
         QCOMPARE(x.windowsOfClass("TFormCorvantis").size(), std::size_t(1));
 
         corvantis::test::closeRecorder(x, first);
+        QVERIFY(!QFileInfo::exists(base + QStringLiteral("lib/corvantis/corvantis_Files")));
+        QVERIFY(QFileInfo(runtime.path() + QStringLiteral("/.config/corvantis/corvantis")).isFile());
     }
 };
 

@@ -9,6 +9,7 @@
 #include <QDesktopServices>
 #include <QDirIterator>
 #include <QFile>
+#include <QScopeGuard>
 #include <QTemporaryDir>
 #include <QUrl>
 #include <QtTest>
@@ -88,6 +89,8 @@ private slots:
     void missingProgramStartsNothing();
     void everyChildIsCollected();
     void programsRunInASessionOfTheirOwn();
+    void documentThatNoProgramShowsIsTold_data();
+    void documentThatNoProgramShowsIsTold();
 
 private:
     // A space in the folder name catches anything that splits paths.
@@ -223,6 +226,49 @@ void DesktopShellTest::programsRunInASessionOfTheirOwn()
     QTRY_COMPARE(shell.watchedChildren(), 0);
     QVERIFY(session != ::getsid(0));
     QCOMPARE(session, child);
+void DesktopShellTest::documentThatNoProgramShowsIsTold_data()
+{
+    QTest::addColumn<QString>("opener"); // the desktop's opener: how it ends, or "none" for no opener at all
+    QTest::addColumn<bool>("told");
+    QTest::newRow("a program shows it") << "exit 0" << false;
+    QTest::newRow("no program for the type") << "exit 3" << true;
+    QTest::newRow("the program found failed") << "exit 4" << true;
+    QTest::newRow("killed") << "kill -KILL $$" << true;
+    QTest::newRow("no opener installed") << "none" << true;
+}
+
+void DesktopShellTest::documentThatNoProgramShowsIsTold()
+{
+    QFETCH(QString, opener);
+    // The opener is looked up in PATH: a folder that holds only ours.
+    const QString bin = folder_.filePath(QStringLiteral("bin %1").arg(QTest::currentDataTag()));
+    QVERIFY(QDir().mkpath(bin));
+    if (opener != QLatin1String("none")) {
+        QByteArray script = argumentLister(marker_);
+        script.append(opener.toUtf8()).append('\n');
+        QVERIFY(writeFile(bin + QStringLiteral("/xdg-open"), script, executable));
+    }
+    // Ours comes first; without one, the PATH holds nothing else.
+    const QByteArray path = qgetenv("PATH");
+    qputenv("PATH", opener == QLatin1String("none") ? QFile::encodeName(bin) : QFile::encodeName(bin) + ':' + path);
+    const auto restore = qScopeGuard([&] { qputenv("PATH", path); });
+
+    const QString page = folder_.filePath(QStringLiteral("help page.html"));
+    QVERIFY(writeFile(page, "<html></html>", readWrite));
+    corvantis::DesktopShell shell;
+    int notices = 0;
+    shell.openDocumentOrTell(page, [&notices] { ++notices; });
+    qputenv("PATH", path);
+    if (opener != QLatin1String("none")) {
+        QTRY_VERIFY(QFile::exists(marker_));
+        QCOMPARE(readFile(marker_), QByteArray("[").append(QFile::encodeName(page)).append("]\n"));
+    }
+    QTRY_COMPARE(shell.watchedChildren(), 0);
+    QFETCH(bool, told);
+    QTRY_COMPARE(notices, told ? 1 : 0);
+    // Told once at most.
+    QTest::qWait(50);
+    QCOMPARE(notices, told ? 1 : 0);
 }
 
 QTEST_MAIN(DesktopShellTest)

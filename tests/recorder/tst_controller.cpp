@@ -730,7 +730,7 @@ private slots:
         const QString idle = QStringLiteral("Idle: nothing is recorded or played");
         const QString recording = QStringLiteral("Recording: Enter stops and plays it back");
         const QString saying = QStringLiteral("Saying: the recording is played back");
-        const QString paused = QStringLiteral("Paused: the pause button continues");
+        const QString paused = QStringLiteral("Paused: press the pause button or Ctrl+Enter to go on");
         QTest::newRow("idle") << "idle"
                               << "Idle" << idle;
         QTest::newRow("recording") << "recording"

@@ -132,6 +132,20 @@ void TestProgramOptions::writtenOptionsReadBack()
     QCOMPARE(again.flag(ProgramOptions::kPausePlayers), false);
     QCOMPARE(again.flag(QStringLiteral("HearSomething")), true);
 
+    // A word (the translation's language) is kept as it is; a flag of ours
+    // that is no flag keeps its default; a value the format would change
+    // is not written.
+    QVERIFY(writeFile(path, "[General]\nHearOriginal=maybe\nTranslationLanguage=pt-BR\nOther=a b\n"));
+    QVERIFY(again.read());
+    QCOMPARE(again.text(ProgramOptions::kTranslationLanguage), QStringLiteral("pt-BR"));
+    again.setText(ProgramOptions::kTranslationLanguage, QStringLiteral("de"));
+    QVERIFY(again.write());
+    QCOMPARE(readFile(path), QByteArray("[General]\nHearOriginal=false\nPausePlayers=true\nTranslationLanguage=de\n"));
+    again.setText(ProgramOptions::kTranslationLanguage, QString());
+    QVERIFY(again.write());
+    QVERIFY(again.read());
+    QCOMPARE(again.text(ProgramOptions::kTranslationLanguage), QString());
+
     // A default is written too, so that the file tells what the program does.
     QVERIFY(QFile::remove(path));
     QVERIFY(ProgramOptions(path).write());

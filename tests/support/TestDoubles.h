@@ -9,6 +9,7 @@
 #include <QDir>
 #include <QList>
 #include <QStringList>
+#include <QTimer>
 
 namespace corvantis::test {
 
@@ -34,6 +35,15 @@ class RecordingShell : public Shell {
 public:
     void startProgramFile(const QString& path) override { programFiles << path; }
     void openDocument(const QString& target) override { documents << target; }
+    // Opens as above; with noOpener set, as a desktop without a program for
+    // the type: the opener ends in failure, on the event loop.
+    void openDocumentOrTell(const QString& target, std::function<void()> notOpened) override
+    {
+        documents << target;
+        if (noOpener)
+            QTimer::singleShot(0, notOpened);
+    }
+    bool noOpener = false;
     void startProgram(const QString& program, const QStringList& arguments) override
     {
         started << (QStringList{program} + arguments).join(QLatin1Char(' '));

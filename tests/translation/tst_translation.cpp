@@ -5,6 +5,7 @@
 #include "FormatBytes.h"
 #include "TestFiles.h"
 #include "TestWindow.h"
+#include "app/PopupMenus.h"
 #include "command/CommandTable.h"
 #include "command/ErrorReporter.h"
 #include "common/FileLocations.h"
@@ -13,14 +14,19 @@
 #include "translation/RadioGroup.h"
 #include "translation/ShippedTranslations.h"
 #include "translation/TranslationCommands.h"
+#include "translation/TranslationLanguage.h"
 #include "translation/WindowTranslation.h"
 
+#include <QAction>
 #include <QComboBox>
+#include <QCoreApplication>
 #include <QDir>
 #include <QFile>
 #include <QFileInfo>
 #include <QGroupBox>
+#include <QKeySequence>
 #include <QLabel>
+#include <QMenu>
 #include <QPushButton>
 #include <QRadioButton>
 #include <QStringEncoder>
@@ -62,17 +68,19 @@ const QStringList kEnglishTemplate = {
     "StateRecording0=Recording",
     "StateSaying0=Saying",
     "StatePaused0=Paused",
+    "PauseButtonName0=Pause",
+    "SaveButtonName0=Save",
     "[FormCorvantis_Hints]",
     "Record1=Enter",
     "Say1=Enter",
     "Pause1=Pause",
     "MiddleButtonInAnyProgram0=Middle button in any program",
     "RightButtonInAnyProgram0=Right button in any program",
-    "Save0=Save! Right button - Save and play!",
+    "Save0=Save as the next numbered file. Right button: save and play",
     "StateIdle0=Idle: nothing is recorded or played",
     "StateRecording0=Recording: Enter stops and plays it back",
     "StateSaying0=Saying: the recording is played back",
-    "StatePaused0=Paused: the pause button continues",
+    "StatePaused0=Paused: press the pause button or Ctrl+Enter to go on",
 };
 
 const char* const kTranslationCommands[] = {"AcMakeTranslationEnglish0", "AcTranslateFromTranslationCurrent0",
@@ -253,6 +261,10 @@ private slots:
     void listValues();
 
     void shippedTranslationsMatchTheTemplate();
+    void languageOfATranslation_data();
+    void languageOfATranslation();
+    void qtTextsFollowTheChosenTranslation();
+    void qtTextsKeepTheLanguageAtTheNextStart();
     void shippedTranslationsNeverReplaceTheUsersFiles();
 
     void cleanup() { QDir::setCurrent(QString::fromUtf8(CORVANTIS_BIN_DIR)); }
@@ -729,6 +741,162 @@ void TranslationTest::shippedTranslationsNeverReplaceTheUsersFiles()
     QCOMPARE(readFile(translations.filePath(QStringLiteral("Russian.txt"))), readFile(shipped + "Russian.txt"));
     // A second start copies nothing.
     QCOMPARE(installShippedTranslations(translations.path(), shipped), QStringList());
+}
+
+void TranslationTest::languageOfATranslation_data()
+{
+    QTest::addColumn<QString>("fileName");
+    QTest::addColumn<QString>("named"); // the file's own entry; empty for none
+    QTest::addColumn<QString>("language");
+    QTest::newRow("English name") << "German.txt"
+                                  << ""
+                                  << "de";
+    QTest::newRow("English name, other case") << "ukrainian.TXT"
+                                              << ""
+                                              << "uk";
+    QTest::newRow("the language's own name") << "Deutsch.txt"
+                                             << ""
+                                             << "de";
+    QTest::newRow("own name with accent") << "français.ini"
+                                          << ""
+                                          << "fr";
+    QTest::newRow("own name, Cyrillic") << "русский.txt"
+                                        << ""
+                                        << "ru";
+    QTest::newRow("locale name") << "es.txt"
+                                 << ""
+                                 << "es";
+    QTest::newRow("locale name with territory") << "pt_BR.txt"
+                                                << ""
+                                                << "pt-BR";
+    QTest::newRow("BCP 47 name") << "de-AT.txt"
+                                 << ""
+                                 << "de-AT";
+    QTest::newRow("the template") << "English.txt"
+                                  << ""
+                                  << "en";
+    QTest::newRow("a name that tells nothing") << "TranslationNew.txt"
+                                               << ""
+                                               << "";
+    QTest::newRow("Current.txt tells nothing") << "Current.txt"
+                                               << ""
+                                               << "";
+    QTest::newRow("named in the file") << "mine.txt"
+                                       << "fr"
+                                       << "fr";
+    QTest::newRow("named in the file by its name") << "mine.txt"
+                                                   << "Spanish"
+                                                   << "es";
+    QTest::newRow("named in the file, blanks around") << "mine.txt"
+                                                      << " ru_RU "
+                                                      << "ru-RU";
+    QTest::newRow("the file's entry wins over its name") << "German.txt"
+                                                         << "fr"
+                                                         << "fr";
+    QTest::newRow("nonsense named: the file's name") << "German.txt"
+                                                     << "Zzz-9"
+                                                     << "de";
+}
+
+void TranslationTest::languageOfATranslation()
+{
+    QFETCH(QString, fileName);
+    QFETCH(QString, named);
+    ProfileFile file;
+    QVERIFY(file.setValue(QStringLiteral("FormCorvantis_Captions"), QStringLiteral("Record1"), QStringLiteral("x")));
+    if (!named.isEmpty())
+        QVERIFY(file.setValue(QStringLiteral("Translation"), QStringLiteral("Language"), named));
+    QString language = languageNamedIn(file);
+    if (language.isEmpty())
+        language = languageOfFileName(QStringLiteral("/somewhere/") + fileName);
+    QTEST(language, "language");
+}
+
+namespace {
+
+// What Qt calls the End key and the save dialog, in the language it has now.
+QString qtEndKey()
+{
+    return QKeySequence(Qt::Key_End).toString(QKeySequence::NativeText);
+}
+QString qtSaveAs()
+{
+    return QCoreApplication::translate("QFileDialog", "Save As");
+}
+
+} // namespace
+
+void TranslationTest::qtTextsFollowTheChosenTranslation()
+{
+    MainWindowRig rig;
+    rig.run("AcMakeTranslationEnglish0");
+    QCOMPARE(qtEndKey(), QStringLiteral("End"));
+    const QString shipped = QString::fromUtf8(CORVANTIS_SOURCE_DIR) + QStringLiteral("/src/translation/shipped/");
+    const QString folder = rig.locations().translationsFolder;
+    QAction* stop = rig.window.program().menus().windowMenu()->findChild<QAction*>(QStringLiteral("Stop2"));
+    QVERIFY(stop);
+    const auto choose = [&](const QString& path) {
+        rig.dialogs.answer = path;
+        rig.run("TranslateInterface0");
+        QCOMPARE(rig.window.reporter.errors, QStringList());
+    };
+
+    // Told by the file's name.
+    choose(shipped + QStringLiteral("German.txt"));
+    QCOMPARE(rig.window.commands().stop.caption(), QStringLiteral("Stoppen"));
+    QCOMPARE(qtEndKey(), QStringLiteral("Ende"));
+    QCOMPARE(qtSaveAs(), QStringLiteral("Speichern unter"));
+    QCOMPARE(stop->shortcut().toString(QKeySequence::NativeText), QStringLiteral("Ende"));
+
+    // Named in the file, whose name tells nothing.
+    const QString mine = folder + QStringLiteral("mine.txt");
+    QVERIFY(
+        writeFile(mine, utf16leLines({"[FormCorvantis_Captions]", "Stop1=Arrêter", "[Translation]", "Language=fr"})));
+    choose(mine);
+    QCOMPARE(qtEndKey(), QStringLiteral("Fin"));
+    QCOMPARE(qtSaveAs(), QStringLiteral("Enregistrer sous"));
+
+    // A language that Qt has no catalogue for, and a file of no known
+    // language: Qt's English, quietly.
+    for (const char* name : {"Esperanto.txt", "TranslationNew.txt"}) {
+        const QString other = folder + QLatin1String(name);
+        QVERIFY(writeFile(other, utf16leLines({"[FormCorvantis_Captions]", "Stop1=Halt"})));
+        choose(shipped + QStringLiteral("German.txt"));
+        QCOMPARE(qtEndKey(), QStringLiteral("Ende"));
+        choose(other);
+        QCOMPARE(rig.window.commands().stop.caption(), QStringLiteral("Halt"));
+        QCOMPARE(qtEndKey(), QStringLiteral("End"));
+        QCOMPARE(qtSaveAs(), QStringLiteral("Save As"));
+    }
+
+    // Back to the template: English throughout.
+    choose(shipped + QStringLiteral("Russian.txt"));
+    QCOMPARE(qtSaveAs(), QStringLiteral("Сохранить как"));
+    choose(rig.locations().englishTranslationFile);
+    QCOMPARE(qtEndKey(), QStringLiteral("End"));
+    QCOMPARE(stop->shortcut().toString(QKeySequence::NativeText), QStringLiteral("End"));
+}
+
+void TranslationTest::qtTextsKeepTheLanguageAtTheNextStart()
+{
+    // The program remembers the chosen file's language (options.ini), so
+    // that the next start, which applies Current.txt, speaks it too.
+    QTemporaryDir folder;
+    QVERIFY(folder.isValid());
+    const QString shipped = QString::fromUtf8(CORVANTIS_SOURCE_DIR) + QStringLiteral("/src/translation/shipped/");
+    {
+        test::TestWindow first(QStringLiteral("corvantis"), nullptr, {}, folder.path());
+        first.fileDialogs.openAnswer = shipped + QStringLiteral("French.txt");
+        runReportingErrors(first.reporter, [&] { first.commands().translateInterface.execute(); });
+        QCOMPARE(first.reporter.errors, QStringList());
+        QCOMPARE(qtEndKey(), QStringLiteral("Fin"));
+    }
+    // Gone with the program.
+    QCOMPARE(qtEndKey(), QStringLiteral("End"));
+    test::TestWindow second(QStringLiteral("corvantis"), nullptr, {}, folder.path());
+    QCOMPARE(second.commands().stop.caption(), QStringLiteral("Arrêter"));
+    QCOMPARE(qtEndKey(), QStringLiteral("Fin"));
+    QCOMPARE(qtSaveAs(), QStringLiteral("Enregistrer sous"));
 }
 
 QTEST_MAIN(TranslationTest)
