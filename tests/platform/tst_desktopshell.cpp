@@ -226,6 +226,8 @@ void DesktopShellTest::programsRunInASessionOfTheirOwn()
     QTRY_COMPARE(shell.watchedChildren(), 0);
     QVERIFY(session != ::getsid(0));
     QCOMPARE(session, child);
+}
+
 void DesktopShellTest::documentThatNoProgramShowsIsTold_data()
 {
     QTest::addColumn<QString>("opener"); // the desktop's opener: how it ends, or "none" for no opener at all
