@@ -244,7 +244,7 @@ void HearOriginalTest::ownPlaybacksTailIsNeverTheOriginal()
     PulseSoundDevice device;
     startHearing(device);
     play(utteranceA());
-    spin(500);
+    QTest::qWait(500);
 
     SpeakerMonitor monitor;
     QString error;
@@ -254,7 +254,7 @@ void HearOriginalTest::ownPlaybacksTailIsNeverTheOriginal()
     device.setFileName(own);
     device.open();
     device.play();
-    QVERIFY(spinUntil([&] { return toneOnset(monitor.heardSoFar(), kOwn).has_value(); }, 10000));
+    QVERIFY(QTest::qWaitFor([&] { return toneOnset(monitor.heardSoFar(), kOwn).has_value(); }, 10000));
 
     // The tail goes into the server whole before it plays, as
     // playIntoSpeaker() does, so that it plays without a gap.
@@ -269,7 +269,7 @@ void HearOriginalTest::ownPlaybacksTailIsNeverTheOriginal()
     pacat.write(reinterpret_cast<const char*>(tail.data()), static_cast<qint64>(tail.size() * sizeof(std::int16_t)));
     pacat.closeWriteChannel();
     std::optional<std::int64_t> tailOnset;
-    QVERIFY(spinUntil(
+    QVERIFY(QTest::qWaitFor(
         [&] {
             const Samples heard = monitor.heardSoFar();
             tailOnset = toneOnset(heard, kTail);
@@ -279,8 +279,8 @@ void HearOriginalTest::ownPlaybacksTailIsNeverTheOriginal()
     device.stop();
     // What had been heard by then: the stop came after it.
     const auto stoppedAfter = static_cast<std::int64_t>(monitor.heardSoFar().size());
-    QVERIFY(spinUntil([&] { return pacat.state() == QProcess::NotRunning; }, 10000));
-    spin(500);
+    QVERIFY(QTest::qWaitFor([&] { return pacat.state() == QProcess::NotRunning; }, 10000));
+    QTest::qWait(500);
     monitor.stop();
     // A machine so busy that the stop came after the tail had ended leaves
     // nothing to test: said so, not taken for a pass.
