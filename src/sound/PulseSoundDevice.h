@@ -9,6 +9,7 @@
 
 #include <QSocketNotifier>
 #include <QString>
+#include <QTimer>
 
 #include <atomic>
 #include <cstddef>
@@ -51,6 +52,8 @@ public:
     void close() override;
     void record() override;
     void stop() override;
+    void stopAt(Moment moment) override;
+    bool takeComplete() const override;
     void pause() override;
     void resume() override;
     void seek(std::int64_t position) override;
@@ -59,6 +62,7 @@ public:
     PlayerMode mode() override;
     QString lastError() const override;
     void setCaptureFailureListener(FailureListener listener) override;
+    void setPlaybackFailureListener(PlaybackFailureListener listener) override;
     void setHearOriginal(bool on) override;
     // Starts reaching the server, unless that is under way or done.
     void connectToServer() override;
@@ -77,14 +81,29 @@ public:
 
 private:
     void requireOpen();
-    // Ends whatever stream runs; the recording stays.
-    void endStreams();
+    // Ends whatever stream runs, a recording with the sound of the moment;
+    // the recording stays.
+    void endStreams(Moment moment);
+    // Ends a running recording with the sound of the moment; what is still
+    // on its way comes in after (the take is finishing).
+    void endCaptureAt(Moment moment);
+    // Ends capture at once with what has come, a finishing take included.
     void finishCapture();
+    // A take whose end is still on its way.
+    bool takeFinishing() const;
+    // The take's length, its end still on its way included.
+    std::int64_t takeLength() const;
     void finishPlayback();
     void startCapture();
     void startPlayback();
     // The playback stream is gone, or has ended or failed.
     void playbackOver();
+    // A playback failed: it ends, and the user hears why.
+    void playbackFailed(const QString& reason);
+    // User-interface thread, while playing: ends a playback that the
+    // server has not moved on for seconds (an output that plays nothing).
+    void watchPlayback();
+    void startWatchingPlayback();
 
     // Loop thread: the connection changed, or a stream did.
     void onConnectionState(PulseConnection::State state);
@@ -101,6 +120,11 @@ private:
     std::unique_ptr<QSocketNotifier> wakeNotifier_;
     QString fileName_;
     FailureListener listener_;
+    PlaybackFailureListener playbackListener_;
+    // Looks at a running playback's progress a few times a second.
+    QTimer playbackWatch_;
+    std::int64_t lastPlayed_ = -1;
+    std::chrono::steady_clock::time_point playedSince_;
     const std::int64_t longestRecording_;
 
     // Shared with the loop thread, guarded by the connection's lock.
@@ -121,6 +145,7 @@ private:
     bool settlePosted_ = false;
     QString lastError_;
     QString pendingCaptureFailure_;
+    QString pendingPlaybackFailure_;
     CaptureLeft pendingCaptureLeft_ = CaptureLeft::Nothing;
     // Written under the lock; read without it.
     std::atomic<PlayerMode> mode_{PlayerMode::NotReady};

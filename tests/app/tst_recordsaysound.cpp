@@ -14,6 +14,7 @@
 
 #include <QElapsedTimer>
 #include <QProcess>
+#include <QScopeGuard>
 #include <QTest>
 
 #include <sndfile.h>
@@ -296,6 +297,44 @@ private slots:
         QVERIFY2(takeMs >= betweenKeysMs - kCaptureStartMs,
                  qPrintable(QStringLiteral("take %1 ms, keys %2 ms apart").arg(takeMs).arg(betweenKeysMs)));
         QVERIFY(takeMs <= betweenKeysMs + 50);
+    }
+
+    // A say into an output that plays nothing (suspended by the server, as
+    // PulseAudio does on request) ends after a few seconds with a message;
+    // the take stays, and once the output plays again Say plays it.
+    void sayIntoASuspendedOutputEnds()
+    {
+        key(Qt::Key_Return);
+        play(joined({tone(700, 400), silence(50)}));
+        const SoundFile before = savedRecording();
+        QVERIFY(before.readable && !before.samples.empty());
+
+        const auto suspend = [](bool on) {
+            QProcess pactl;
+            pactl.start(QStringLiteral("pactl"), {QStringLiteral("suspend-sink"), QStringLiteral("speaker"),
+                                                  QString::fromLatin1(on ? "1" : "0")});
+            return pactl.waitForFinished(5000) && pactl.exitCode() == 0;
+        };
+        QVERIFY(suspend(true));
+        auto resume = qScopeGuard([&suspend] { suspend(false); });
+        key(Qt::Key_Plus, Qt::KeypadModifier);
+        QCOMPARE(activity(), Activity::Saying);
+        QTRY_COMPARE_WITH_TIMEOUT(activity(), Activity::Idle, 8000);
+        QTRY_COMPARE_WITH_TIMEOUT(w->reporter.errors.size(), 1, 2000);
+        QVERIFY2(w->reporter.errors.first().startsWith(QStringLiteral("The sound output plays nothing")),
+                 qPrintable(w->reporter.errors.first()));
+
+        resume.dismiss();
+        QVERIFY(suspend(false));
+        SpeakerMonitor monitor;
+        QString error;
+        QVERIFY2(monitor.start(&error), qPrintable(error));
+        key(Qt::Key_Plus, Qt::KeypadModifier);
+        QTRY_COMPARE_WITH_TIMEOUT(activity(), Activity::Idle, 8000);
+        QTest::qWait(100);
+        const auto heard = toneSegments(monitor.stop(), {700});
+        QVERIFY2(toneSequence(heard) == QList<int>{700}, qPrintable(describe(heard)));
+        QCOMPARE(w->reporter.errors.size(), 1);
     }
 
     void recordingStopsAtTheLongest()
