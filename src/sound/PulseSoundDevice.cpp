@@ -353,7 +353,7 @@ void PulseSoundDevice::watchPlayback()
             playedSince_ = now; // the server is being reached: that fails on its own
             return;
         }
-        const std::int64_t played = playback_->playedMicroseconds();
+        const std::int64_t played = playback_->readIndex();
         if (played != lastPlayed_) {
             lastPlayed_ = played;
             playedSince_ = now;

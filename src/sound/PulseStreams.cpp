@@ -396,13 +396,14 @@ void PlaybackStream::onStarted(pa_stream*, void* self)
     static_cast<PlaybackStream*>(self)->started_ = true;
 }
 
-std::int64_t PlaybackStream::playedMicroseconds() const
+std::int64_t PlaybackStream::readIndex() const
 {
-    pa_usec_t played = 0;
-    if (!stream_ || failed_ || pa_stream_get_state(stream_) != PA_STREAM_READY
-        || pa_stream_get_time(stream_, &played) < 0)
+    // The server's own account, not the clock-driven interpolation of it:
+    // that goes on moving while the output stands still.
+    if (!stream_ || failed_ || pa_stream_get_state(stream_) != PA_STREAM_READY)
         return -1;
-    return static_cast<std::int64_t>(played);
+    const pa_timing_info* timing = pa_stream_get_timing_info(stream_);
+    return timing ? timing->read_index : -1;
 }
 
 void PlaybackStream::pause()

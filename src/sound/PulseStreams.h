@@ -123,9 +123,10 @@ public:
     void endAt(std::int64_t to);
     // The sample being heard now, as far as the server's timing tells.
     std::int64_t position() const;
-    // How far the server has played the stream, in microseconds; -1 while
-    // it has not told. Stands still while the output plays nothing.
-    std::int64_t playedMicroseconds() const;
+    // How far the server has played the stream, in bytes, as it last told
+    // (every second or so); -1 while it has not. Stands still while the
+    // output plays nothing.
+    std::int64_t readIndex() const;
     // Whether the server has started playing it (it had enough sound).
     bool started() const { return started_; }
     // Every sample has been played.

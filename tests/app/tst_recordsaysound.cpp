@@ -86,10 +86,13 @@ private:
         QVERIFY2(playIntoSpeaker(sound, &error), qPrintable(error));
     }
 
-    // The scratch recording as saved by End.
+    // The scratch recording as saved by End, once the device is closed (the
+    // save may wait for the end of the take).
     SoundFile savedRecording()
     {
         key(Qt::Key_End);
+        if (!QTest::qWaitFor([this] { return device->mode() == PlayerMode::NotReady; }, 5000))
+            return {};
         return readSoundFile(w->scratchRecording());
     }
 
