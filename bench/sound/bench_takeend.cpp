@@ -8,8 +8,12 @@
 //
 // Under the load that bench_sound's capture figures use (busy loops and
 // stress-ng), it prints "name: value unit" lines: how much each take lacks
-// of the time between its keys and the tail (negative: it holds more).
-// Nothing is asserted. Give it an older program to compare.
+// of the time between its keys and the tail (negative: it holds more), and
+// how much it lacks at its end alone: a tone that begins between the keys
+// and lasts beyond the take, timed where it is played (speaker.monitor),
+// places the take's last sample in time. Nothing is asserted. Give it an
+// older program to compare.
+#include "MonitorTap.h"
 #include "SoundBenchTools.h"
 
 #include "MachineLoad.h"
@@ -28,6 +32,7 @@
 #include <algorithm>
 #include <array>
 #include <cstdio>
+#include <cstdlib>
 #include <vector>
 
 using namespace corvantis;
@@ -73,8 +78,9 @@ bool pressEnd(xcb_window_t window)
     return tool.waitForFinished(30000) && tool.exitCode() == 0;
 }
 
-// The take in the scratch recording once End has written it anew.
-std::int64_t savedTake(const QString& scratch, const QDateTime& before)
+// The take in the scratch recording once End has written it anew; its
+// first loud sample in firstLoud.
+std::int64_t savedTake(const QString& scratch, const QDateTime& before, std::int64_t* firstLoud)
 {
     const auto deadline = Clock::now() + std::chrono::seconds(30);
     while (Clock::now() < deadline) {
@@ -82,7 +88,19 @@ std::int64_t savedTake(const QString& scratch, const QDateTime& before)
         if (info.exists() && info.size() > 50 && info.lastModified() != before) {
             runEventLoopFor(std::chrono::milliseconds(200)); // the rename has happened; let it settle
             try {
-                return WavFileReader::read(scratch).size();
+                const SampleStore take = WavFileReader::read(scratch);
+                *firstLoud = -1;
+                std::vector<std::int16_t> block(4096);
+                for (std::int64_t at = 0; at < take.size() && *firstLoud < 0; at += 4096) {
+                    const std::int64_t n = take.read(at, block.data(), 4096);
+                    for (std::int64_t i = 0; i < n; ++i) {
+                        if (std::abs(block[static_cast<std::size_t>(i)]) > kLoud) {
+                            *firstLoud = at + i;
+                            break;
+                        }
+                    }
+                }
+                return take.size();
             } catch (const std::exception& error) {
                 std::fprintf(stderr, "%s\n", error.what());
                 return -1;
@@ -146,7 +164,15 @@ int main(int argc, char** argv)
     }
     runEventLoopFor(std::chrono::seconds(1));
 
-    std::vector<double> againstKeys, againstRed;
+    MonitorTap tap("speaker.monitor");
+    if (!tap.isRunning()) {
+        std::fprintf(stderr, "cannot listen to speaker.monitor: %s\n", tap.error().c_str());
+        return 1;
+    }
+    // Begins 300 ms after the window turned red, ends a second after the
+    // take should have.
+    const std::vector<std::int16_t> sound = toneBurst(0, kBetweenKeysMs + kTailMs + 1000 - 300);
+    std::vector<double> againstKeys, againstRed, atEnd;
     for (int take = 0; take < takes; ++take) {
         const QDateTime before = QFileInfo(scratch).lastModified();
         const auto first = Clock::now();
@@ -156,8 +182,19 @@ int main(int argc, char** argv)
             continue;
         }
         const auto red = Clock::now();
+        runEventLoopFor(std::chrono::milliseconds(300));
+        tap.clear();
+        QProcess pacat;
+        pacat.start(QStringLiteral("pacat"),
+                    {QStringLiteral("--playback"), QStringLiteral("--raw"), QStringLiteral("--format=s16le"),
+                     QStringLiteral("--rate=44100"), QStringLiteral("--channels=1"),
+                     QStringLiteral("--latency-msec=4000"), QStringLiteral("-d"), QStringLiteral("speaker")});
+        pacat.waitForStarted(10000);
+        pacat.write(reinterpret_cast<const char*>(sound.data()),
+                    static_cast<qint64>(sound.size() * sizeof(std::int16_t)));
+        pacat.closeWriteChannel();
         runEventLoopFor(std::chrono::milliseconds(kBetweenKeysMs)
-                        - std::chrono::duration_cast<std::chrono::milliseconds>(red - first));
+                        - std::chrono::duration_cast<std::chrono::milliseconds>(Clock::now() - first));
         const auto second = Clock::now();
         x.sendClientMessage(window, x.atom("CORVANTIS_WINDOW_MESSAGE"), 32, {1024, 0, 0});
         runEventLoopFor(std::chrono::milliseconds(kTailMs + 100));
@@ -165,18 +202,28 @@ int main(int argc, char** argv)
             std::fprintf(stderr, "take %d: the say did not end\n", take + 1);
             continue;
         }
-        const std::int64_t samples = savedTake(scratch, before);
+        std::int64_t toneInTake = -1;
+        const std::int64_t samples = savedTake(scratch, before, &toneInTake);
+        pacat.waitForFinished(30000);
+        const auto toneHeard = tap.firstLoud(kLoud);
         if (samples < 0) {
             std::fprintf(stderr, "take %d: not saved\n", take + 1);
             continue;
+        }
+        double endShortfall = std::nan("");
+        if (toneHeard && toneInTake >= 0) {
+            const double endMs = ms(*toneHeard - first) + static_cast<double>(samples - toneInTake) * 1000.0 / kRate;
+            endShortfall = ms(second - first) + kTailMs - endMs;
+            atEnd.push_back(endShortfall);
         }
         const double takeMs = static_cast<double>(samples) * 1000.0 / kRate;
         const double dueFromKeys = ms(second - first) + kTailMs;
         const double dueFromRed = ms(second - red) + kTailMs;
         againstKeys.push_back(dueFromKeys - takeMs);
         againstRed.push_back(dueFromRed - takeMs);
-        std::fprintf(stderr, "take %d: %.0f ms, keys %.0f ms apart (red after %.0f ms): short by %.0f ms\n", take + 1,
-                     takeMs, ms(second - first), ms(red - first), dueFromKeys - takeMs);
+        std::fprintf(stderr,
+                     "take %d: %.0f ms, keys %.0f ms apart (red after %.0f ms): short by %.0f ms, at its end %.0f ms\n",
+                     take + 1, takeMs, ms(second - first), ms(red - first), dueFromKeys - takeMs, endShortfall);
     }
     recorder.terminate();
     recorder.waitForFinished(10000);
@@ -185,6 +232,10 @@ int main(int argc, char** argv)
     printFigure("takes", static_cast<double>(againstKeys.size()), "takes");
     printSpread("take_shortfall_keys", againstKeys, "ms");
     printFigure("take_shortfall_keys_worst", *std::max_element(againstKeys.begin(), againstKeys.end()), "ms");
+    if (!atEnd.empty()) {
+        printSpread("take_end_shortfall", atEnd, "ms");
+        printFigure("take_end_shortfall_worst", *std::max_element(atEnd.begin(), atEnd.end()), "ms");
+    }
     printSpread("take_shortfall_after_red", againstRed, "ms");
     printFigure("take_shortfall_after_red_worst", *std::max_element(againstRed.begin(), againstRed.end()), "ms");
     std::puts("# shortfall: the first key (or the red window that showed it) to 600 ms after the second key, less the"

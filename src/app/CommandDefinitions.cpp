@@ -108,6 +108,10 @@ Commands defineCommands(CommandTable& table)
                                       .caption = "Paused",
                                       .hint = "Paused: the pause button continues",
                                       .visible = false}),
+        .stateNoSound = define(table, {.name = "StateNoSound0",
+                                       .caption = "No sound",
+                                       .hint = "No sound comes from the microphone: is it muted or switched off?",
+                                       .visible = false}),
     };
 }
 

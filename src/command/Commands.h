@@ -37,6 +37,7 @@ struct Commands {
     Command& stateRecording; // StateRecording0
     Command& stateSaying;    // StateSaying0
     Command& statePaused;    // StatePaused0
+    Command& stateNoSound;   // StateNoSound0: recording, but no sound arrives
 };
 
 } // namespace corvantis

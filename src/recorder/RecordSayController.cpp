@@ -71,19 +71,24 @@ RecordSayController::RecordSayController(const Commands& commands, SoundDevice& 
     takeCompleteCheck_.setInterval(5);
     connect(&takeCompleteCheck_, &QTimer::timeout, this, &RecordSayController::onTakeCompleteCheck);
 
-    // A recording that the sound system refuses or loses after record()
-    // returned: the window is red, so the user must hear why nothing is
-    // recorded. A refusal that left no sound at all leaves no take either;
-    // the recorder turns idle once the handler that is running (the
-    // listener may be called from inside a device step) has finished.
     // A say that the sound system refused, lost or left silent has ended
-    // (the window turns black at the next look); the take stays.
-    // Told once the device step that noticed it has returned.
+    // (the window turns black at the next look); the take stays. Told once
+    // the device step that noticed it has returned.
     device_.setPlaybackFailureListener([this](const QString& reason) {
         QMetaObject::invokeMethod(
             this, [this, reason] { reporter_.report(reason); }, Qt::QueuedConnection);
     });
 
+    // A recording that gets no sound at all (a muted, suspended or dead
+    // input) goes on, with a hint that stops nothing.
+    device_.setInputSilenceListener(
+        [this](bool nothingArrives) { view_.showNoSoundHint(nothingArrives && activityIs(Activity::Recording)); });
+
+    // A recording that the sound system refuses or loses after record()
+    // returned: the window is red, so the user must hear why nothing is
+    // recorded. A refusal that left no sound at all leaves no take either;
+    // the recorder turns idle once the handler that is running (the
+    // listener may be called from inside a device step) has finished.
     device_.setCaptureFailureListener([this](const QString& reason, SoundDevice::CaptureLeft left) {
         reporter_.report(reason);
         if (left != SoundDevice::CaptureLeft::Nothing)

@@ -7,6 +7,7 @@
 #include <unistd.h>
 
 #include <algorithm>
+#include <optional>
 
 namespace corvantis {
 
@@ -49,6 +50,9 @@ QString outputSilent()
                           "The recording is kept.");
 }
 
+// How long a recording may have no sound at all before the user is told.
+constexpr auto kLongestWithoutSound = std::chrono::milliseconds(1500);
+
 // How long a playback may stand still before its output counts as playing
 // nothing.
 constexpr auto kLongestStandstill = std::chrono::seconds(2);
@@ -71,6 +75,8 @@ PulseSoundDevice::PulseSoundDevice(std::int64_t longestRecording, Connect connec
             settle();
         });
     }
+    captureWatch_.setInterval(250);
+    QObject::connect(&captureWatch_, &QTimer::timeout, [this] { watchCapture(); });
     playbackWatch_.setInterval(250);
     QObject::connect(&playbackWatch_, &QTimer::timeout, [this] { watchPlayback(); });
     Lock lock(connection_);
@@ -112,6 +118,47 @@ void PulseSoundDevice::setCaptureFailureListener(FailureListener listener)
 void PulseSoundDevice::setPlaybackFailureListener(PlaybackFailureListener listener)
 {
     playbackListener_ = std::move(listener);
+}
+
+void PulseSoundDevice::setInputSilenceListener(InputSilenceListener listener)
+{
+    silenceListener_ = std::move(listener);
+}
+
+void PulseSoundDevice::startWatchingCapture()
+{
+    lastCaptured_ = samples_.size();
+    capturedSince_ = std::chrono::steady_clock::now();
+    captureWatch_.start();
+}
+
+void PulseSoundDevice::watchCapture()
+{
+    std::optional<bool> tell;
+    {
+        Lock lock(connection_);
+        const auto now = std::chrono::steady_clock::now();
+        const std::int64_t captured = samples_.size();
+        if (mode_ != PlayerMode::Recording) {
+            captureWatch_.stop();
+            silenceShown_ = false;
+            return;
+        }
+        if (captured != lastCaptured_) {
+            lastCaptured_ = captured;
+            capturedSince_ = now;
+            if (silenceShown_) {
+                silenceShown_ = false;
+                tell = false;
+            }
+        } else if (!silenceToldThisTake_ && now - capturedSince_ >= kLongestWithoutSound) {
+            silenceToldThisTake_ = true;
+            silenceShown_ = true;
+            tell = true;
+        }
+    }
+    if (tell && silenceListener_)
+        silenceListener_(*tell);
 }
 
 void PulseSoundDevice::setHearOriginal(bool on)
@@ -212,6 +259,7 @@ void PulseSoundDevice::record()
         capture_->goOn();
         lastError_.clear();
         mode_ = PlayerMode::Recording;
+        startWatchingCapture();
         return;
     }
     finishCapture();
@@ -221,9 +269,12 @@ void PulseSoundDevice::record()
     mode_ = PlayerMode::Recording;
     // A new take (not one continued after a pause) has the sound heard
     // until now as its original.
-    if (position_ == 0)
+    if (position_ == 0) {
         heard_.recordingStarts(connection_.readyContext());
+        silenceToldThisTake_ = false;
+    }
     startCapture();
+    startWatchingCapture();
     // Refused at once: the caller sees it in mode() and lastError(); the
     // listener is for what happens later.
     if (mode_ != PlayerMode::Recording)

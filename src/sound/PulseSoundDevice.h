@@ -63,6 +63,7 @@ public:
     QString lastError() const override;
     void setCaptureFailureListener(FailureListener listener) override;
     void setPlaybackFailureListener(PlaybackFailureListener listener) override;
+    void setInputSilenceListener(InputSilenceListener listener) override;
     void setHearOriginal(bool on) override;
     // Starts reaching the server, unless that is under way or done.
     void connectToServer() override;
@@ -104,6 +105,10 @@ private:
     // server has not moved on for seconds (an output that plays nothing).
     void watchPlayback();
     void startWatchingPlayback();
+    // User-interface thread, while recording: tells when no sound at all
+    // has come for a while, and when it comes again.
+    void watchCapture();
+    void startWatchingCapture();
 
     // Loop thread: the connection changed, or a stream did.
     void onConnectionState(PulseConnection::State state);
@@ -121,6 +126,13 @@ private:
     QString fileName_;
     FailureListener listener_;
     PlaybackFailureListener playbackListener_;
+    InputSilenceListener silenceListener_;
+    // Looks at a running recording's growth a few times a second.
+    QTimer captureWatch_;
+    std::int64_t lastCaptured_ = -1;
+    std::chrono::steady_clock::time_point capturedSince_;
+    bool silenceToldThisTake_ = false;
+    bool silenceShown_ = false;
     // Looks at a running playback's progress a few times a second.
     QTimer playbackWatch_;
     std::int64_t lastPlayed_ = -1;

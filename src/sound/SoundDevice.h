@@ -105,6 +105,13 @@ public:
     using PlaybackFailureListener = std::function<void(const QString& reason)>;
     virtual void setPlaybackFailureListener(PlaybackFailureListener /*listener*/) {}
 
+    // Called on the user-interface thread when a recording has had no sound
+    // at all from the input for 1.5 s (true: a muted, suspended or dead
+    // source delivers nothing, where a quiet one delivers silence), once a
+    // recording, and when sound comes after that (false). Recording goes on.
+    using InputSilenceListener = std::function<void(bool nothingArrives)>;
+    virtual void setInputSilenceListener(InputSilenceListener /*listener*/) {}
+
     // Whether a say from the start plays the original first: the last
     // utterance the desktop played before the recording began, then a short
     // silence, then the take. Only the take is recorded, saved and counted

@@ -340,6 +340,43 @@ private slots:
         QCOMPARE(w->reporter.errors.size(), 1);
     }
 
+    // A microphone that delivers nothing at all (suspended by the server):
+    // the window stays red and recording goes on, with a hint on the
+    // coloured panel after about 1.5 s, in the window's words for it and
+    // without a message box; it goes once sound comes again.
+    void silentInputIsHinted()
+    {
+        const auto suspend = [](bool on) {
+            QProcess pactl;
+            pactl.start(QStringLiteral("pactl"),
+                        {QStringLiteral("suspend-source"), QStringLiteral("mic"), QString::fromLatin1(on ? "1" : "0")});
+            return pactl.waitForFinished(5000) && pactl.exitCode() == 0;
+        };
+        QWidget* panel = w->window().findChild<QWidget*>(QStringLiteral("PnMain"));
+        QVERIFY(panel);
+        const Command& noSound = w->command("StateNoSound0");
+        QVERIFY(suspend(true));
+        auto resume = qScopeGuard([&suspend] { suspend(false); });
+        key(Qt::Key_Return);
+        QCOMPARE(activity(), Activity::Recording);
+        QTest::qWait(1000);
+        QCOMPARE(panel->accessibleName(), w->command("StateRecording0").caption());
+        QTRY_COMPARE_WITH_TIMEOUT(panel->accessibleName(), noSound.caption(), 3000);
+        QCOMPARE(panel->accessibleDescription(), noSound.hint());
+        QCOMPARE(activity(), Activity::Recording);
+        QCOMPARE(device->mode(), PlayerMode::Recording);
+        QVERIFY2(w->reporter.errors.isEmpty(), qPrintable(w->reporter.errors.join(u'|')));
+
+        resume.dismiss();
+        QVERIFY(suspend(false));
+        QTRY_COMPARE_WITH_TIMEOUT(panel->accessibleName(), w->command("StateRecording0").caption(), 5000);
+        play(joined({tone(700, 300), silence(50)}));
+        const SoundFile saved = savedRecording();
+        QVERIFY(saved.readable);
+        QCOMPARE(toneSequence(toneSegments(saved.samples, {700})), QList<int>{700});
+        QVERIFY2(w->reporter.errors.isEmpty(), qPrintable(w->reporter.errors.join(u'|')));
+    }
+
     void recordingStopsAtTheLongest()
     {
         constexpr std::int64_t longest = samplesIn(2000);

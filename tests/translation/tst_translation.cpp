@@ -62,6 +62,7 @@ const QStringList kEnglishTemplate = {
     "StateRecording0=Recording",
     "StateSaying0=Saying",
     "StatePaused0=Paused",
+    "StateNoSound0=No sound",
     "[FormCorvantis_Hints]",
     "Record1=Enter",
     "Say1=Enter",
@@ -73,6 +74,7 @@ const QStringList kEnglishTemplate = {
     "StateRecording0=Recording: Enter stops and plays it back",
     "StateSaying0=Saying: the recording is played back",
     "StatePaused0=Paused: the pause button continues",
+    "StateNoSound0=No sound comes from the microphone: is it muted or switched off?",
 };
 
 const char* const kTranslationCommands[] = {"AcMakeTranslationEnglish0", "AcTranslateFromTranslationCurrent0",
