@@ -4,7 +4,10 @@
 // with End; the take should last from the first key to 600 ms after the
 // second. Run inside scripts/with-desktop:
 //
-//   scripts/with-desktop build/bin/bench_takeend [--program PATH] [--takes N] [--load-seconds N]
+//   scripts/with-desktop build/bin/bench_takeend [--program PATH] [--takes N] [--load-seconds N] [--hold-ms N]
+//
+// With --hold-ms the program is also stopped (SIGSTOP) for that long as soon
+// as its window shows the say, as a much busier machine holds it up.
 //
 // Under the load that bench_sound's capture figures use (busy loops and
 // stress-ng), it prints "name: value unit" lines: how much each take lacks
@@ -33,7 +36,10 @@
 #include <array>
 #include <cstdio>
 #include <cstdlib>
+#include <thread>
 #include <vector>
+
+#include <signal.h>
 
 using namespace corvantis;
 using namespace corvantis::bench;
@@ -42,6 +48,7 @@ namespace {
 
 constexpr std::array<int, 3> kBlack{0, 0, 0};
 constexpr std::array<int, 3> kRed{255, 0, 0};
+constexpr std::array<int, 3> kGreen{0, 128, 0};
 constexpr int kTailMs = 600;
 constexpr int kBetweenKeysMs = 2000;
 
@@ -119,6 +126,7 @@ int main(int argc, char** argv)
     QString program = QCoreApplication::applicationDirPath() + QStringLiteral("/corvantis");
     int takes = 20;
     int loadSeconds = 300;
+    int holdMs = 0;
     const QStringList args = app.arguments();
     for (qsizetype i = 1; i + 1 < args.size(); ++i) {
         if (args[i] == QLatin1String("--program"))
@@ -127,6 +135,8 @@ int main(int argc, char** argv)
             takes = args[i + 1].toInt();
         if (args[i] == QLatin1String("--load-seconds"))
             loadSeconds = args[i + 1].toInt();
+        if (args[i] == QLatin1String("--hold-ms"))
+            holdMs = args[i + 1].toInt();
     }
 
     XProbe x;
@@ -197,6 +207,12 @@ int main(int argc, char** argv)
                         - std::chrono::duration_cast<std::chrono::milliseconds>(Clock::now() - first));
         const auto second = Clock::now();
         x.sendClientMessage(window, x.atom("CORVANTIS_WINDOW_MESSAGE"), 32, {1024, 0, 0});
+        if (holdMs > 0 && waitForColour(x, window, kGreen, std::chrono::seconds(20))) {
+            const auto pid = static_cast<pid_t>(recorder.processId());
+            ::kill(pid, SIGSTOP);
+            std::this_thread::sleep_for(std::chrono::milliseconds(holdMs));
+            ::kill(pid, SIGCONT);
+        }
         runEventLoopFor(std::chrono::milliseconds(kTailMs + 100));
         if (!waitForColour(x, window, kBlack, std::chrono::seconds(30)) || !pressEnd(window)) {
             std::fprintf(stderr, "take %d: the say did not end\n", take + 1);

@@ -8,6 +8,7 @@
 
 #include <algorithm>
 #include <optional>
+#include <utility>
 
 namespace corvantis {
 
@@ -52,6 +53,12 @@ QString outputSilent()
 
 // How long a recording may have no sound at all before the user is told.
 constexpr auto kLongestWithoutSound = std::chrono::milliseconds(1500);
+
+// A look that comes this much later than the one before found a program
+// held up (a busy machine, a stopped process): what the loop thread has
+// not yet taken in since is no standstill of the sound system, so the
+// watch starts again.
+constexpr auto kHeldUp = std::chrono::milliseconds(750);
 
 // How long a playback may stand still before its output counts as playing
 // nothing.
@@ -128,7 +135,7 @@ void PulseSoundDevice::setInputSilenceListener(InputSilenceListener listener)
 void PulseSoundDevice::startWatchingCapture()
 {
     lastCaptured_ = samples_.size();
-    capturedSince_ = std::chrono::steady_clock::now();
+    capturedSince_ = captureLooked_ = std::chrono::steady_clock::now();
     captureWatch_.start();
 }
 
@@ -139,6 +146,8 @@ void PulseSoundDevice::watchCapture()
         Lock lock(connection_);
         const auto now = std::chrono::steady_clock::now();
         const std::int64_t captured = samples_.size();
+        if (now - std::exchange(captureLooked_, now) > kHeldUp)
+            capturedSince_ = now;
         if (mode_ != PlayerMode::Recording) {
             captureWatch_.stop();
             silenceShown_ = false;
@@ -385,7 +394,7 @@ void PulseSoundDevice::play()
 void PulseSoundDevice::startWatchingPlayback()
 {
     lastPlayed_ = -1;
-    playedSince_ = std::chrono::steady_clock::now();
+    playedSince_ = playbackLooked_ = std::chrono::steady_clock::now();
     playbackWatch_.start();
 }
 
@@ -394,6 +403,8 @@ void PulseSoundDevice::watchPlayback()
     {
         Lock lock(connection_);
         const auto now = std::chrono::steady_clock::now();
+        if (now - std::exchange(playbackLooked_, now) > kHeldUp)
+            playedSince_ = now;
         if (mode_ != PlayerMode::Playing) {
             if (mode_ != PlayerMode::Paused)
                 playbackWatch_.stop();

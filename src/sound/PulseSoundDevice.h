@@ -131,12 +131,14 @@ private:
     QTimer captureWatch_;
     std::int64_t lastCaptured_ = -1;
     std::chrono::steady_clock::time_point capturedSince_;
+    std::chrono::steady_clock::time_point captureLooked_;
     bool silenceToldThisTake_ = false;
     bool silenceShown_ = false;
     // Looks at a running playback's progress a few times a second.
     QTimer playbackWatch_;
     std::int64_t lastPlayed_ = -1;
     std::chrono::steady_clock::time_point playedSince_;
+    std::chrono::steady_clock::time_point playbackLooked_;
     const std::int64_t longestRecording_;
 
     // Shared with the loop thread, guarded by the connection's lock.
