@@ -133,13 +133,17 @@ std::int64_t CaptureStream::sampleAt(Moment moment) const
         return duration_cast<microseconds>(span).count() * recording::kSampleRate / 1'000'000;
     };
     // The sample being captured now: by the server's position where it has
-    // told one, else by the time since the stream was asked for (which no
-    // sound of it can exceed); never before what has come already.
+    // told one, or further on by the time since the stream was asked for.
+    // No sound of the stream is older than its request, so that time counts
+    // at least the samples captured since: an end placed by it is never too
+    // soon, where the server's position carried forward across a busy spell
+    // may fall short. Never before what has come already either.
     std::int64_t capturedNow = base_ + samplesOver(now - created_);
     pa_usec_t usec = 0;
     if (stream_ && !failed_ && pa_stream_get_state(stream_) == PA_STREAM_READY
         && pa_stream_get_time(stream_, &usec) == 0)
-        capturedNow = base_ + static_cast<std::int64_t>(usec * recording::kSampleRate / 1'000'000);
+        capturedNow =
+            std::max(capturedNow, base_ + static_cast<std::int64_t>(usec * recording::kSampleRate / 1'000'000));
     std::int64_t waiting = 0;
     if (stream_ && !failed_ && pa_stream_get_state(stream_) == PA_STREAM_READY) {
         const std::size_t readable = pa_stream_readable_size(stream_);
