@@ -628,10 +628,13 @@ void PulseSoundDevice::streamChanged()
             captureFailed(recordingFull());
     } else if (capture_ && capture_->hasEnd() && capture_->failed() && !capture_->reachedEnd()) {
         // Lost before the end of the take came: the take ends with what
-        // came, and the user hears why it is short.
+        // came, and the user hears why it is short; during a say, the say's
+        // own loss tells it.
         lastError_ = inputLost(capture_->failure());
-        pendingCaptureFailure_ = lastError_;
-        pendingCaptureLeft_ = CaptureLeft::Sound;
+        if (mode_ != PlayerMode::Playing && mode_ != PlayerMode::Paused && pendingPlaybackFailure_.isEmpty()) {
+            pendingCaptureFailure_ = lastError_;
+            pendingCaptureLeft_ = CaptureLeft::Sound;
+        }
         position_ = std::min(position_, samples_.size());
         if (playback_)
             playback_->endAt(samples_.size());

@@ -804,6 +804,8 @@ private slots:
         QTRY_VERIFY_WITH_TIMEOUT(device.recordingLength() >= samplesIn(300), 10000);
         QTest::keyClick(QApplication::focusWidget(), Qt::Key_End);
         QTRY_COMPARE_WITH_TIMEOUT(shown(), black, 10000);
+        // Saved once the end of the take has come in.
+        QTRY_VERIFY_WITH_TIMEOUT(device.mode() == PlayerMode::NotReady, 10000);
         const QByteArray take = contentOf(scratch);
         QVERIFY(take.size() > 50 + samplesIn(300));
 
