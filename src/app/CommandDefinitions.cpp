@@ -113,13 +113,17 @@ Commands defineCommands(CommandTable& table)
         .videoPause = define(table, {.name = "DVDPause2"}),
         .pauseButtonName = define(table, {.name = "PauseButtonName0", .caption = "Pause", .visible = false}),
         .saveButtonName = define(table, {.name = "SaveButtonName0", .caption = "Save", .visible = false}),
+        .stateNoSound = define(table, {.name = "StateNoSound0",
+                                       .caption = "No sound",
+                                       .hint = "No sound comes from the microphone: is it muted or switched off?",
+                                       .visible = false}),
     };
 }
 
-std::array<const Command*, 6> textOnlyCommands(const Commands& commands)
+std::array<const Command*, 7> textOnlyCommands(const Commands& commands)
 {
-    return {&commands.stateIdle,   &commands.stateRecording,  &commands.stateSaying,
-            &commands.statePaused, &commands.pauseButtonName, &commands.saveButtonName};
+    return {&commands.stateIdle,    &commands.stateRecording,  &commands.stateSaying,   &commands.statePaused,
+            &commands.stateNoSound, &commands.pauseButtonName, &commands.saveButtonName};
 }
 
 } // namespace corvantis

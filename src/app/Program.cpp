@@ -63,7 +63,8 @@ Program::Program(ProgramServices services) : services_(std::move(services))
         StateTexts{.idle = &commands.stateIdle,
                    .recording = &commands.stateRecording,
                    .saying = &commands.stateSaying,
-                   .paused = &commands.statePaused});
+                   .paused = &commands.statePaused,
+                   .noSound = &commands.stateNoSound});
     display_ = std::make_unique<ActivityDisplay>(*recorderView_);
     controller_ = std::make_unique<RecordSayController>(commands, services_.device, *display_, *recorderView_,
                                                         services_.reporter);

@@ -44,6 +44,7 @@ struct Commands {
     // as the state words): caption the name.
     Command& pauseButtonName; // PauseButtonName0
     Command& saveButtonName;  // SaveButtonName0
+    Command& stateNoSound;    // StateNoSound0: recording, but no sound arrives
 };
 
 } // namespace corvantis

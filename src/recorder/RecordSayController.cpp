@@ -68,6 +68,21 @@ RecordSayController::RecordSayController(const Commands& commands, SoundDevice& 
     tick(wheelRecordTimer_, &RecordSayController::onWheelRecordDue);
     tick(wheelSayTimer_, &RecordSayController::onWheelSayDue);
     tick(pauseMonitorTimer_, &RecordSayController::onPauseMonitorTick);
+    takeCompleteCheck_.setInterval(5);
+    connect(&takeCompleteCheck_, &QTimer::timeout, this, &RecordSayController::onTakeCompleteCheck);
+
+    // A say that the sound system refused, lost or left silent has ended
+    // (the window turns black at the next look); the take stays. Told once
+    // the device step that noticed it has returned.
+    device_.setPlaybackFailureListener([this](const QString& reason) {
+        QMetaObject::invokeMethod(
+            this, [this, reason] { reporter_.report(reason); }, Qt::QueuedConnection);
+    });
+
+    // A recording that gets no sound at all (a muted, suspended or dead
+    // input) goes on, with a hint that stops nothing.
+    device_.setInputSilenceListener(
+        [this](bool nothingArrives) { view_.showNoSoundHint(nothingArrives && activityIs(Activity::Recording)); });
 
     // A recording that the sound system refuses or loses after record()
     // returned: the window is red, so the user must hear why nothing is
@@ -172,6 +187,9 @@ void RecordSayController::record()
     if (activityIs(Activity::Idle))
         return;
     const bool sayFollows = activityIs(Activity::Saying);
+    if (!sayFollows)
+        sayRecordingEnds_.reset();
+    saveWaitingTake();
     ignoringErrors([this] { device_.stop(); });
     ignoringErrors([this] { device_.close(); });
     if (sayFollows)
@@ -196,6 +214,7 @@ void RecordSayController::record()
 
 void RecordSayController::say()
 {
+    const SoundDevice::Moment asked = std::chrono::steady_clock::now();
     ++gesturesBegun_;
     display_.hidePauseIndicator();
     view_.focusRecordButton();
@@ -208,10 +227,12 @@ void RecordSayController::say()
     pauseEntryCommand_.setEnabled(true);
     // A handler that ran just now may have turned the window black: the
     // playback that was running has ended, or a stop came in.
-    if (device_.mode() != PlayerMode::Playing && !activityIs(Activity::Idle))
+    if (device_.mode() != PlayerMode::Playing && !activityIs(Activity::Idle)) {
         sayDelayTimer_.restart();
-    else
+        sayRecordingEnds_ = asked + std::chrono::milliseconds(sayDelayTimer_.interval());
+    } else {
         onSayDelayElapsed();
+    }
 }
 
 void RecordSayController::onSayDelayElapsed()
@@ -223,7 +244,13 @@ void RecordSayController::onSayDelayElapsed()
     // then plays what the stop saved.
     if (activityIs(Activity::Recording))
         return;
-    ignoringErrors([this] { device_.stop(); });
+    saveWaitingTake();
+    // The recording ends where the say asked it to, even when this comes
+    // late (a busy machine): the sound up to there is still on its way, and
+    // the playback follows it in.
+    const SoundDevice::Moment end = sayRecordingEnds_.value_or(std::chrono::steady_clock::now());
+    sayRecordingEnds_.reset();
+    ignoringErrors([this, end] { device_.stopAt(end); });
     ignoringErrors([this] { device_.seek(0); });
     delayedPlayTimer_.disable();
     try {
@@ -240,6 +267,7 @@ void RecordSayController::onSayDelayElapsed()
 void RecordSayController::onDelayedPlayDue()
 {
     delayedPlayTimer_.disable();
+    saveWaitingTake();
     ignoringErrors([this] { device_.open(); });
     ignoringErrors([this] { device_.play(); });
 }
@@ -268,7 +296,40 @@ void RecordSayController::stop()
     // dealt with the device itself.
     if (!activityIs(Activity::Idle))
         return;
-    stopSaveAndClose(device_);
+    saveTakeWhenComplete();
+}
+
+void RecordSayController::saveTakeWhenComplete()
+{
+    // A recording ends with the sound of this moment, which may still be on
+    // its way from the sound system.
+    if (device_.mode() == PlayerMode::Recording)
+        ignoringErrors([this] { device_.stop(); });
+    if (device_.takeComplete()) {
+        stopSaveAndClose(device_);
+        return;
+    }
+    takeSaveWaiting_ = true;
+    takeSaveWaitingFor_.start();
+    takeCompleteCheck_.start();
+}
+
+void RecordSayController::onTakeCompleteCheck()
+{
+    // A sound system that stops delivering (frozen) would keep the take
+    // from its file for good: after a few seconds it is saved as it is.
+    constexpr qint64 kLongestWaitMs = 3000;
+    if (takeSaveWaiting_ && !device_.takeComplete() && !takeSaveWaitingFor_.hasExpired(kLongestWaitMs))
+        return;
+    saveWaitingTake();
+}
+
+void RecordSayController::saveWaitingTake()
+{
+    takeCompleteCheck_.stop();
+    if (!std::exchange(takeSaveWaiting_, false))
+        return;
+    runReportingErrors(reporter_, [this] { stopSaveAndClose(device_); });
 }
 
 void RecordSayController::togglePause()

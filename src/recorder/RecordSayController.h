@@ -4,8 +4,12 @@
 #include "recorder/ToolkitTimer.h"
 #include "sound/SoundDevice.h"
 
+#include <QElapsedTimer>
 #include <QObject>
 #include <QString>
+#include <QTimer>
+
+#include <optional>
 
 class QKeyEvent;
 
@@ -69,6 +73,13 @@ private:
     void dropRefusedRecording();
     void handlePendingMessages();
     bool activityIs(Activity activity) const;
+    // A stop's save waits for the end of the take, which may still be on
+    // its way from the sound system; the window does not.
+    void saveTakeWhenComplete();
+    // Saves the take that waits for its end now (with what has come when
+    // it has not all come), before anything else touches the device.
+    void saveWaitingTake();
+    void onTakeCompleteCheck();
 
     SoundDevice& device_;
     ActivityDisplay& display_;
@@ -83,6 +94,14 @@ private:
     // makes, far from what overflows the stack.
     static constexpr int kMostPendingMessageLevels = 16;
     int pendingMessageLevels_ = 0;
+    // Where the recording that a say follows ends: the say's delay after
+    // its key, however late the timer comes.
+    std::optional<SoundDevice::Moment> sayRecordingEnds_;
+    // A stop waits for the end of its take before saving it: looked at
+    // every few milliseconds, for a few seconds at most.
+    bool takeSaveWaiting_ = false;
+    QTimer takeCompleteCheck_;
+    QElapsedTimer takeSaveWaitingFor_;
 
     Command& enterCommand_;
     Command& recordCommand_;

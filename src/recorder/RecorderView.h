@@ -23,6 +23,9 @@ public:
     virtual void showPauseIndicator() = 0;
     // The pause column shows the main panel's activity again.
     virtual void hidePauseIndicator() = 0;
+    // While recording: no sound at all comes from the input (shown), or it
+    // comes again. A hint that stops nothing; it goes with the recording.
+    virtual void showNoSoundHint(bool /*shown*/) {}
 };
 
 } // namespace corvantis

@@ -7,6 +7,8 @@
 #include <unistd.h>
 
 #include <algorithm>
+#include <optional>
+#include <utility>
 
 namespace corvantis {
 
@@ -36,6 +38,32 @@ QString outputRefused(const QString& reason)
     return QStringLiteral("The sound output could not be opened (%1).").arg(reason);
 }
 
+QString outputLost(const QString& reason)
+{
+    return QStringLiteral("The sound output was lost while saying the recording (%1). The recording is kept: say it "
+                          "again once the sound server is back.")
+        .arg(reason);
+}
+
+QString outputSilent()
+{
+    return QStringLiteral("The sound output plays nothing (is it suspended or switched off?), so the say was ended. "
+                          "The recording is kept.");
+}
+
+// How long a recording may have no sound at all before the user is told.
+constexpr auto kLongestWithoutSound = std::chrono::milliseconds(1500);
+
+// A look that comes this much later than the one before found a program
+// held up (a busy machine, a stopped process): what the loop thread has
+// not yet taken in since is no standstill of the sound system, so the
+// watch starts again.
+constexpr auto kHeldUp = std::chrono::milliseconds(750);
+
+// How long a playback may stand still before its output counts as playing
+// nothing.
+constexpr auto kLongestStandstill = std::chrono::seconds(2);
+
 } // namespace
 
 PulseSoundDevice::PulseSoundDevice(std::int64_t longestRecording, Connect connect)
@@ -54,6 +82,10 @@ PulseSoundDevice::PulseSoundDevice(std::int64_t longestRecording, Connect connec
             settle();
         });
     }
+    captureWatch_.setInterval(250);
+    QObject::connect(&captureWatch_, &QTimer::timeout, [this] { watchCapture(); });
+    playbackWatch_.setInterval(250);
+    QObject::connect(&playbackWatch_, &QTimer::timeout, [this] { watchPlayback(); });
     Lock lock(connection_);
     connection_.setStateListener([this](PulseConnection::State state) { onConnectionState(state); });
 }
@@ -88,6 +120,54 @@ QString PulseSoundDevice::fileName() const
 void PulseSoundDevice::setCaptureFailureListener(FailureListener listener)
 {
     listener_ = std::move(listener);
+}
+
+void PulseSoundDevice::setPlaybackFailureListener(PlaybackFailureListener listener)
+{
+    playbackListener_ = std::move(listener);
+}
+
+void PulseSoundDevice::setInputSilenceListener(InputSilenceListener listener)
+{
+    silenceListener_ = std::move(listener);
+}
+
+void PulseSoundDevice::startWatchingCapture()
+{
+    lastCaptured_ = samples_.size();
+    capturedSince_ = captureLooked_ = std::chrono::steady_clock::now();
+    captureWatch_.start();
+}
+
+void PulseSoundDevice::watchCapture()
+{
+    std::optional<bool> tell;
+    {
+        Lock lock(connection_);
+        const auto now = std::chrono::steady_clock::now();
+        const std::int64_t captured = samples_.size();
+        if (now - std::exchange(captureLooked_, now) > kHeldUp)
+            capturedSince_ = now;
+        if (mode_ != PlayerMode::Recording) {
+            captureWatch_.stop();
+            silenceShown_ = false;
+            return;
+        }
+        if (captured != lastCaptured_) {
+            lastCaptured_ = captured;
+            capturedSince_ = now;
+            if (silenceShown_) {
+                silenceShown_ = false;
+                tell = false;
+            }
+        } else if (!silenceToldThisTake_ && now - capturedSince_ >= kLongestWithoutSound) {
+            silenceToldThisTake_ = true;
+            silenceShown_ = true;
+            tell = true;
+        }
+    }
+    if (tell && silenceListener_)
+        silenceListener_(*tell);
 }
 
 void PulseSoundDevice::setHearOriginal(bool on)
@@ -142,16 +222,34 @@ void PulseSoundDevice::close()
 {
     settle();
     Lock lock(connection_);
-    endStreams();
+    finishCapture();
+    finishPlayback();
     samples_.clear();
     position_ = 0;
     mode_ = PlayerMode::NotReady;
 }
 
-void PulseSoundDevice::endStreams()
+void PulseSoundDevice::endStreams(Moment moment)
 {
-    finishCapture();
+    endCaptureAt(moment);
     finishPlayback();
+}
+
+bool PulseSoundDevice::takeFinishing() const
+{
+    return capture_ && mode_ != PlayerMode::Recording && capture_->hasEnd() && !capture_->reachedEnd()
+           && !capture_->failed() && !capture_->full();
+}
+
+std::int64_t PulseSoundDevice::takeLength() const
+{
+    return takeFinishing() ? capture_->end() : samples_.size();
+}
+
+bool PulseSoundDevice::takeComplete() const
+{
+    Lock lock(const_cast<PulseConnection&>(connection_));
+    return !takeFinishing();
 }
 
 // ---- recording ----
@@ -164,14 +262,28 @@ void PulseSoundDevice::record()
     if (mode_ == PlayerMode::Recording)
         return;
     finishPlayback();
+    if (takeFinishing() && position_ == capture_->end()) {
+        // Recording again before the end of the take has come: the stream
+        // that brings it goes on, and nothing is lost between the two.
+        capture_->goOn();
+        lastError_.clear();
+        mode_ = PlayerMode::Recording;
+        startWatchingCapture();
+        return;
+    }
+    finishCapture();
+    position_ = std::min(position_, samples_.size());
     samples_.truncate(position_);
     lastError_.clear();
     mode_ = PlayerMode::Recording;
     // A new take (not one continued after a pause) has the sound heard
     // until now as its original.
-    if (position_ == 0)
+    if (position_ == 0) {
         heard_.recordingStarts(connection_.readyContext());
+        silenceToldThisTake_ = false;
+    }
     startCapture();
+    startWatchingCapture();
     // Refused at once: the caller sees it in mode() and lastError(); the
     // listener is for what happens later.
     if (mode_ != PlayerMode::Recording)
@@ -186,7 +298,14 @@ void PulseSoundDevice::startCapture()
     }
     if (pa_context* context = connection_.readyContext()) {
         captureWanted_ = false;
-        capture_ = std::make_unique<CaptureStream>(context, samples_, [this] { streamChanged(); });
+        capture_ = std::make_unique<CaptureStream>(
+            context, samples_, [this] { streamChanged(); },
+            [this] {
+                // A say of the take whose end is still coming plays it as
+                // it comes.
+                if (playback_)
+                    playback_->feedMore();
+            });
         if (!capture_->failed())
             ++captureStreamsOpened_;
         if (capture_->failed())
@@ -212,10 +331,29 @@ void PulseSoundDevice::finishCapture()
     }
     if (capture_)
         capture_.reset(); // takes in what the server delivered, then ends the stream
-    if (mode_ == PlayerMode::Recording) {
-        position_ = samples_.size();
+    if (mode_ == PlayerMode::Recording)
         mode_ = PlayerMode::Stopped;
+    // A take cut short of the end it awaited ends with what came.
+    position_ = std::min(position_, samples_.size());
+    if (playback_)
+        playback_->endAt(samples_.size());
+}
+
+void PulseSoundDevice::endCaptureAt(Moment moment)
+{
+    if (mode_ != PlayerMode::Recording)
+        return; // a take still finishing goes on
+    if (capture_ && !capture_->beingCreated() && !capture_->failed() && !capture_->full()) {
+        captureWanted_ = false;
+        capture_->endAt(capture_->sampleAt(moment));
+        position_ = capture_->end();
+        mode_ = PlayerMode::Stopped;
+        if (capture_->reachedEnd())
+            capture_.reset();
+        return;
     }
+    position_ = samples_.size();
+    finishCapture();
 }
 
 void PulseSoundDevice::captureFailed(const QString& reason)
@@ -242,14 +380,65 @@ void PulseSoundDevice::play()
         return;
     }
     Lock lock(connection_);
-    finishCapture();
+    endCaptureAt(std::chrono::steady_clock::now());
     lastError_.clear();
-    if (position_ >= samples_.size())
+    if (position_ >= takeLength())
         position_ = 0;
-    if (samples_.isEmpty())
+    if (takeLength() == 0)
         return;
     mode_ = PlayerMode::Playing;
     startPlayback();
+    startWatchingPlayback();
+}
+
+void PulseSoundDevice::startWatchingPlayback()
+{
+    lastPlayed_ = -1;
+    playedSince_ = playbackLooked_ = std::chrono::steady_clock::now();
+    playbackWatch_.start();
+}
+
+void PulseSoundDevice::watchPlayback()
+{
+    {
+        Lock lock(connection_);
+        const auto now = std::chrono::steady_clock::now();
+        if (now - std::exchange(playbackLooked_, now) > kHeldUp)
+            playedSince_ = now;
+        if (mode_ != PlayerMode::Playing) {
+            if (mode_ != PlayerMode::Paused)
+                playbackWatch_.stop();
+            playedSince_ = now; // a pause is no standstill
+            return;
+        }
+        if (!playback_) {
+            playedSince_ = now; // the server is being reached: that fails on its own
+            return;
+        }
+        const std::int64_t played = playback_->readIndex();
+        if (played != lastPlayed_) {
+            lastPlayed_ = played;
+            playedSince_ = now;
+            return;
+        }
+        if (now - playedSince_ < kLongestStandstill)
+            return;
+        playbackWatch_.stop();
+        playbackFailed(outputSilent());
+    }
+    settle();
+}
+
+void PulseSoundDevice::playbackFailed(const QString& reason)
+{
+    if (playback_)
+        position_ = playback_->position();
+    playback_.reset();
+    playWanted_ = false;
+    lastError_ = reason;
+    pendingPlaybackFailure_ = reason;
+    mode_ = PlayerMode::Stopped;
+    playbackOver();
 }
 
 void PulseSoundDevice::startPlayback()
@@ -259,7 +448,7 @@ void PulseSoundDevice::startPlayback()
         // A say from the start plays the original first, when there is one.
         const PlaybackStream::Prelude original = position_ == 0 ? heard_.original() : nullptr;
         playback_ = std::make_unique<PlaybackStream>(
-            context, samples_, position_, samples_.size(), [this] { streamChanged(); }, original,
+            context, samples_, position_, takeLength(), [this] { streamChanged(); }, original,
             recording::samplesIn(HeardOriginal::kGapMs));
         heard_.playbackStarts();
         if (playback_->failed())
@@ -318,16 +507,22 @@ void PulseSoundDevice::resume()
         playback_->resume();
     else
         startPlayback();
+    startWatchingPlayback();
 }
 
 // ---- everything else ----
 
 void PulseSoundDevice::stop()
 {
+    stopAt(std::chrono::steady_clock::now());
+}
+
+void PulseSoundDevice::stopAt(Moment moment)
+{
     settle();
     requireOpen();
     Lock lock(connection_);
-    endStreams();
+    endStreams(moment);
 }
 
 void PulseSoundDevice::seek(std::int64_t position)
@@ -335,8 +530,8 @@ void PulseSoundDevice::seek(std::int64_t position)
     settle();
     requireOpen();
     Lock lock(connection_);
-    endStreams();
-    position_ = std::clamp<std::int64_t>(position, 0, samples_.size());
+    endStreams(std::chrono::steady_clock::now());
+    position_ = std::clamp<std::int64_t>(position, 0, takeLength());
 }
 
 void PulseSoundDevice::save()
@@ -349,7 +544,8 @@ void PulseSoundDevice::save()
     {
         Lock lock(connection_);
         // What has been delivered up to now belongs in the file; capture
-        // goes on appending behind it meanwhile.
+        // goes on appending behind it meanwhile (and the end of a take that
+        // is still finishing is not in it: wait for takeComplete() first).
         if (capture_)
             capture_->takeDelivered();
         count = samples_.size();
@@ -412,6 +608,7 @@ void PulseSoundDevice::onConnectionState(PulseConnection::State state)
     if (playWanted_) {
         playWanted_ = false;
         lastError_ = outputRefused(reason);
+        pendingPlaybackFailure_ = lastError_;
         mode_ = PlayerMode::Stopped;
     }
     streamChanged();
@@ -429,6 +626,18 @@ void PulseSoundDevice::streamChanged()
             captureFailed(capture_->started() ? inputLost(capture_->failure()) : inputRefused(capture_->failure()));
         else if (capture_->full())
             captureFailed(recordingFull());
+    } else if (capture_ && capture_->hasEnd() && capture_->failed() && !capture_->reachedEnd()) {
+        // Lost before the end of the take came: the take ends with what
+        // came, and the user hears why it is short; during a say, the say's
+        // own loss tells it.
+        lastError_ = inputLost(capture_->failure());
+        if (mode_ != PlayerMode::Playing && mode_ != PlayerMode::Paused && pendingPlaybackFailure_.isEmpty()) {
+            pendingCaptureFailure_ = lastError_;
+            pendingCaptureLeft_ = CaptureLeft::Sound;
+        }
+        position_ = std::min(position_, samples_.size());
+        if (playback_)
+            playback_->endAt(samples_.size());
     }
     if (playback_ && (mode_ == PlayerMode::Playing || mode_ == PlayerMode::Paused)) {
         if (playback_->ended()) {
@@ -437,7 +646,8 @@ void PulseSoundDevice::streamChanged()
             playbackOver();
         } else if (playback_->failed()) {
             position_ = playback_->position();
-            lastError_ = outputRefused(playback_->failure());
+            lastError_ = playback_->started() ? outputLost(playback_->failure()) : outputRefused(playback_->failure());
+            pendingPlaybackFailure_ = lastError_;
             mode_ = PlayerMode::Stopped;
             playbackOver();
         }
@@ -452,21 +662,25 @@ void PulseSoundDevice::streamChanged()
 void PulseSoundDevice::settle()
 {
     QString failure;
+    QString playbackFailure;
     CaptureLeft left = CaptureLeft::Nothing;
     {
         Lock lock(connection_);
         settlePosted_ = false;
-        if (capture_ && (capture_->failed() || capture_->full()))
+        if (capture_ && (capture_->failed() || capture_->full() || capture_->reachedEnd()))
             capture_.reset();
         if (givenUpCapture_ && givenUpCapture_->ended())
             givenUpCapture_.reset();
         if (playback_ && (playback_->ended() || playback_->failed()))
             playback_.reset();
         failure.swap(pendingCaptureFailure_);
+        playbackFailure.swap(pendingPlaybackFailure_);
         left = pendingCaptureLeft_;
     }
     if (!failure.isEmpty() && listener_)
         listener_(failure, left);
+    if (!playbackFailure.isEmpty() && playbackListener_)
+        playbackListener_(playbackFailure);
 }
 
 } // namespace corvantis

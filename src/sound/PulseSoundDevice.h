@@ -9,6 +9,7 @@
 
 #include <QSocketNotifier>
 #include <QString>
+#include <QTimer>
 
 #include <atomic>
 #include <cstddef>
@@ -51,6 +52,8 @@ public:
     void close() override;
     void record() override;
     void stop() override;
+    void stopAt(Moment moment) override;
+    bool takeComplete() const override;
     void pause() override;
     void resume() override;
     void seek(std::int64_t position) override;
@@ -59,6 +62,8 @@ public:
     PlayerMode mode() override;
     QString lastError() const override;
     void setCaptureFailureListener(FailureListener listener) override;
+    void setPlaybackFailureListener(PlaybackFailureListener listener) override;
+    void setInputSilenceListener(InputSilenceListener listener) override;
     void setHearOriginal(bool on) override;
     // Starts reaching the server, unless that is under way or done.
     void connectToServer() override;
@@ -77,14 +82,33 @@ public:
 
 private:
     void requireOpen();
-    // Ends whatever stream runs; the recording stays.
-    void endStreams();
+    // Ends whatever stream runs, a recording with the sound of the moment;
+    // the recording stays.
+    void endStreams(Moment moment);
+    // Ends a running recording with the sound of the moment; what is still
+    // on its way comes in after (the take is finishing).
+    void endCaptureAt(Moment moment);
+    // Ends capture at once with what has come, a finishing take included.
     void finishCapture();
+    // A take whose end is still on its way.
+    bool takeFinishing() const;
+    // The take's length, its end still on its way included.
+    std::int64_t takeLength() const;
     void finishPlayback();
     void startCapture();
     void startPlayback();
     // The playback stream is gone, or has ended or failed.
     void playbackOver();
+    // A playback failed: it ends, and the user hears why.
+    void playbackFailed(const QString& reason);
+    // User-interface thread, while playing: ends a playback that the
+    // server has not moved on for seconds (an output that plays nothing).
+    void watchPlayback();
+    void startWatchingPlayback();
+    // User-interface thread, while recording: tells when no sound at all
+    // has come for a while, and when it comes again.
+    void watchCapture();
+    void startWatchingCapture();
 
     // Loop thread: the connection changed, or a stream did.
     void onConnectionState(PulseConnection::State state);
@@ -101,6 +125,20 @@ private:
     std::unique_ptr<QSocketNotifier> wakeNotifier_;
     QString fileName_;
     FailureListener listener_;
+    PlaybackFailureListener playbackListener_;
+    InputSilenceListener silenceListener_;
+    // Looks at a running recording's growth a few times a second.
+    QTimer captureWatch_;
+    std::int64_t lastCaptured_ = -1;
+    std::chrono::steady_clock::time_point capturedSince_;
+    std::chrono::steady_clock::time_point captureLooked_;
+    bool silenceToldThisTake_ = false;
+    bool silenceShown_ = false;
+    // Looks at a running playback's progress a few times a second.
+    QTimer playbackWatch_;
+    std::int64_t lastPlayed_ = -1;
+    std::chrono::steady_clock::time_point playedSince_;
+    std::chrono::steady_clock::time_point playbackLooked_;
     const std::int64_t longestRecording_;
 
     // Shared with the loop thread, guarded by the connection's lock.
@@ -121,6 +159,7 @@ private:
     bool settlePosted_ = false;
     QString lastError_;
     QString pendingCaptureFailure_;
+    QString pendingPlaybackFailure_;
     CaptureLeft pendingCaptureLeft_ = CaptureLeft::Nothing;
     // Written under the lock; read without it.
     std::atomic<PlayerMode> mode_{PlayerMode::NotReady};

@@ -54,6 +54,7 @@ void releaseStream(pa_stream*& stream)
         return;
     pa_stream_set_read_callback(stream, nullptr, nullptr);
     pa_stream_set_write_callback(stream, nullptr, nullptr);
+    pa_stream_set_started_callback(stream, nullptr, nullptr);
     switch (pa_stream_get_state(stream)) {
     case PA_STREAM_CREATING:
         pa_stream_set_state_callback(stream, &onAbandonedState, nullptr);
@@ -83,9 +84,13 @@ void forget(pa_operation* operation)
 
 // ---- capture ----
 
-CaptureStream::CaptureStream(pa_context* context, SampleStore& samples, std::function<void()> changed)
+CaptureStream::CaptureStream(pa_context* context, SampleStore& samples, std::function<void()> changed,
+                             std::function<void()> delivered)
     : samples_(samples),
-      changed_(std::move(changed))
+      changed_(std::move(changed)),
+      delivered_(std::move(delivered)),
+      base_(samples.size()),
+      created_(std::chrono::steady_clock::now())
 {
     stream_ = pa_stream_new(context, "Recording", &kSpec, nullptr);
     if (!stream_) {
@@ -102,15 +107,60 @@ CaptureStream::CaptureStream(pa_context* context, SampleStore& samples, std::fun
     attributes.maxlength = static_cast<std::uint32_t>(-1);
     attributes.fragsize = bytesFor(10);
     attributes.tlength = attributes.prebuf = attributes.minreq = static_cast<std::uint32_t>(-1);
-    if (pa_stream_connect_record(stream_, nullptr, &attributes, PA_STREAM_ADJUST_LATENCY) < 0)
+    // The server's record position, kept up to date and carried forward on
+    // the clock between its reports, tells which sample a moment is.
+    const auto flags = static_cast<pa_stream_flags_t>(PA_STREAM_ADJUST_LATENCY | PA_STREAM_INTERPOLATE_TIMING
+                                                      | PA_STREAM_AUTO_TIMING_UPDATE);
+    if (pa_stream_connect_record(stream_, nullptr, &attributes, flags) < 0)
         fail(errorOf(stream_));
 }
 
 CaptureStream::~CaptureStream()
 {
+    // Nobody is to be told any more: the owner is letting go of it.
+    changed_ = nullptr;
     if (stream_ && !failed_)
         takeDelivered();
     releaseStream(stream_);
+}
+
+std::int64_t CaptureStream::sampleAt(Moment moment) const
+{
+    using std::chrono::duration_cast;
+    using std::chrono::microseconds;
+    const Moment now = std::chrono::steady_clock::now();
+    const auto samplesOver = [](auto span) {
+        return duration_cast<microseconds>(span).count() * recording::kSampleRate / 1'000'000;
+    };
+    // The sample being captured now: by the server's position where it has
+    // told one, or further on by the time since the stream was asked for.
+    // No sound of the stream is older than its request, so that time counts
+    // at least the samples captured since: an end placed by it is never too
+    // soon, where the server's position carried forward across a busy spell
+    // may fall short. Never before what has come already either.
+    std::int64_t capturedNow = base_ + samplesOver(now - created_);
+    pa_usec_t usec = 0;
+    if (stream_ && !failed_ && pa_stream_get_state(stream_) == PA_STREAM_READY
+        && pa_stream_get_time(stream_, &usec) == 0)
+        capturedNow =
+            std::max(capturedNow, base_ + static_cast<std::int64_t>(usec * recording::kSampleRate / 1'000'000));
+    std::int64_t waiting = 0;
+    if (stream_ && !failed_ && pa_stream_get_state(stream_) == PA_STREAM_READY) {
+        const std::size_t readable = pa_stream_readable_size(stream_);
+        if (readable != static_cast<std::size_t>(-1))
+            waiting = static_cast<std::int64_t>(readable / recording::kBytesPerSample);
+    }
+    capturedNow = std::max(capturedNow, samples_.size() + waiting);
+    return std::max(base_, capturedNow + samplesOver(moment - now));
+}
+
+void CaptureStream::endAt(std::int64_t end)
+{
+    end_ = std::max(end, base_);
+    if (samples_.size() >= end_) {
+        samples_.truncate(end_);
+        reachedEnd_ = true;
+    }
 }
 
 bool CaptureStream::beingCreated() const
@@ -144,24 +194,36 @@ void CaptureStream::takeDelivered()
         }
         if (bytes == 0)
             return;
-        const auto count = static_cast<std::int64_t>(bytes / recording::kBytesPerSample);
+        std::int64_t count = static_cast<std::int64_t>(bytes / recording::kBytesPerSample);
+        started_ = true;
+        // Past the take's end nothing is kept.
+        if (end_ >= 0)
+            count = std::clamp<std::int64_t>(end_ - samples_.size(), 0, count);
         // A hole (no data, a length) is sound the server could not capture:
         // kept as silence, so that what follows stays in its place.
         const std::int64_t kept =
             data ? samples_.append(static_cast<const std::int16_t*>(data), count) : samples_.appendSilence(count);
         pa_stream_drop(stream_);
-        started_ = true;
         if (kept < count) {
             full_ = true;
-            changed_();
+            if (changed_)
+                changed_();
             return;
+        }
+        if (end_ >= 0 && !reachedEnd_ && samples_.size() >= end_) {
+            reachedEnd_ = true;
+            if (changed_)
+                changed_();
         }
     }
 }
 
 void CaptureStream::onRead(pa_stream*, std::size_t, void* self)
 {
-    static_cast<CaptureStream*>(self)->takeDelivered();
+    auto* capture = static_cast<CaptureStream*>(self);
+    capture->takeDelivered();
+    if (capture->delivered_)
+        capture->delivered_();
 }
 
 void CaptureStream::onState(pa_stream* stream, void* self)
@@ -180,7 +242,8 @@ void CaptureStream::fail(const QString& reason)
         return;
     failed_ = true;
     failure_ = reason;
-    changed_();
+    if (changed_)
+        changed_();
 }
 
 // ---- playback ----
@@ -204,6 +267,7 @@ PlaybackStream::PlaybackStream(pa_context* context, const SampleStore& samples, 
     }
     pa_stream_set_write_callback(stream_, &PlaybackStream::onWrite, this);
     pa_stream_set_state_callback(stream_, &PlaybackStream::onState, this);
+    pa_stream_set_started_callback(stream_, &PlaybackStream::onStarted, this);
     // A quarter of a second in the server: room for the loop thread to be
     // late on a busy machine without a gap in the sound. It delays neither
     // the start (the first sample is at the head of it) nor the known end
@@ -290,6 +354,21 @@ void PlaybackStream::feed(std::size_t bytes)
     }
 }
 
+void PlaybackStream::feedMore()
+{
+    if (!stream_ || failed_ || ended_ || drain_ || pa_stream_get_state(stream_) != PA_STREAM_READY)
+        return;
+    const std::size_t room = pa_stream_writable_size(stream_);
+    if (room != static_cast<std::size_t>(-1) && room > 0)
+        feed(room);
+}
+
+void PlaybackStream::endAt(std::int64_t to)
+{
+    to_ = std::max(std::min(to_, to), next_);
+    feedMore();
+}
+
 void PlaybackStream::onWrite(pa_stream*, std::size_t bytes, void* self)
 {
     static_cast<PlaybackStream*>(self)->feed(bytes);
@@ -314,6 +393,21 @@ void PlaybackStream::onDrained(pa_stream*, int success, void* self)
         return;
     playback->ended_ = true;
     playback->changed_();
+}
+
+void PlaybackStream::onStarted(pa_stream*, void* self)
+{
+    static_cast<PlaybackStream*>(self)->started_ = true;
+}
+
+std::int64_t PlaybackStream::readIndex() const
+{
+    // The server's own account, not the clock-driven interpolation of it:
+    // that goes on moving while the output stands still.
+    if (!stream_ || failed_ || pa_stream_get_state(stream_) != PA_STREAM_READY)
+        return -1;
+    const pa_timing_info* timing = pa_stream_get_timing_info(stream_);
+    return timing ? timing->read_index : -1;
 }
 
 void PlaybackStream::pause()

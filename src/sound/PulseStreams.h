@@ -4,6 +4,7 @@
 
 #include <QString>
 
+#include <chrono>
 #include <cstdint>
 #include <functional>
 #include <memory>
@@ -29,7 +30,12 @@ void releaseStream(pa_stream*& stream);
 // loop's thread, whatever the user-interface thread is doing.
 class CaptureStream {
 public:
-    CaptureStream(pa_context* context, SampleStore& samples, std::function<void()> changed);
+    using Moment = std::chrono::steady_clock::time_point;
+
+    // changed: the stream failed, filled the store or reached its end.
+    // delivered: sound has just gone into the store.
+    CaptureStream(pa_context* context, SampleStore& samples, std::function<void()> changed,
+                  std::function<void()> delivered = {});
     ~CaptureStream();
     CaptureStream(const CaptureStream&) = delete;
     CaptureStream& operator=(const CaptureStream&) = delete;
@@ -43,6 +49,23 @@ public:
     bool full() const { return full_; }
     // Whether the server has started delivering.
     bool started() const { return started_; }
+
+    // Where in the store the sound captured at the moment goes, by the
+    // stream's own timing (the server's record position, carried forward on
+    // the clock): past moments are known as soon as the server has told its
+    // position once, near future ones follow from the sample rate. Rather
+    // later than sooner: a take may hold a few milliseconds more, never less.
+    std::int64_t sampleAt(Moment moment) const;
+    // The take ends at sample end (a store position): sound beyond it is
+    // not kept, and what the store lacks up to it is still awaited from the
+    // server; reachedEnd() tells when it has all come (changed is called).
+    void endAt(std::int64_t end);
+    bool hasEnd() const { return end_ >= 0; }
+    std::int64_t end() const { return end_; }
+    bool reachedEnd() const { return reachedEnd_; }
+    // The take goes on after all (recording again before its end came):
+    // every sound is kept again.
+    void goOn() { end_ = -1; }
 
     // The server has not yet answered the request for the stream.
     bool beingCreated() const;
@@ -59,6 +82,13 @@ private:
     pa_stream* stream_ = nullptr;
     SampleStore& samples_;
     std::function<void()> changed_;
+    std::function<void()> delivered_;
+    // The store position of the stream's first sample, and when it was
+    // asked for (no sound of it can be older).
+    std::int64_t base_ = 0;
+    Moment created_;
+    std::int64_t end_ = -1;
+    bool reachedEnd_ = false;
     bool failed_ = false;
     bool full_ = false;
     bool started_ = false;
@@ -85,8 +115,20 @@ public:
     void pause();
     void resume();
     bool isPaused() const { return paused_; }
+    // More of the store's part has arrived (a take still being captured):
+    // hands the server what it has room for.
+    void feedMore();
+    // The store's part ends at to, sooner than asked (the take's end never
+    // came).
+    void endAt(std::int64_t to);
     // The sample being heard now, as far as the server's timing tells.
     std::int64_t position() const;
+    // How far the server has played the stream, in bytes, as it last told
+    // (every second or so); -1 while it has not. Stands still while the
+    // output plays nothing.
+    std::int64_t readIndex() const;
+    // Whether the server has started playing it (it had enough sound).
+    bool started() const { return started_; }
     // Every sample has been played.
     bool ended() const { return ended_; }
     bool failed() const { return failed_; }
@@ -96,6 +138,7 @@ private:
     static void onWrite(pa_stream* stream, std::size_t bytes, void* self);
     static void onState(pa_stream* stream, void* self);
     static void onDrained(pa_stream* stream, int success, void* self);
+    static void onStarted(pa_stream* stream, void* self);
     void feed(std::size_t bytes);
     // Hands the server up to wanted samples of the prelude and the gap
     // after it; returns how many, or -1 when the stream failed.
@@ -113,6 +156,7 @@ private:
     std::int64_t preludeLength_ = 0; // prelude and gap
     std::int64_t preludeNext_ = 0;
     bool paused_ = false;
+    bool started_ = false;
     bool ended_ = false;
     bool failed_ = false;
     QString failure_;

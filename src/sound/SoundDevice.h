@@ -4,6 +4,7 @@
 
 #include <QString>
 
+#include <chrono>
 #include <cstdint>
 #include <functional>
 #include <stdexcept>
@@ -58,6 +59,17 @@ public:
     // Ends recording or playing; after a recording the position stays at its
     // end so that a further record() continues it.
     virtual void stop() = 0;
+    // A moment on the steady clock: when a key was pressed, or when the
+    // take is to end.
+    using Moment = std::chrono::steady_clock::time_point;
+    // As stop(), but a recording ends with the sound captured at the moment
+    // (a moment past, or one a little ahead), however late the call comes.
+    // Sound up to that moment may still be on its way from the sound system:
+    // it goes on arriving into the take after the call has returned, the
+    // mode is Stopped meanwhile, and takeComplete() tells when all is in.
+    virtual void stopAt(Moment /*moment*/) { stop(); }
+    // False while the end of the take stopped last is still on its way.
+    virtual bool takeComplete() const { return true; }
     // Playing: pauses. Paused: resumes. Otherwise nothing.
     virtual void pause() = 0;
     // Continues a paused playback where it stopped; otherwise plays.
@@ -84,6 +96,21 @@ public:
     // or was cut short by the sound system, with the reason for the user.
     using FailureListener = std::function<void(const QString& reason, CaptureLeft left)>;
     virtual void setCaptureFailureListener(FailureListener listener) = 0;
+
+    // Called on the user-interface thread when a playback that play()
+    // started could not start, was lost (the sound server went away) or
+    // played nothing for seconds (an output that is suspended), with the
+    // reason for the user. The playback has ended then (mode Stopped); the
+    // recording is kept.
+    using PlaybackFailureListener = std::function<void(const QString& reason)>;
+    virtual void setPlaybackFailureListener(PlaybackFailureListener /*listener*/) {}
+
+    // Called on the user-interface thread when a recording has had no sound
+    // at all from the input for 1.5 s (true: a muted, suspended or dead
+    // source delivers nothing, where a quiet one delivers silence), once a
+    // recording, and when sound comes after that (false). Recording goes on.
+    using InputSilenceListener = std::function<void(bool nothingArrives)>;
+    virtual void setInputSilenceListener(InputSilenceListener /*listener*/) {}
 
     // Whether a say from the start plays the original first: the last
     // utterance the desktop played before the recording began, then a short

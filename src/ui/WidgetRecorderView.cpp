@@ -4,12 +4,14 @@
 #include "ui/ActivityColour.h"
 #include "ui/ColourPanel.h"
 
+#include <QToolTip>
+
 namespace corvantis {
 
 WidgetRecorderView::WidgetRecorderView(RecorderWidgets widgets, StateTexts texts) : widgets_(widgets), texts_(texts)
 {
     // A translation changes the words while the state stays.
-    for (const Command* command : {texts_.idle, texts_.recording, texts_.saying, texts_.paused})
+    for (const Command* command : {texts_.idle, texts_.recording, texts_.saying, texts_.paused, texts_.noSound})
         if (command)
             QObject::connect(command, &Command::changed, &connections_, [this] { sayState(); });
 }
@@ -21,6 +23,8 @@ void WidgetRecorderView::sayState()
     const Command* state = texts_.idle;
     if (pauseIndicatorShown_)
         state = texts_.paused;
+    else if (activity_ == Activity::Recording && noSoundHintShown_ && texts_.noSound)
+        state = texts_.noSound;
     else if (activity_ == Activity::Recording)
         state = texts_.recording;
     else if (activity_ == Activity::Saying)
@@ -47,6 +51,9 @@ bool WidgetRecorderView::sayButtonEnabled() const
 
 void WidgetRecorderView::showActivity(Activity activity)
 {
+    // The hint is about the recording that ran.
+    if (activity != Activity::Recording)
+        noSoundHintShown_ = false;
     activity_ = activity;
     widgets_.mainPanel->fillWith(activityColour(activity));
     sayState();
@@ -57,6 +64,19 @@ void WidgetRecorderView::showPauseIndicator()
     pauseIndicatorShown_ = true;
     widgets_.pausePanel->fillWith(pauseBlue);
     sayState();
+}
+
+void WidgetRecorderView::showNoSoundHint(bool shown)
+{
+    noSoundHintShown_ = shown && activity_ == Activity::Recording;
+    sayState();
+    // Over the panel, where the learner looks, without stopping anything;
+    // it goes by itself.
+    if (noSoundHintShown_ && texts_.noSound && widgets_.mainPanel->isVisible())
+        QToolTip::showText(widgets_.mainPanel->mapToGlobal(widgets_.mainPanel->rect().center()), texts_.noSound->hint(),
+                           widgets_.mainPanel);
+    else if (!noSoundHintShown_)
+        QToolTip::hideText();
 }
 
 void WidgetRecorderView::hidePauseIndicator()

@@ -26,6 +26,7 @@ struct StateTexts {
     const Command* recording = nullptr;
     const Command* saying = nullptr;
     const Command* paused = nullptr;
+    const Command* noSound = nullptr;
 };
 
 // The recorder's view on Qt widgets: focus on the buttons, and the colours
@@ -44,6 +45,8 @@ public:
     void showActivity(Activity activity) override;
     void showPauseIndicator() override;
     void hidePauseIndicator() override;
+    // Shown, the hint also appears over the main panel for a while.
+    void showNoSoundHint(bool shown) override;
 
 private:
     // The state that the panels show now, in words on the main panel.
@@ -53,6 +56,7 @@ private:
     StateTexts texts_;
     Activity activity_ = Activity::Idle;
     bool pauseIndicatorShown_ = false;
+    bool noSoundHintShown_ = false;
     // The receiver of the commands' changes, gone with the view.
     QObject connections_;
 };

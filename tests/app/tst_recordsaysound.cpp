@@ -14,6 +14,7 @@
 
 #include <QElapsedTimer>
 #include <QProcess>
+#include <QScopeGuard>
 #include <QTest>
 
 #include <sndfile.h>
@@ -85,10 +86,13 @@ private:
         QVERIFY2(playIntoSpeaker(sound, &error), qPrintable(error));
     }
 
-    // The scratch recording as saved by End.
+    // The scratch recording as saved by End, once the device is closed (the
+    // save may wait for the end of the take).
     SoundFile savedRecording()
     {
         key(Qt::Key_End);
+        if (!QTest::qWaitFor([this] { return device->mode() == PlayerMode::NotReady; }, 5000))
+            return {};
         return readSoundFile(w->scratchRecording());
     }
 
@@ -296,6 +300,81 @@ private slots:
         QVERIFY2(takeMs >= betweenKeysMs - kCaptureStartMs,
                  qPrintable(QStringLiteral("take %1 ms, keys %2 ms apart").arg(takeMs).arg(betweenKeysMs)));
         QVERIFY(takeMs <= betweenKeysMs + 50);
+    }
+
+    // A say into an output that plays nothing (suspended by the server, as
+    // PulseAudio does on request) ends after a few seconds with a message;
+    // the take stays, and once the output plays again Say plays it.
+    void sayIntoASuspendedOutputEnds()
+    {
+        key(Qt::Key_Return);
+        play(joined({tone(700, 400), silence(50)}));
+        const SoundFile before = savedRecording();
+        QVERIFY(before.readable && !before.samples.empty());
+
+        const auto suspend = [](bool on) {
+            QProcess pactl;
+            pactl.start(QStringLiteral("pactl"), {QStringLiteral("suspend-sink"), QStringLiteral("speaker"),
+                                                  QString::fromLatin1(on ? "1" : "0")});
+            return pactl.waitForFinished(5000) && pactl.exitCode() == 0;
+        };
+        QVERIFY(suspend(true));
+        auto resume = qScopeGuard([&suspend] { suspend(false); });
+        key(Qt::Key_Plus, Qt::KeypadModifier);
+        QCOMPARE(activity(), Activity::Saying);
+        QTRY_COMPARE_WITH_TIMEOUT(activity(), Activity::Idle, 8000);
+        QTRY_COMPARE_WITH_TIMEOUT(w->reporter.errors.size(), 1, 2000);
+        QVERIFY2(w->reporter.errors.first().startsWith(QStringLiteral("The sound output plays nothing")),
+                 qPrintable(w->reporter.errors.first()));
+
+        resume.dismiss();
+        QVERIFY(suspend(false));
+        SpeakerMonitor monitor;
+        QString error;
+        QVERIFY2(monitor.start(&error), qPrintable(error));
+        key(Qt::Key_Plus, Qt::KeypadModifier);
+        QTRY_COMPARE_WITH_TIMEOUT(activity(), Activity::Idle, 8000);
+        QTest::qWait(100);
+        const auto heard = toneSegments(monitor.stop(), {700});
+        QVERIFY2(toneSequence(heard) == QList<int>{700}, qPrintable(describe(heard)));
+        QCOMPARE(w->reporter.errors.size(), 1);
+    }
+
+    // A microphone that delivers nothing at all (suspended by the server):
+    // the window stays red and recording goes on, with a hint on the
+    // coloured panel after about 1.5 s, in the window's words for it and
+    // without a message box; it goes once sound comes again.
+    void silentInputIsHinted()
+    {
+        const auto suspend = [](bool on) {
+            QProcess pactl;
+            pactl.start(QStringLiteral("pactl"),
+                        {QStringLiteral("suspend-source"), QStringLiteral("mic"), QString::fromLatin1(on ? "1" : "0")});
+            return pactl.waitForFinished(5000) && pactl.exitCode() == 0;
+        };
+        QWidget* panel = w->window().findChild<QWidget*>(QStringLiteral("PnMain"));
+        QVERIFY(panel);
+        const Command& noSound = w->command("StateNoSound0");
+        QVERIFY(suspend(true));
+        auto resume = qScopeGuard([&suspend] { suspend(false); });
+        key(Qt::Key_Return);
+        QCOMPARE(activity(), Activity::Recording);
+        QTest::qWait(1000);
+        QCOMPARE(panel->accessibleName(), w->command("StateRecording0").caption());
+        QTRY_COMPARE_WITH_TIMEOUT(panel->accessibleName(), noSound.caption(), 3000);
+        QCOMPARE(panel->accessibleDescription(), noSound.hint());
+        QCOMPARE(activity(), Activity::Recording);
+        QCOMPARE(device->mode(), PlayerMode::Recording);
+        QVERIFY2(w->reporter.errors.isEmpty(), qPrintable(w->reporter.errors.join(u'|')));
+
+        resume.dismiss();
+        QVERIFY(suspend(false));
+        QTRY_COMPARE_WITH_TIMEOUT(panel->accessibleName(), w->command("StateRecording0").caption(), 5000);
+        play(joined({tone(700, 300), silence(50)}));
+        const SoundFile saved = savedRecording();
+        QVERIFY(saved.readable);
+        QCOMPARE(toneSequence(toneSegments(saved.samples, {700})), QList<int>{700});
+        QVERIFY2(w->reporter.errors.isEmpty(), qPrintable(w->reporter.errors.join(u'|')));
     }
 
     void recordingStopsAtTheLongest()

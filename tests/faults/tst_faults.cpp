@@ -535,11 +535,25 @@ private slots:
             QTest::qWait(2000);
             const double cpuUsed = processCpuSeconds() - cpuBefore;
             QVERIFY2(cpuUsed < 1.0, qPrintable(QStringLiteral("%1 s of CPU in 2 s after the loss").arg(cpuUsed)));
+            // The learner is told why the say stopped, once.
+            QVERIFY2(recorder.reporter.errors.size() == 1
+                         && recorder.reporter.errors.first().startsWith(
+                             QStringLiteral("The sound output was lost while saying the recording")),
+                     qPrintable(recorder.reporter.errors.join(u'|')));
+            // The take stays: once the server is back, Say plays it again.
+            const std::int64_t taken = device.recordingLength();
+            QVERIFY2(server.start(&error), qPrintable(error));
+            program.commands().say.execute();
+            QTRY_VERIFY_WITH_TIMEOUT(device.mode() == PlayerMode::Playing, 10000);
+            QTRY_VERIFY_WITH_TIMEOUT(activityIs(recorder, Activity::Idle), 20000);
+            QCOMPARE(device.recordingLength(), taken);
+            QCOMPARE(recorder.reporter.errors.size(), 1);
         }
 
         // The server comes back: the next take records, is said and is
         // saved whole in this run.
-        QVERIFY2(server.start(&error), qPrintable(error));
+        if (lostDuring == LostDuring::Recording)
+            QVERIFY2(server.start(&error), qPrintable(error));
         const qsizetype errorsBefore = recorder.reporter.errors.size();
         program.toggleRecordSay();
         QTRY_VERIFY(activityIs(recorder, Activity::Recording));
@@ -793,6 +807,8 @@ private slots:
         QTRY_VERIFY_WITH_TIMEOUT(device.recordingLength() >= samplesIn(300), 10000);
         QTest::keyClick(QApplication::focusWidget(), Qt::Key_End);
         QTRY_COMPARE_WITH_TIMEOUT(shown(), black, 10000);
+        // Saved once the end of the take has come in.
+        QTRY_VERIFY_WITH_TIMEOUT(device.mode() == PlayerMode::NotReady, 10000);
         const QByteArray take = readFile(scratch);
         QVERIFY(take.size() > 50 + samplesIn(300));
 

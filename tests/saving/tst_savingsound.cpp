@@ -359,7 +359,8 @@ private slots:
         recordTheSentence();
         if (!whileRecording) {
             key(Qt::Key_End);
-            QCOMPARE(device_->mode(), PlayerMode::NotReady);
+            // Saved and closed once the end of the take has come in.
+            QTRY_COMPARE_WITH_TIMEOUT(device_->mode(), PlayerMode::NotReady, 5000);
         }
         {
             std::optional<ScopedPermissionChecks> permissionChecks;

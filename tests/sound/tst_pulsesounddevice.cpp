@@ -229,6 +229,8 @@ void PulseSoundDeviceTest::recordWhileHearing(PulseSoundDevice& device, const Sa
     QCOMPARE(device.mode(), PlayerMode::Recording);
     device.stop();
     QCOMPARE(device.mode(), PlayerMode::Stopped);
+    // The sound up to the stop may still be on its way.
+    QTRY_VERIFY(device.takeComplete());
 }
 
 // Plays from where the device is and returns what the speaker heard. The
@@ -633,6 +635,7 @@ void PulseSoundDeviceTest::failedSaveKeepsTheOldFile()
     // More than 200 ms of the mic, however late a busy server starts it.
     QTRY_VERIFY_WITH_TIMEOUT(device.recordingLength() > samplesIn(2 * kStepMs + 200), 10000);
     device.stop();
+    QTRY_VERIFY(device.takeComplete());
     const std::int64_t length = device.recordingLength();
 
     QString message;
@@ -772,6 +775,7 @@ void PulseSoundDeviceTest::captureKeepsEverySampleUnderLoad()
     QTest::qWait(300);
     QCOMPARE(device.mode(), PlayerMode::Recording);
     device.stop();
+    QTRY_VERIFY(device.takeComplete());
     const Samples heardByParecord = reference.stop();
 
     const double ours = static_cast<double>(device.recordingLength()) / kRate;

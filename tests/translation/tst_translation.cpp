@@ -70,6 +70,7 @@ const QStringList kEnglishTemplate = {
     "StatePaused0=Paused",
     "PauseButtonName0=Pause",
     "SaveButtonName0=Save",
+    "StateNoSound0=No sound",
     "[FormCorvantis_Hints]",
     "Record1=Enter",
     "Say1=Enter",
@@ -81,6 +82,7 @@ const QStringList kEnglishTemplate = {
     "StateRecording0=Recording: Enter stops and plays it back",
     "StateSaying0=Saying: the recording is played back",
     "StatePaused0=Paused: press the pause button or Ctrl+Enter to go on",
+    "StateNoSound0=No sound comes from the microphone: is it muted or switched off?",
 };
 
 const char* const kTranslationCommands[] = {"AcMakeTranslationEnglish0", "AcTranslateFromTranslationCurrent0",
