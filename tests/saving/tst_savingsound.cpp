@@ -433,7 +433,8 @@ private slots:
 
         recordTheSentence();
         key(Qt::Key_End);
-        QCOMPARE(w_->reporter.errors, QStringList{full});
+        // The save follows the take's last sound, which is on its way.
+        QTRY_COMPARE_WITH_TIMEOUT(w_->reporter.errors, QStringList{full}, 10000);
         QCOMPARE(activity(), Activity::Idle);
 
         SpeakerMonitor speaker;

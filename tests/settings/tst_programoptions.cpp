@@ -132,15 +132,21 @@ void TestProgramOptions::writtenOptionsReadBack()
     QCOMPARE(again.flag(ProgramOptions::kPausePlayers), false);
     QCOMPARE(again.flag(QStringLiteral("HearSomething")), true);
 
-    // A word (the translation's language) is kept as it is; a flag of ours
-    // that is no flag keeps its default; a value the format would change
-    // is not written.
+    // A word (the translation's language) is read as it is and written in
+    // its own line's place; a flag of ours that is no flag keeps its
+    // default; a line that is not ours stays as it was.
     QVERIFY(writeFile(path, "[General]\nHearOriginal=maybe\nTranslationLanguage=pt-BR\nOther=a b\n"));
     QVERIFY(again.read());
     QCOMPARE(again.text(ProgramOptions::kTranslationLanguage), QStringLiteral("pt-BR"));
     again.setText(ProgramOptions::kTranslationLanguage, QStringLiteral("de"));
     QVERIFY(again.write());
-    QCOMPARE(readFile(path), QByteArray("[General]\nHearOriginal=false\nPausePlayers=true\nTranslationLanguage=de\n"));
+    QCOMPARE(readFile(path),
+             QByteArray("[General]\nHearOriginal=false\nTranslationLanguage=de\nOther=a b\nPausePlayers=true\n"));
+    // A word the format would quote or escape is written as none.
+    again.setText(ProgramOptions::kTranslationLanguage, QStringLiteral("de DE"));
+    QVERIFY(again.write());
+    QVERIFY(again.read());
+    QCOMPARE(again.text(ProgramOptions::kTranslationLanguage), QString());
     again.setText(ProgramOptions::kTranslationLanguage, QString());
     QVERIFY(again.write());
     QVERIFY(again.read());

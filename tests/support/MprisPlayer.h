@@ -135,6 +135,11 @@ private slots:
         const auto status = changed.constFind(QStringLiteral("PlaybackStatus"));
         if (status == changed.constEnd())
             return;
+        // A player may announce the status it already had (mpv does when
+        // its playback really begins, after start() has read "Playing"):
+        // that is no change, and counting it would see one that never was.
+        if (status->toString() == status_)
+            return;
         status_ = status->toString();
         changes_.append({status_, clock()});
     }

@@ -473,6 +473,11 @@ void TranslationTest::choosingATranslationLeavesTheSaveFolder()
     QCOMPARE(QDir(QDir::currentPath()), QDir(saving.path()));
 
     rig.window.commands().record.execute();
+    // The take the scripted device "recorded": one sample, so that the save
+    // has something to keep.
+    const QByteArray oneSample = QByteArray::fromHex("524946462600000057415645666d74201000000001000100"
+                                                     "44ac0000885801000200100064617461020000000000");
+    QVERIFY(writeFile(rig.window.scratchRecording(), oneSample));
     QVERIFY(rig.window.commands().quickSave.execute());
     QCOMPARE(rig.window.reporter.errors, QStringList());
     QVERIFY(QFileInfo(saving.filePath(QStringLiteral("001.wav"))).isFile());
