@@ -26,6 +26,7 @@ class MainWindow;
 class MarkerWindow;
 class MprisBus;
 class PlayersFollowRecorder;
+class PlayersStopAtSentenceEnd;
 class ProgramOptions;
 class PopupMenus;
 class ReaderPrograms;
@@ -102,6 +103,7 @@ private:
     void deleteScratchRecording();
     void loadProgramOptions();
     void letPlayersFollowRecorder();
+    void stopPlayersAtSentenceEnds();
 
     void onActivated();
     void onDeactivated();
@@ -143,6 +145,7 @@ private:
     std::unique_ptr<ProgramOptions> options_;
     std::unique_ptr<MprisBus> mprisBus_;
     std::unique_ptr<PlayersFollowRecorder> playersFollow_;
+    std::unique_ptr<PlayersStopAtSentenceEnd> playersStop_;
 };
 
 } // namespace corvantis

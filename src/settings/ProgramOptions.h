@@ -20,6 +20,9 @@ public:
     // A say plays the utterance the desktop played before the recording,
     // then the take. Default: off, since it changes what a say plays.
     static inline const QString kHearOriginal = QStringLiteral("HearOriginal");
+    // Players that play are paused at the end of each sentence heard from
+    // the desktop. Default: off, since it listens to what the desktop plays.
+    static inline const QString kPauseAtSentenceEnd = QStringLiteral("PauseAtSentenceEnd");
 
     explicit ProgramOptions(const QString& path) : path_(path) {}
 

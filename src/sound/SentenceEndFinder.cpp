@@ -59,6 +59,12 @@ void SentenceEndFinder::feed(const std::int16_t* samples, std::int64_t count, st
     }
 }
 
+void SentenceEndFinder::startAt(std::int64_t number)
+{
+    if (fed_ == 0)
+        fed_ = std::max<std::int64_t>(0, number);
+}
+
 void SentenceEndFinder::feedSilence(std::int64_t count, std::vector<std::int64_t>& ends)
 {
     const std::int16_t zeros[kFrame] = {};

@@ -44,6 +44,10 @@ public:
     // count samples of silence (sound that was not heard).
     void feedSilence(std::int64_t count, std::vector<std::int64_t>& ends);
 
+    // Counts the samples from number on, as if those before it had been
+    // given and were silence; for a finder that has been given nothing.
+    void startAt(std::int64_t number);
+
     // How many samples were ever given.
     std::int64_t fed() const { return fed_; }
     // The noise floor in dB below full scale, for the tests.

@@ -48,6 +48,9 @@ void TestProgramOptions::readingGivesOptionOrDefault_data()
     QTest::newRow("original on") << QByteArray("[General]\nHearOriginal=true\nPausePlayers=false\n") << true << false
                                  << true;
     QTest::newRow("original off") << QByteArray("[General]\nHearOriginal=false\n") << true << true << false;
+    QTest::newRow("sentence ends on") << QByteArray("[General]\nPauseAtSentenceEnd=true\n") << true << true << false;
+    QTest::newRow("sentence ends neither true nor false")
+        << QByteArray("[General]\nPauseAtSentenceEnd=1\n") << true << true << false;
     QTest::newRow("original neither true nor false")
         << QByteArray("[General]\nHearOriginal=yes\n") << true << true << false;
     QTest::newRow("empty") << QByteArray() << true << true << false;
@@ -75,6 +78,9 @@ void TestProgramOptions::readingGivesOptionOrDefault()
     QCOMPARE(options.flag(ProgramOptions::kPausePlayers), pausePlayers);
     QCOMPARE(options.flag(ProgramOptions::kHearOriginal), hearOriginal);
     QCOMPARE(readFile(path), content); // reading never changes the file
+    // Stopping at sentence ends listens to the desktop: on only when the
+    // file says so.
+    QCOMPARE(options.flag(ProgramOptions::kPauseAtSentenceEnd), content.contains("PauseAtSentenceEnd=true\n"));
 }
 
 void TestProgramOptions::readingWhatIsNoFileGivesDefaults_data()
@@ -116,7 +122,9 @@ void TestProgramOptions::writtenOptionsReadBack()
     written.setFlag(ProgramOptions::kPausePlayers, false);
     QVERIFY(written.write());
 
-    QCOMPARE(readFile(path), QByteArray("[General]\nHearOriginal=false\nHearSomething=true\nPausePlayers=false\n"));
+    QCOMPARE(readFile(path),
+             QByteArray(
+                 "[General]\nHearOriginal=false\nHearSomething=true\nPauseAtSentenceEnd=false\nPausePlayers=false\n"));
     QCOMPARE(QFileInfo(path).permissions() & (QFile::ReadGroup | QFile::ReadOther | QFile::WriteOther),
              QFile::Permissions());
     QCOMPARE(QDir(folder.path()).entryList(QDir::AllEntries | QDir::Hidden | QDir::NoDotAndDotDot),
@@ -130,7 +138,8 @@ void TestProgramOptions::writtenOptionsReadBack()
     // A default is written too, so that the file tells what the program does.
     QVERIFY(QFile::remove(path));
     QVERIFY(ProgramOptions(path).write());
-    QCOMPARE(readFile(path), QByteArray("[General]\nHearOriginal=false\nPausePlayers=true\n"));
+    QCOMPARE(readFile(path),
+             QByteArray("[General]\nHearOriginal=false\nPauseAtSentenceEnd=false\nPausePlayers=true\n"));
 }
 
 void TestProgramOptions::failedWriteKeepsThePreviousFile()
