@@ -27,6 +27,8 @@ namespace {
 
 using Colour = std::array<int, 3>;
 const Colour black{0, 0, 0};
+const Colour red{255, 0, 0};
+const Colour green{0, 128, 0};
 const QPoint stateArea(145, 25);
 
 const QString kPlaying = QStringLiteral("Playing");
@@ -46,6 +48,14 @@ double msOf(std::int64_t samples)
 
 // Whether the recorder listens to the desktop's sound: its monitor stream
 // is among the server's capture streams.
+void xdotool(const QStringList& arguments)
+{
+    QProcess tool;
+    tool.start(QStringLiteral("xdotool"), arguments);
+    QVERIFY(tool.waitForFinished(20000));
+    QCOMPARE(tool.exitCode(), 0);
+}
+
 bool recorderHearsDesktop()
 {
     QProcess pactl;
@@ -64,6 +74,7 @@ private slots:
     void initTestCase();
     void cleanup();
     void stopsAtEachSentenceEndAndPlaysOnFromTheNext();
+    void sayOfTheSentenceThenThePlayerPlaysOn();
     void optionOffLeavesThePlayerAlone();
 
 private:
@@ -74,6 +85,17 @@ private:
     std::unique_ptr<RecorderInstallation> installation_;
     QProcess recorder_;
     xcb_window_t window_ = XCB_WINDOW_NONE;
+
+    [[nodiscard]] bool waitForColour(const Colour& colour)
+    {
+        return QTest::qWaitFor([&] { return x.pixel(window_, stateArea.x(), stateArea.y()) == colour; }, 20000);
+    }
+
+    void press(const QString& key)
+    {
+        xdotool({QStringLiteral("windowactivate"), QStringLiteral("--sync"), QString::number(window_)});
+        xdotool({QStringLiteral("key"), key});
+    }
 
     void startRecorder(const QByteArray& options)
     {
@@ -183,6 +205,33 @@ void TestSentenceStops::stopsAtEachSentenceEndAndPlaysOnFromTheNext()
         }
     }
     QCOMPARE(loudEnds.size(), passage_.ends.size());
+}
+
+// Stopped at a sentence's end, the user records and hears the take as
+// today; once the say is over the player plays on by itself, and stops
+// again at the next sentence's end.
+void TestSentenceStops::sayOfTheSentenceThenThePlayerPlaysOn()
+{
+    startRecorder("[General]\nPauseAtSentenceEnd=true\n");
+    QVERIFY2(QTest::qWaitFor(recorderHearsDesktop, 20000), "the recorder does not listen to the desktop");
+    MprisPlayer player;
+    QVERIFY(player.start(passageFile_));
+    QVERIFY(player.waitFor(kPaused, int(msOf(passage_.ends[0])) + 5000));
+
+    const double from = player.clock();
+    press(QStringLiteral("Return"));
+    QVERIFY(waitForColour(red));
+    QTest::qWait(1000); // the user repeats
+    press(QStringLiteral("Return"));
+    QVERIFY(waitForColour(green));
+    QCOMPARE(player.readStatus(), kPaused);
+    QVERIFY(waitForColour(black));
+    QVERIFY2(player.waitFor(kPlaying, 5000), qPrintable(player.status()));
+    const qint64 playsFrom = player.readPosition();
+    QVERIFY2(playsFrom < passage_.begins[1] * 1'000'000 / kRate + 300'000,
+             qPrintable(QStringLiteral("plays on from %1 ms").arg(playsFrom / 1000)));
+    QVERIFY(player.waitFor(kPaused, int(msOf(passage_.ends[1] - passage_.ends[0])) + 5000));
+    QCOMPARE(player.statusesSince(from), (QStringList{kPlaying, kPaused}));
 }
 
 // Off (the default), the recorder does not listen to the desktop and the
