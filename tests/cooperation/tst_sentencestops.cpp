@@ -152,15 +152,28 @@ void TestSentenceStops::stopsAtEachSentenceEndAndPlaysOnFromTheNext()
     QVERIFY(player.start(passageFile_));
 
     for (std::size_t i = 0; i < passage_.ends.size(); ++i) {
-        // Where the player is, against the test's clock, while it plays.
-        const double askedAt = player.clock();
-        const qint64 position = player.readPosition();
-        const double answeredAt = player.clock();
-        QVERIFY(position >= 0);
-        const double positionMsAtZero = position / 1000.0 - (askedAt + answeredAt) / 2;
-
+        // Where the player is, against the test's clock, read again and
+        // again while it plays: the last reading before it announces the
+        // pause tells where it paused, whatever the rate it played at.
         const double sentenceEndMs = msOf(passage_.ends[i]);
-        QVERIFY2(player.waitFor(kPaused, int(sentenceEndMs - position / 1000.0) + 5000),
+        double positionMsAtZero = 0;
+        qint64 lastPosition = -1;
+        QVERIFY2(QTest::qWaitFor(
+                     [&] {
+                         if (player.status() == kPaused)
+                             return true;
+                         const double askedAt = player.clock();
+                         const qint64 position = player.readPosition();
+                         const double answeredAt = player.clock();
+                         // Only a position that moved on is one of a
+                         // playing player: paused it stands, stepped back
+                         // it went back.
+                         if (position > lastPosition && lastPosition >= 0)
+                             positionMsAtZero = position / 1000.0 - (askedAt + answeredAt) / 2;
+                         lastPosition = position;
+                         return false;
+                     },
+                     int(sentenceEndMs) + 10000),
                  qPrintable(QStringLiteral("sentence %1 did not stop the player").arg(i + 1)));
         const double pausedAtMs = positionMsAtZero + player.changes().back().atMs;
         QVERIFY2(pausedAtMs >= sentenceEndMs && pausedAtMs <= sentenceEndMs + kPauseBoundMs,
@@ -204,7 +217,11 @@ void TestSentenceStops::stopsAtEachSentenceEndAndPlaysOnFromTheNext()
             inSound = false;
         }
     }
-    QCOMPARE(loudEnds.size(), passage_.ends.size());
+    QStringList where;
+    for (const std::int64_t end : loudEnds)
+        where << QString::number(msOf(end), 'f', 0);
+    QVERIFY2(loudEnds.size() == passage_.ends.size(),
+             qPrintable(QStringLiteral("sound ends heard at %1 ms").arg(where.join(QStringLiteral(", ")))));
 }
 
 // Stopped at a sentence's end, the user records and hears the take as
