@@ -29,13 +29,20 @@ inline QString binDirOf(int argc, char** argv)
 // closing its window ends it.
 class RunningRecorder {
 public:
-    RunningRecorder(const char* bench, const QString& binDir) : bench_(bench)
+    // options: the options.ini it starts with; none when empty.
+    RunningRecorder(const char* bench, const QString& binDir, const QByteArray& options = {}) : bench_(bench)
     {
         const QString program = programFolder_.filePath(QStringLiteral("corvantis"));
         if (!QFile::copy(binDir + QStringLiteral("/corvantis"), program))
             fail(bench_, "cannot copy the recorder from " + binDir.toStdString());
         QFile::setPermissions(program, QFile::ReadOwner | QFile::WriteOwner | QFile::ExeOwner);
         QFile::setPermissions(runtimeFolder_.path(), QFile::ReadOwner | QFile::WriteOwner | QFile::ExeOwner);
+        if (!options.isEmpty()) {
+            const QString data = programFolder_.filePath(QStringLiteral("corvantis_Files"));
+            QFile file(data + QStringLiteral("/options.ini"));
+            if (!QDir().mkpath(data) || !file.open(QIODevice::WriteOnly) || file.write(options) != options.size())
+                fail(bench_, "cannot write the recorder's options");
+        }
 
         QProcessEnvironment environment = QProcessEnvironment::systemEnvironment();
         environment.insert(QStringLiteral("XDG_RUNTIME_DIR"), runtimeFolder_.path());
@@ -51,6 +58,8 @@ public:
     }
     RunningRecorder(const RunningRecorder&) = delete;
     RunningRecorder& operator=(const RunningRecorder&) = delete;
+
+    qint64 pid() const { return process_.processId(); }
 
     // Waits until the recorder's window is the active window of the display,
     // bringing it to the front until it is; returns the window.

@@ -95,6 +95,9 @@ Commands defineCommands(CommandTable& table)
             define(table, {.name = "PausePlayers0", .caption = "Pause players while I repeat", .autoCheck = true}),
         .hearOriginalOption =
             define(table, {.name = "HearOriginal0", .caption = "Hear the original before my take", .autoCheck = true}),
+        .sentenceEndOption = define(table, {.name = "PauseAtSentenceEnd0",
+                                            .caption = "Stop the players at the end of each sentence",
+                                            .autoCheck = true}),
         .stateIdle = define(
             table,
             {.name = "StateIdle0", .caption = "Idle", .hint = "Idle: nothing is recorded or played", .visible = false}),

@@ -93,11 +93,13 @@ PopupMenus::PopupMenus(QWidget* window, const Commands& commands, ErrorReporter&
                      [this, &reporter] { runReportingErrors(reporter, [this] { more_->execute(); }); });
     entries_.append({more, more_, false});
 
+    Command* const sentenceEnd = &commands.sentenceEndOption;
     addEntries(submenu,
                {{.name = "Middlebuttoninanyprogram1", .command = &commands.middleButtonOption, .checkEntry = true},
                 {.name = "Rightbuttoninanyprogram1", .command = &commands.rightButtonOption, .checkEntry = true},
                 {.name = "Pauseplayerswhileirepeat1", .command = &commands.pausePlayersOption, .checkEntry = true},
                 {.name = "Heartheoriginalbeforemytake1", .command = &commands.hearOriginalOption, .checkEntry = true},
+                {.name = "Stoptheplayersattheendofeachsentence1", .command = sentenceEnd, .checkEntry = true},
                 {.name = "Microphone2", .command = &commands.microphone},
                 {.name = "N6"},
                 {.name = "About2", .command = &commands.about},

@@ -13,6 +13,7 @@
 #include "cooperation/MarkerWindow.h"
 #include "cooperation/MprisBus.h"
 #include "cooperation/PlayersFollowRecorder.h"
+#include "cooperation/PlayersStopAtSentenceEnd.h"
 #include "cooperation/ReaderPrograms.h"
 #include "cooperation/VideoPlayer.h"
 #include "cooperation/VideoWindowPause.h"
@@ -245,6 +246,7 @@ void Program::runCreationSteps()
     runReportingErrors(reporter, [this] { loadWindowSettings(); });
     runReportingErrors(reporter, [this] { loadProgramOptions(); });
     runReportingErrors(reporter, [this] { letPlayersFollowRecorder(); });
+    runReportingErrors(reporter, [this] { stopPlayersAtSentenceEnds(); });
     runReportingErrors(reporter, [this] { acceptDroppedFiles(true); });
     deleteScratchRecording();
     window_->layOutControls();
@@ -353,6 +355,33 @@ void Program::letPlayersFollowRecorder()
     display_->setChangeListener([this](Activity activity) { playersFollow_->activityChanged(activity); });
 }
 
+void Program::stopPlayersAtSentenceEnds()
+{
+    // A player paused at a sentence's end plays on with the others after
+    // the next recording and its say.
+    playersStop_ = std::make_unique<PlayersStopAtSentenceEnd>(*mprisBus_, [this](const QString& player) {
+        if (playersFollow_)
+            playersFollow_->adoptPaused(player);
+    });
+    // The desktop's sound is listened to only while the option is on.
+    Command& option = commands_->sentenceEndOption;
+    const auto listen = [this, &option] {
+        SoundDevice::SentenceEndListener listener;
+        if (option.isChecked())
+            listener = [this](std::chrono::steady_clock::time_point heardAt) { playersStop_->sentenceEnded(heardAt); };
+        services_.device.setSentenceEndListener(std::move(listener));
+    };
+    option.setChecked(options_ && options_->flag(ProgramOptions::kPauseAtSentenceEnd));
+    listen();
+    option.setHandler([this, &option, listen] {
+        listen();
+        if (options_) {
+            options_->setFlag(ProgramOptions::kPauseAtSentenceEnd, option.isChecked());
+            options_->write();
+        }
+    });
+}
+
 void Program::acceptDroppedFiles(bool accept)
 {
     droppedFiles_->accept(accept);
@@ -374,6 +403,7 @@ void Program::runShutdownSteps()
         settingsApplier_->saveWindowSettings();
     display_->setChangeListener({});
     services_.device.setHearOriginal(false);
+    services_.device.setSentenceEndListener({});
     ignoringErrors([this] { services_.device.stop(); });
     ignoringErrors([this] { services_.device.close(); });
     deleteScratchRecording();

@@ -26,6 +26,7 @@ class MainWindow;
 class MarkerWindow;
 class MprisBus;
 class PlayersFollowRecorder;
+class PlayersStopAtSentenceEnd;
 class ProgramOptions;
 class PopupMenus;
 class ReaderPrograms;
@@ -107,6 +108,7 @@ private:
     // The options file, read at its first use.
     ProgramOptions& programOptions();
     void letPlayersFollowRecorder();
+    void stopPlayersAtSentenceEnds();
 
     void onActivated();
     void onDeactivated();
@@ -152,6 +154,7 @@ private:
     std::unique_ptr<ProgramOptions> options_;
     std::unique_ptr<MprisBus> mprisBus_;
     std::unique_ptr<PlayersFollowRecorder> playersFollow_;
+    std::unique_ptr<PlayersStopAtSentenceEnd> playersStop_;
 };
 
 } // namespace corvantis

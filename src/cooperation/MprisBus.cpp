@@ -90,6 +90,31 @@ void MprisBus::readStatus(const QString& player,
     });
 }
 
+void MprisBus::readProperty(const QString& player, const QString& property,
+                            std::function<void(const QVariant& value)> answer)
+{
+    QDBusMessage message = QDBusMessage::createMethodCall(
+        player, kObjectPath, QStringLiteral("org.freedesktop.DBus.Properties"), QStringLiteral("Get"));
+    message << kPlayerInterface << property;
+    call(message, [answer = std::move(answer)](const QDBusMessage& reply) {
+        QVariant value;
+        if (reply.type() == QDBusMessage::ReplyMessage && !reply.arguments().isEmpty())
+            value = qvariant_cast<QDBusVariant>(reply.arguments().constFirst()).variant();
+        answer(value);
+    });
+}
+
+void MprisBus::seek(const QString& player, qint64 offsetMicroseconds, std::function<void(bool taken)> answer)
+{
+    QDBusMessage message =
+        QDBusMessage::createMethodCall(player, kObjectPath, kPlayerInterface, QStringLiteral("Seek"));
+    message << offsetMicroseconds;
+    call(message, [answer = std::move(answer)](const QDBusMessage& reply) {
+        if (answer)
+            answer(reply.type() == QDBusMessage::ReplyMessage);
+    });
+}
+
 void MprisBus::send(const QString& player, const QString& method, std::function<void(bool taken)> answer)
 {
     const QDBusMessage message = QDBusMessage::createMethodCall(player, kObjectPath, kPlayerInterface, method);

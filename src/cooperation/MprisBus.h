@@ -35,6 +35,15 @@ public:
     void readStatus(const QString& player,
                     std::function<void(const QString& uniqueName, const QString& status)> answer);
 
+    // A property of the player's Player interface ("CanSeek", "Position");
+    // an invalid value when the player did not answer.
+    void readProperty(const QString& player, const QString& property,
+                      std::function<void(const QVariant& value)> answer);
+
+    // Moves the player's position by offset microseconds (Seek; negative:
+    // back); the answer says whether the player took it.
+    void seek(const QString& player, qint64 offsetMicroseconds, std::function<void(bool taken)> answer = {});
+
     // Sends the method ("Pause", "Play") of the Player interface; the answer
     // says whether the player took it.
     void send(const QString& player, const QString& method, std::function<void(bool taken)> answer = {});

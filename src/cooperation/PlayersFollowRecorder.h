@@ -36,6 +36,11 @@ public:
     // idle plays them again, a say leaves them as they are.
     void activityChanged(Activity activity);
 
+    // A player paused by someone else for the recorder (at a sentence's
+    // end): it plays again with the others once the recorder is idle after
+    // a recording.
+    void adoptPaused(const QString& uniqueName) { paused_.insert(uniqueName); }
+
     // The unique bus names of the players paused for the recordings since
     // the recorder was last idle.
     const QSet<QString>& pausedPlayers() const { return paused_; }

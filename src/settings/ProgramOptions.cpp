@@ -23,6 +23,7 @@ struct OptionDefault {
 const OptionDefault kDefaults[] = {
     {ProgramOptions::kPausePlayers, true},
     {ProgramOptions::kHearOriginal, false},
+    {ProgramOptions::kPauseAtSentenceEnd, false},
 };
 
 // More than any options file this program writes: a larger file is not ours.

@@ -21,6 +21,9 @@ public:
     // A say plays the utterance the desktop played before the recording,
     // then the take. Default: off, since it changes what a say plays.
     static inline const QString kHearOriginal = QStringLiteral("HearOriginal");
+    // Players that play are paused at the end of each sentence heard from
+    // the desktop. Default: off, since it listens to what the desktop plays.
+    static inline const QString kPauseAtSentenceEnd = QStringLiteral("PauseAtSentenceEnd");
 
     // The language of the translation in force, as its file's name told it
     // when it was chosen (a BCP 47 name such as "de"; empty for none): the

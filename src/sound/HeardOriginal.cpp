@@ -12,16 +12,44 @@ void HeardOriginal::setEnabled(bool on, pa_context* context)
     if (on == enabled_)
         return;
     enabled_ = on;
-    if (on) {
-        ring_ = std::make_unique<HeardSoundRing>(recording::samplesIn(kKeptMs));
+    if (!on) {
+        // Nothing is kept of what was heard.
+        moment_.reset();
+        original_.reset();
+    }
+    fitRing(context);
+}
+
+void HeardOriginal::setSentenceEndListener(SentenceEndListener listener, pa_context* context)
+{
+    const bool was = static_cast<bool>(sentenceEnds_);
+    sentenceEnds_ = std::move(listener);
+    if (was != static_cast<bool>(sentenceEnds_))
+        fitRing(context);
+}
+
+void HeardOriginal::fitRing(pa_context* context)
+{
+    const std::int64_t capacity = !wanted() ? 0 : recording::samplesIn(enabled_ ? kKeptMs : kKeptForSentenceEndsMs);
+    if (ring_ && ring_->capacity() == capacity) {
+        // The same ring: the finder comes or goes alone.
+        if (!sentenceEnds_)
+            finder_.reset();
+        else if (!finder_)
+            finder_ = std::make_unique<SentenceEndFinder>();
         listenIfWanted(context);
         return;
     }
-    // Nothing is kept of what was heard.
     monitor_.reset();
     ring_.reset();
+    finder_.reset();
     moment_.reset();
-    original_.reset();
+    if (!wanted())
+        return;
+    ring_ = std::make_unique<HeardSoundRing>(capacity);
+    if (sentenceEnds_)
+        finder_ = std::make_unique<SentenceEndFinder>();
+    listenIfWanted(context);
 }
 
 void HeardOriginal::connectionReady(pa_context* context)
@@ -31,7 +59,7 @@ void HeardOriginal::connectionReady(pa_context* context)
 
 void HeardOriginal::listenIfWanted(pa_context* context)
 {
-    if (!enabled_ || !context || (monitor_ && !monitor_->failed()))
+    if (!wanted() || !ring_ || !context || (monitor_ && !monitor_->failed()))
         return;
     monitor_ = std::make_unique<MonitorCapture>(context, *ring_, [this] { delivered(); });
 }
@@ -87,8 +115,39 @@ std::size_t HeardOriginal::bytesHeld() const
 
 void HeardOriginal::delivered()
 {
+    findSentenceEnds();
     if (moment_ && ring_ && ring_->written() >= *moment_)
         takeOriginal();
+}
+
+void HeardOriginal::findSentenceEnds()
+{
+    if (!finder_ || !ring_ || !sentenceEnds_)
+        return;
+    // A new finder on a ring that holds sound already looks from now on:
+    // sentences that ended before it was wanted stop nothing.
+    if (finder_->fed() == 0)
+        finder_->startAt(ring_->written()
+                         - std::min<std::int64_t>(ring_->written(), recording::samplesIn(MonitorCapture::kFragmentMs)));
+    // A delivery larger than the ring: what the finder missed counts as
+    // silence.
+    if (finder_->fed() < ring_->oldestHeld()) {
+        std::vector<std::int64_t> ignored;
+        finder_->feedSilence(ring_->oldestHeld() - finder_->fed(), ignored);
+    }
+    // The ring keeps the recorder's own playback as silence: a say is never
+    // taken for the desktop's sentences.
+    const std::vector<std::int16_t> fresh = ring_->copy(finder_->fed(), ring_->written());
+    std::vector<std::int64_t> ends;
+    finder_->feed(fresh.data(), static_cast<std::int64_t>(fresh.size()), ends);
+    if (ends.empty())
+        return;
+    const auto now = std::chrono::steady_clock::now();
+    const std::int64_t heardNow = monitor_ ? monitor_->now() : ring_->written();
+    for (const std::int64_t end : ends) {
+        const auto ago = std::chrono::microseconds((heardNow - end) * 1'000'000 / recording::kSampleRate);
+        sentenceEnds_(now - ago);
+    }
 }
 
 void HeardOriginal::takeOriginal()

@@ -2,9 +2,12 @@
 
 #include "sound/HeardSoundRing.h"
 #include "sound/MonitorCapture.h"
+#include "sound/SentenceEndFinder.h"
 
+#include <chrono>
 #include <cstddef>
 #include <cstdint>
+#include <functional>
 #include <memory>
 #include <optional>
 #include <vector>
@@ -22,6 +25,10 @@ namespace corvantis {
 //
 // Disabled, it holds no stream and no memory.
 //
+// The same monitor tells where sentences end in what the desktop plays,
+// while a listener for them is set: then only a short ring is kept unless
+// the original is wanted too, and nothing of it outlives the listener.
+//
 // Every member is called with the connection's lock held; the monitor's
 // deliveries reach it in the loop's thread, with the lock held too.
 class HeardOriginal {
@@ -29,6 +36,8 @@ public:
     using Sound = std::shared_ptr<const std::vector<std::int16_t>>;
 
     static constexpr int kKeptMs = 30000;
+    // Kept for sentence ends alone: more than a delivery.
+    static constexpr int kKeptForSentenceEndsMs = 1000;
     // The silence between the original and the take.
     static constexpr int kGapMs = 400;
     // What may still come out of the output after a playback has ended,
@@ -54,6 +63,12 @@ public:
     void playbackStarts();
     void playbackEnds();
 
+    // Called in the loop's thread, lock held, with the moment (on the
+    // steady clock) when the end of a sentence came out of the output; an
+    // empty listener stops looking for sentence ends.
+    using SentenceEndListener = std::function<void(std::chrono::steady_clock::time_point heardAt)>;
+    void setSentenceEndListener(SentenceEndListener listener, pa_context* context);
+
     // The original of the last recording, null when there is none.
     Sound original();
 
@@ -62,11 +77,18 @@ public:
     std::size_t bytesHeld() const;
 
 private:
+    bool wanted() const { return enabled_ || sentenceEnds_; }
+    // Makes the ring fit what is wanted (long for the original, short for
+    // sentence ends alone), with a new monitor when it changes.
+    void fitRing(pa_context* context);
     void listenIfWanted(pa_context* context);
     void delivered();
+    void findSentenceEnds();
     void takeOriginal();
 
     bool enabled_ = false;
+    SentenceEndListener sentenceEnds_;
+    std::unique_ptr<SentenceEndFinder> finder_; // fed the ring's samples in their numbering
     std::unique_ptr<HeardSoundRing> ring_;
     std::unique_ptr<MonitorCapture> monitor_;
     std::optional<std::int64_t> moment_; // a recording's start, its original not yet taken

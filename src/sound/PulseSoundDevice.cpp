@@ -99,6 +99,7 @@ PulseSoundDevice::~PulseSoundDevice()
         connection_.setStateListener(nullptr);
         givenUpCapture_.reset();
         heard_.setEnabled(false, nullptr);
+        heard_.setSentenceEndListener({}, nullptr);
     }
     wakeNotifier_.reset();
     for (int end : {wakeRead_, wakeWrite_}) {
@@ -175,6 +176,23 @@ void PulseSoundDevice::setHearOriginal(bool on)
     Lock lock(connection_);
     heard_.setEnabled(on, connection_.readyContext());
     if (on)
+        connection_.reconnectIfFailed();
+}
+
+void PulseSoundDevice::setSentenceEndListener(SentenceEndListener listener)
+{
+    sentenceEndListener_ = std::move(listener);
+    Lock lock(connection_);
+    pendingSentenceEnds_.clear();
+    HeardOriginal::SentenceEndListener heard;
+    if (sentenceEndListener_) {
+        heard = [this](std::chrono::steady_clock::time_point heardAt) {
+            pendingSentenceEnds_.push_back(heardAt);
+            wakeUserInterface();
+        };
+    }
+    heard_.setSentenceEndListener(std::move(heard), connection_.readyContext());
+    if (sentenceEndListener_)
         connection_.reconnectIfFailed();
 }
 
@@ -652,6 +670,11 @@ void PulseSoundDevice::streamChanged()
             playbackOver();
         }
     }
+    wakeUserInterface();
+}
+
+void PulseSoundDevice::wakeUserInterface()
+{
     if (!settlePosted_ && wakeWrite_ >= 0) {
         settlePosted_ = true;
         const char byte = 1;
@@ -664,6 +687,7 @@ void PulseSoundDevice::settle()
     QString failure;
     QString playbackFailure;
     CaptureLeft left = CaptureLeft::Nothing;
+    std::vector<std::chrono::steady_clock::time_point> sentenceEnds;
     {
         Lock lock(connection_);
         settlePosted_ = false;
@@ -676,11 +700,16 @@ void PulseSoundDevice::settle()
         failure.swap(pendingCaptureFailure_);
         playbackFailure.swap(pendingPlaybackFailure_);
         left = pendingCaptureLeft_;
+        sentenceEnds.swap(pendingSentenceEnds_);
     }
     if (!failure.isEmpty() && listener_)
         listener_(failure, left);
     if (!playbackFailure.isEmpty() && playbackListener_)
         playbackListener_(playbackFailure);
+    for (const auto heardAt : sentenceEnds) {
+        if (sentenceEndListener_)
+            sentenceEndListener_(heardAt);
+    }
 }
 
 } // namespace corvantis

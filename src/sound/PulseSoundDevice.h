@@ -15,6 +15,7 @@
 #include <cstddef>
 #include <cstdint>
 #include <memory>
+#include <vector>
 
 namespace corvantis {
 
@@ -65,6 +66,7 @@ public:
     void setPlaybackFailureListener(PlaybackFailureListener listener) override;
     void setInputSilenceListener(InputSilenceListener listener) override;
     void setHearOriginal(bool on) override;
+    void setSentenceEndListener(SentenceEndListener listener) override;
     // Starts reaching the server, unless that is under way or done.
     void connectToServer() override;
 
@@ -115,6 +117,8 @@ private:
     void streamChanged();
     // User-interface thread: takes in what the loop thread recorded.
     void settle();
+    // Loop thread: has settle() run on the user-interface thread.
+    void wakeUserInterface();
     void captureFailed(const QString& reason);
 
     PulseConnection connection_;
@@ -157,6 +161,9 @@ private:
     bool captureWanted_ = false; // record() came while the server was out of reach
     bool playWanted_ = false;    // play() likewise
     bool settlePosted_ = false;
+    // Sentence ends heard in the loop thread, for the listener.
+    std::vector<std::chrono::steady_clock::time_point> pendingSentenceEnds_;
+    SentenceEndListener sentenceEndListener_;
     QString lastError_;
     QString pendingCaptureFailure_;
     QString pendingPlaybackFailure_;

@@ -118,6 +118,14 @@ public:
     // in positions. A device that cannot hear the desktop ignores it.
     virtual void setHearOriginal(bool /*on*/) {}
 
+    // While a listener is set, the desktop's sound is listened to for the
+    // ends of sentences, and the listener is called on the user-interface
+    // thread with the moment (steady clock) each end came out of the
+    // output. An empty listener stops listening. A device that cannot hear
+    // the desktop ignores it.
+    using SentenceEndListener = std::function<void(std::chrono::steady_clock::time_point heardAt)>;
+    virtual void setSentenceEndListener(SentenceEndListener /*listener*/) {}
+
     // Reaches the sound system ahead of the first recording, for a device
     // that waits until it is asked; nothing for one that needs no asking.
     virtual void connectToServer() {}

@@ -254,6 +254,8 @@ private slots:
                            "  Rightbuttoninanyprogram1|Right button in any program|hidden|unticked\n"
                            "  Pauseplayerswhileirepeat1|Pause players while I repeat|ticked\n"
                            "  Heartheoriginalbeforemytake1|Hear the original before my take|unticked\n"
+                           "  Stoptheplayersattheendofeachsentence1|Stop the players at the end of each sentence"
+                           "|unticked\n"
                            "  Microphone2|Microphone|key Ctrl+M|hidden\n"
                            "  N6\n"
                            "  About2|About\n"

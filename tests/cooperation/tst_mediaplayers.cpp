@@ -242,8 +242,9 @@ void TestMediaPlayers::optionFromTheMenuKeptBesideTheSettings()
     xdotool({QStringLiteral("key"), QStringLiteral("--delay"), QStringLiteral("50"), QStringLiteral("Up"),
              QStringLiteral("Up"), QStringLiteral("Right"), QStringLiteral("Return")});
     QTRY_VERIFY_WITH_TIMEOUT(!x.isKeyboardGrabbed(), 20000);
-    QTRY_COMPARE_WITH_TIMEOUT(readFile(options), QByteArray("[General]\nPausePlayers=true\nHearOriginal=false\n"),
-                              20000);
+    QTRY_COMPARE_WITH_TIMEOUT(
+        readFile(options), QByteArray("[General]\nPausePlayers=true\nHearOriginal=false\nPauseAtSentenceEnd=false\n"),
+        20000);
 
     press(QStringLiteral("Return"));
     QVERIFY(player.waitFor(kPaused, 20000));
@@ -253,7 +254,8 @@ void TestMediaPlayers::optionFromTheMenuKeptBesideTheSettings()
 
     closeRecorder(x, recorder_);
     QCOMPARE(readFile(installation_->settingsFile()).size(), 1036);
-    QCOMPARE(readFile(options), QByteArray("[General]\nPausePlayers=true\nHearOriginal=false\n"));
+    QCOMPARE(readFile(options),
+             QByteArray("[General]\nPausePlayers=true\nHearOriginal=false\nPauseAtSentenceEnd=false\n"));
 }
 
 QTEST_GUILESS_MAIN(TestMediaPlayers)

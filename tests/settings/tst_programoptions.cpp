@@ -52,6 +52,9 @@ void TestProgramOptions::readingGivesOptionOrDefault_data()
     QTest::newRow("original on") << QByteArray("[General]\nHearOriginal=true\nPausePlayers=false\n") << true << false
                                  << true;
     QTest::newRow("original off") << QByteArray("[General]\nHearOriginal=false\n") << true << true << false;
+    QTest::newRow("sentence ends on") << QByteArray("[General]\nPauseAtSentenceEnd=true\n") << true << true << false;
+    QTest::newRow("sentence ends neither true nor false")
+        << QByteArray("[General]\nPauseAtSentenceEnd=1\n") << true << true << false;
     QTest::newRow("original neither true nor false")
         << QByteArray("[General]\nHearOriginal=yes\n") << true << true << false;
     QTest::newRow("empty") << QByteArray() << true << true << false;
@@ -79,6 +82,9 @@ void TestProgramOptions::readingGivesOptionOrDefault()
     QCOMPARE(options.flag(ProgramOptions::kPausePlayers), pausePlayers);
     QCOMPARE(options.flag(ProgramOptions::kHearOriginal), hearOriginal);
     QCOMPARE(readFile(path), content); // reading never changes the file
+    // Stopping at sentence ends listens to the desktop: on only when the
+    // file says so.
+    QCOMPARE(options.flag(ProgramOptions::kPauseAtSentenceEnd), content.contains("PauseAtSentenceEnd=true\n"));
 }
 
 void TestProgramOptions::readingWhatIsNoFileGivesDefaults_data()
@@ -120,8 +126,8 @@ void TestProgramOptions::writtenOptionsReadBack()
     written.setFlag(ProgramOptions::kPausePlayers, false);
     QVERIFY(written.write());
 
-    QCOMPARE(readFile(path),
-             QByteArray("[General]\nHearSomething=true\nPausePlayers=false\nWeird%20Key=1\nHearOriginal=false\n"));
+    QCOMPARE(readFile(path), QByteArray("[General]\nHearSomething=true\nPausePlayers=false\nWeird%20Key="
+                                        "1\nHearOriginal=false\nPauseAtSentenceEnd=false\n"));
     QCOMPARE(QFileInfo(path).permissions() & (QFile::ReadGroup | QFile::ReadOther | QFile::WriteOther),
              QFile::Permissions());
     QCOMPARE(QDir(folder.path()).entryList(QDir::AllEntries | QDir::Hidden | QDir::NoDotAndDotDot),
@@ -155,7 +161,8 @@ void TestProgramOptions::writtenOptionsReadBack()
     // A default is written too, so that the file tells what the program does.
     QVERIFY(QFile::remove(path));
     QVERIFY(ProgramOptions(path).write());
-    QCOMPARE(readFile(path), QByteArray("[General]\nHearOriginal=false\nPausePlayers=true\n"));
+    QCOMPARE(readFile(path),
+             QByteArray("[General]\nHearOriginal=false\nPauseAtSentenceEnd=false\nPausePlayers=true\n"));
 }
 
 void TestProgramOptions::failedWriteKeepsThePreviousFile()

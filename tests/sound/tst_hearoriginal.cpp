@@ -16,7 +16,9 @@
 #include <QTemporaryDir>
 #include <QTest>
 
+#include <chrono>
 #include <optional>
+#include <vector>
 
 using namespace corvantis;
 using namespace corvantis::test;
@@ -97,6 +99,7 @@ private slots:
     void initTestCase();
 
     void listensOnlyWhileTheOptionIsOn();
+    void sentenceEndsHeardOnlyWhileAsked();
     void nothingHeardBeforeSaysTheTakeAlone();
     void ownPlaybackIsNeverTheOriginal();
     void ownPlaybacksTailIsNeverTheOriginal();
@@ -201,6 +204,55 @@ void HearOriginalTest::listensOnlyWhileTheOptionIsOn()
     QVERIFY(QTest::qWaitFor([&] { return sourceOutputs() == before; }, 10000));
     QCOMPARE(device.originalBytesHeld(), std::size_t{0});
     QVERIFY(!device.hearsDesktop());
+}
+
+// Sentence ends are listened for on the same monitor, only while a listener
+// is set, with a short ring unless the original is wanted too; the moment
+// reported is when the sound ended, between the tone's end and the moment
+// its playing was over.
+void HearOriginalTest::sentenceEndsHeardOnlyWhileAsked()
+{
+    using Clock = std::chrono::steady_clock;
+    const int before = sourceOutputs();
+    PulseSoundDevice device;
+    device.setFileName(m_template);
+    device.open();
+    std::vector<Clock::time_point> ends;
+    device.setSentenceEndListener([&](Clock::time_point heardAt) { ends.push_back(heardAt); });
+    QVERIFY2(QTest::qWaitFor([&] { return device.hearsDesktop(); }, 20000), "the desktop's sound never arrived");
+    QCOMPARE(sourceOutputs(), before + 1);
+    QCOMPARE(device.originalBytesHeld(), std::size_t{44100 * 2}); // one second
+
+    const auto started = Clock::now();
+    play(joined({utteranceA(), silence(50)})); // 600 ms of sound
+    const auto played = Clock::now();
+    QVERIFY(QTest::qWaitFor([&] { return !ends.empty(); }, 5000));
+    QTest::qWait(500);
+    QCOMPARE(ends.size(), std::size_t{1});
+    const auto ms = [](Clock::duration d) { return std::chrono::duration_cast<std::chrono::milliseconds>(d).count(); };
+    QVERIFY2(ends[0] >= started + std::chrono::milliseconds(550) && ends[0] <= played + std::chrono::milliseconds(50),
+             qPrintable(QStringLiteral("the tone began at 0 ms, was played by %1 ms, its end heard at %2 ms")
+                            .arg(ms(played - started))
+                            .arg(ms(ends[0] - started))));
+
+    // With the original: one stream still, the long ring; without either,
+    // nothing listened to or kept.
+    device.setHearOriginal(true);
+    QVERIFY(QTest::qWaitFor([&] { return device.hearsDesktop(); }, 20000));
+    QVERIFY(QTest::qWaitFor([&] { return sourceOutputs() == before + 1; }, 10000));
+    QCOMPARE(device.originalBytesHeld(), std::size_t{30 * 44100 * 2});
+    device.setSentenceEndListener({});
+    QCOMPARE(device.originalBytesHeld(), std::size_t{30 * 44100 * 2});
+    device.setHearOriginal(false);
+    QVERIFY(QTest::qWaitFor([&] { return sourceOutputs() == before; }, 10000));
+    QCOMPARE(device.originalBytesHeld(), std::size_t{0});
+    QVERIFY(!device.hearsDesktop());
+
+    device.setSentenceEndListener([&](Clock::time_point heardAt) { ends.push_back(heardAt); });
+    QVERIFY(QTest::qWaitFor([&] { return device.hearsDesktop(); }, 20000));
+    device.setSentenceEndListener({});
+    QVERIFY(QTest::qWaitFor([&] { return sourceOutputs() == before; }, 10000));
+    QCOMPARE(device.originalBytesHeld(), std::size_t{0});
 }
 
 void HearOriginalTest::nothingHeardBeforeSaysTheTakeAlone()

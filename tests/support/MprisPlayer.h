@@ -30,14 +30,13 @@ public:
     MprisPlayer() { clock_.start(); }
     ~MprisPlayer() override { quit(); }
 
-    // Starts the player and waits until it plays and its bus name is known;
-    // false when that did not happen.
-    [[nodiscard]] bool start()
+    // Starts the player on media (a long tone unless given) and waits until
+    // it plays and its bus name is known; false when that did not happen.
+    [[nodiscard]] bool start(const QString& media = QStringLiteral("av://lavfi:sine=frequency=330:duration=3600"))
     {
         process_.start(QStringLiteral("mpv"),
-                       {QStringLiteral("--no-video"), QStringLiteral("--idle=yes"),
-                        QStringLiteral("--audio-device=pulse/speaker"), QStringLiteral("--really-quiet"),
-                        QStringLiteral("av://lavfi:sine=frequency=330:duration=3600")});
+                       {QStringLiteral("--no-video"), QStringLiteral("--idle=yes"), QStringLiteral("--keep-open=yes"),
+                        QStringLiteral("--audio-device=pulse/speaker"), QStringLiteral("--really-quiet"), media});
         if (!process_.waitForStarted(20000))
             return false;
         QDBusConnection bus = QDBusConnection::sessionBus();
@@ -84,6 +83,20 @@ public:
         if (reply.type() != QDBusMessage::ReplyMessage || reply.arguments().isEmpty())
             return {};
         return qvariant_cast<QDBusVariant>(reply.arguments().constFirst()).variant().toString();
+    }
+
+    // The player's Position in microseconds, as a round trip; -1 when it
+    // does not answer.
+    qint64 readPosition() const
+    {
+        QDBusMessage get =
+            QDBusMessage::createMethodCall(unique_, QStringLiteral("/org/mpris/MediaPlayer2"),
+                                           QStringLiteral("org.freedesktop.DBus.Properties"), QStringLiteral("Get"));
+        get << QStringLiteral("org.mpris.MediaPlayer2.Player") << QStringLiteral("Position");
+        const QDBusMessage reply = QDBusConnection::sessionBus().call(get, QDBus::Block, 10000);
+        if (reply.type() != QDBusMessage::ReplyMessage || reply.arguments().isEmpty())
+            return -1;
+        return qvariant_cast<QDBusVariant>(reply.arguments().constFirst()).variant().toLongLong();
     }
 
     // Calls a method of the Player interface as a user's remote control does.

@@ -64,6 +64,7 @@ const QStringList kEnglishTemplate = {
     "Save0=S",
     "PausePlayers0=Pause players while I repeat",
     "HearOriginal0=Hear the original before my take",
+    "PauseAtSentenceEnd0=Stop the players at the end of each sentence",
     "StateIdle0=Idle",
     "StateRecording0=Recording",
     "StateSaying0=Saying",
