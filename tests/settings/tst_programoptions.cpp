@@ -146,8 +146,8 @@ void TestProgramOptions::writtenOptionsReadBack()
     QCOMPARE(again.text(ProgramOptions::kTranslationLanguage), QStringLiteral("pt-BR"));
     again.setText(ProgramOptions::kTranslationLanguage, QStringLiteral("de"));
     QVERIFY(again.write());
-    QCOMPARE(readFile(path),
-             QByteArray("[General]\nHearOriginal=false\nTranslationLanguage=de\nOther=a b\nPausePlayers=true\n"));
+    QCOMPARE(readFile(path), QByteArray("[General]\nHearOriginal=false\nTranslationLanguage=de\nOther=a "
+                                        "b\nPauseAtSentenceEnd=false\nPausePlayers=true\n"));
     // A word the format would quote or escape is written as none.
     again.setText(ProgramOptions::kTranslationLanguage, QStringLiteral("de DE"));
     QVERIFY(again.write());
@@ -199,18 +199,22 @@ void TestProgramOptions::writingKeepsEveryLineNotOurs_data()
                              "[Other]\n"
                              "PausePlayers=true\n"
                              "Colour=\"deep blue\"\n";
-    QTest::newRow("a newer program's file") << newer
-                                            << QByteArray(newer)
-                                                   .replace("PausePlayers=true\nFoo", "PausePlayers=false\nFoo")
-                                                   .replace("HearOriginal = true", "HearOriginal=true");
+    QTest::newRow("a newer program's file")
+        << newer
+        << QByteArray(newer)
+               .replace("PausePlayers=true\nFoo", "PausePlayers=false\nFoo")
+               .replace("HearOriginal = true\n", "HearOriginal=true\nPauseAtSentenceEnd=false\n");
     QTest::newRow("our option missing: added to [General]")
         << QByteArray("[General]\nFoo=bar\n\n[Other]\nNumber=5\n")
-        << QByteArray("[General]\nFoo=bar\nHearOriginal=false\nPausePlayers=false\n\n[Other]\nNumber=5\n");
+        << QByteArray("[General]\nFoo=bar\nHearOriginal=false\nPauseAtSentenceEnd=false\nPausePlayers=false\n\n[Other]"
+                      "\nNumber=5\n");
     QTest::newRow("no [General] section, CR LF, no last line end")
         << QByteArray("; mine\r\n[Other]\r\nNumber=5")
-        << QByteArray("[General]\r\nHearOriginal=false\r\nPausePlayers=false\r\n; mine\r\n[Other]\r\nNumber=5");
+        << QByteArray("[General]\r\nHearOriginal=false\r\nPauseAtSentenceEnd=false\r\nPausePlayers=false\r\n; "
+                      "mine\r\n[Other]\r\nNumber=5");
     QTest::newRow("keys before any section, last line without end")
-        << QByteArray("Foo=bar\nPausePlayers=true") << QByteArray("Foo=bar\nPausePlayers=false\nHearOriginal=false\n");
+        << QByteArray("Foo=bar\nPausePlayers=true")
+        << QByteArray("Foo=bar\nPausePlayers=false\nHearOriginal=false\nPauseAtSentenceEnd=false\n");
 }
 
 // An older program that writes its options back keeps whatever it does not
