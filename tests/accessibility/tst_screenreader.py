@@ -22,76 +22,16 @@ import sys
 import tempfile
 import time
 
-import pyatspi
-from gi.repository import Atspi, GLib
+from gi.repository import Atspi
 
-WAIT_SECONDS = 30
+from atspi_rig import children, fail, find_all, fresh, pump, recorder_application, run, wait_for
 
-
-def fail(message):
-    print("FAIL: " + message, flush=True)
-    sys.exit(1)
 
 
 def check(condition, message):
     if not condition:
         fail(message)
     print("PASS: " + message, flush=True)
-
-
-def pump():
-    """Lets the bus deliver what has come (events to the listeners)."""
-    context = GLib.MainContext.default()
-    while context.pending():
-        context.iteration(False)
-
-
-def fresh(accessible):
-    try:
-        accessible.clear_cache()
-    except AttributeError:
-        pass
-    return accessible
-
-
-def children(accessible):
-    try:
-        return [accessible.getChildAtIndex(i) for i in range(accessible.childCount)]
-    except Exception:  # a child that went away while we looked
-        return []
-
-
-def find_all(accessible, wanted, depth=0):
-    if accessible is None or depth > 30:
-        return []
-    found = [accessible] if wanted(accessible) else []
-    for child in children(accessible):
-        found += find_all(child, wanted, depth + 1)
-    return found
-
-
-def wait_for(what, condition):
-    deadline = time.monotonic() + WAIT_SECONDS
-    while True:
-        pump()
-        value = condition()
-        if value:
-            return value
-        if time.monotonic() > deadline:
-            fail("no " + what + " within %d s" % WAIT_SECONDS)
-        time.sleep(0.05)
-
-
-def recorder_application(pid):
-    def look():
-        for application in children(pyatspi.Registry.getDesktop(0)):
-            try:
-                if application.get_process_id() == pid:
-                    return application
-            except Exception:
-                continue
-        return None
-    return wait_for("recorder on the accessibility bus", look)
 
 
 def role(accessible):
@@ -106,10 +46,6 @@ def name(accessible):
         return fresh(accessible).name
     except Exception:
         return ""
-
-
-def run(command):
-    subprocess.run(command, check=True, timeout=60)
 
 
 def recorder_window_id():

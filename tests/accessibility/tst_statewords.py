@@ -17,74 +17,16 @@ import sys
 import tempfile
 import time
 
-import pyatspi
-from gi.repository import Atspi
+from gi.repository import Atspi  # noqa: F401 (the AT-SPI bindings, loaded before the rig)
 
-WAIT_SECONDS = 30
+from atspi_rig import WAIT_SECONDS, fail, find, fresh, recorder_application, run, wait_for
+
 STATES = {
     "Idle": "Idle: nothing is recorded or played",
     "Recording": "Recording: Enter stops and plays it back",
     "Saying": "Saying: the recording is played back",
     "Paused": "Paused: press the pause button or Ctrl+Enter to go on",
 }
-
-
-def fail(message):
-    print("FAIL: " + message, flush=True)
-    sys.exit(1)
-
-
-def fresh(accessible):
-    # Read over the bus each time, not from what an event left in a cache.
-    try:
-        accessible.clear_cache()
-    except AttributeError:
-        pass
-    return accessible
-
-
-def children(accessible):
-    try:
-        return [accessible.getChildAtIndex(i) for i in range(accessible.childCount)]
-    except Exception:  # a child that went away while we looked
-        return []
-
-
-def find(accessible, wanted, depth=0):
-    if accessible is None or depth > 30:
-        return None
-    if wanted(accessible):
-        return accessible
-    for child in children(accessible):
-        found = find(child, wanted, depth + 1)
-        if found is not None:
-            return found
-    return None
-
-
-def wait_for(what, condition):
-    """Asks again until the condition holds; returns its last value."""
-    deadline = time.monotonic() + WAIT_SECONDS
-    while True:
-        value = condition()
-        if value:
-            return value
-        if time.monotonic() > deadline:
-            fail("no " + what + " within %d s" % WAIT_SECONDS)
-        time.sleep(0.05)
-
-
-def recorder_application(pid):
-    def look():
-        desktop = pyatspi.Registry.getDesktop(0)
-        for application in children(desktop):
-            try:
-                if application.get_process_id() == pid:
-                    return application
-            except Exception:
-                continue
-        return None
-    return wait_for("recorder on the accessibility bus", look)
 
 
 def state_panel(application):
@@ -102,10 +44,6 @@ def expect_state(panel, name, longer_by=0.0):
             fail("state %r expected, the panel says %r / %r" % (name, panel.name, panel.description))
         time.sleep(0.05)
     print("PASS: %s" % name, flush=True)
-
-
-def run(command):
-    subprocess.run(command, check=True, timeout=60)
 
 
 def main():
