@@ -7,6 +7,7 @@
 // and leave the folder as it was.
 
 #include "FileSizeLimit.h"
+#include "ProgramRun.h"
 #include "ScopedPermissionChecks.h"
 #include "SpeakerMonitor.h"
 #include "TestFiles.h"
@@ -108,18 +109,6 @@ bool sameTime(const std::optional<timespec>& a, const std::optional<timespec>& b
     return a && b && a->tv_sec == b->tv_sec && a->tv_nsec == b->tv_nsec;
 }
 
-// Runs a program to its end; false with its output when it failed.
-bool run(const QString& program, const QStringList& arguments, QString* error)
-{
-    QProcess process;
-    process.setProcessChannelMode(QProcess::MergedChannels);
-    process.start(program, arguments);
-    if (process.waitForFinished(60000) && process.exitStatus() == QProcess::NormalExit && process.exitCode() == 0)
-        return true;
-    *error = program + QStringLiteral(": ") + QString::fromLocal8Bit(process.readAll()) + process.errorString();
-    return false;
-}
-
 // What an earlier save left in a folder, to be kept byte for byte.
 const QByteArray kEarlierTake = QByteArrayLiteral("RIFF an earlier take");
 
@@ -197,15 +186,15 @@ private slots:
         const QString spoken = speechFolder_.filePath(QStringLiteral("spoken.wav"));
         const QString sentence = speechFolder_.filePath(QStringLiteral("sentence.wav"));
         QString error;
-        QVERIFY2(
-            run(QStringLiteral("espeak-ng"),
-                {QStringLiteral("-w"), spoken, QStringLiteral("Could you tell me the way to the station, please?")},
-                &error),
-            qPrintable(error));
-        QVERIFY2(run(QStringLiteral("sox"),
-                     {spoken, QStringLiteral("-r"), QString::number(kRate), QStringLiteral("-c"), QStringLiteral("1"),
-                      QStringLiteral("-b"), QStringLiteral("16"), sentence},
-                     &error),
+        QVERIFY2(runToEnd(QStringLiteral("espeak-ng"),
+                          {QStringLiteral("-w"), spoken,
+                           QStringLiteral("Could you tell me the way to the station, please?")},
+                          &error),
+                 qPrintable(error));
+        QVERIFY2(runToEnd(QStringLiteral("sox"),
+                          {spoken, QStringLiteral("-r"), QString::number(kRate), QStringLiteral("-c"),
+                           QStringLiteral("1"), QStringLiteral("-b"), QStringLiteral("16"), sentence},
+                          &error),
                  qPrintable(error));
         speech_ = readSoundFile(sentence).samples;
         QVERIFY(speech_.size() > std::size_t(samplesIn(1000)));

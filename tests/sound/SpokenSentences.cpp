@@ -1,5 +1,6 @@
 #include "SpokenSentences.h"
 
+#include "ProgramRun.h"
 #include "WavFixture.h"
 
 #include <QProcess>
@@ -12,17 +13,6 @@
 namespace corvantis::test {
 
 namespace {
-
-bool run(const QString& program, const QStringList& arguments, QString* error)
-{
-    QProcess process;
-    process.setProcessChannelMode(QProcess::MergedChannels);
-    process.start(program, arguments);
-    if (process.waitForFinished(60000) && process.exitStatus() == QProcess::NormalExit && process.exitCode() == 0)
-        return true;
-    *error = program + QStringLiteral(": ") + QString::fromLocal8Bit(process.readAll()) + process.errorString();
-    return false;
-}
 
 // Below this a sample counts as the quiet around the speech.
 constexpr int kTrimBelow = 100;
@@ -38,11 +28,11 @@ Samples spokenSentence(const QString& text, QString* error)
     }
     const QString spoken = folder.filePath(QStringLiteral("spoken.wav"));
     const QString resampled = folder.filePath(QStringLiteral("resampled.wav"));
-    if (!run(QStringLiteral("espeak-ng"), {QStringLiteral("-w"), spoken, text}, error)
-        || !run(QStringLiteral("sox"),
-                {spoken, QStringLiteral("-r"), QString::number(kRate), QStringLiteral("-c"), QStringLiteral("1"),
-                 QStringLiteral("-b"), QStringLiteral("16"), resampled},
-                error))
+    if (!runToEnd(QStringLiteral("espeak-ng"), {QStringLiteral("-w"), spoken, text}, error)
+        || !runToEnd(QStringLiteral("sox"),
+                     {spoken, QStringLiteral("-r"), QString::number(kRate), QStringLiteral("-c"), QStringLiteral("1"),
+                      QStringLiteral("-b"), QStringLiteral("16"), resampled},
+                     error))
         return {};
     Samples sound = readSoundFile(resampled).samples;
     const auto loud = [](std::int16_t x) { return std::abs(int{x}) >= kTrimBelow; };
