@@ -17,6 +17,9 @@
 
 #include <QApplication>
 #include <QIcon>
+#include <QImage>
+#include <QImageReader>
+#include <QPixmap>
 
 #include <cstdio>
 #include <cstdlib>
@@ -55,6 +58,23 @@ void platformStartMessages(QtMsgType type, const QMessageLogContext& context, co
     std::fprintf(stderr, "%s\n", qPrintable(qFormatLogMessage(type, context, message)));
 }
 
+// The window's icon at the sizes that window managers ask for, read from
+// PNG files by Qt's own reader, named as PNG: an SVG icon, or a reader left
+// to find the format, would load image plugins before the first frame (and
+// with them the SVG library).
+QIcon windowIcon()
+{
+    QIcon icon;
+    for (int size : {16, 32, 48, 64, 128}) {
+        QImageReader reader(QStringLiteral(":/corvantis-%1.png").arg(size), "png");
+        reader.setAutoDetectImageFormat(false);
+        const QImage image = reader.read();
+        if (!image.isNull())
+            icon.addPixmap(QPixmap::fromImage(image));
+    }
+    return icon;
+}
+
 } // namespace
 
 int main(int argc, char* argv[])
@@ -90,7 +110,7 @@ int main(int argc, char* argv[])
     QApplication application(qtArgc, qtArgv);
     qInstallMessageHandler(defaultHandler);
     QApplication::setApplicationName(QStringLiteral("corvantis"));
-    QApplication::setWindowIcon(QIcon(QStringLiteral(":/corvantis.svg")));
+    QApplication::setWindowIcon(windowIcon());
 
     const auto windows = corvantis::X11WindowServices::forApplication();
     if (!windows) {
