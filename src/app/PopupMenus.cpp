@@ -9,6 +9,8 @@
 #include <QKeySequence>
 #include <QMenu>
 
+#include <vector>
+
 namespace corvantis {
 
 namespace {
@@ -44,40 +46,102 @@ struct EntryDefinition {
     bool checkEntry = false;
 };
 
+// The window's menu, top to bottom: the entries above "More", those of its
+// submenu, and those below it. A new entry is one line here: its key is
+// answered from this table at once, and the menu shows it when made.
+struct MenuTable {
+    std::vector<EntryDefinition> aboveMore;
+    std::vector<EntryDefinition> more;
+    std::vector<EntryDefinition> belowMore;
+};
+
+MenuTable menuTable(const Commands& commands)
+{
+    Command* const sentenceEnd = &commands.sentenceEndOption;
+    return {
+        .aboveMore = {{.name = "Mirandel2", .command = &commands.nextSentence},
+                      {.name = "N5"},
+                      {.name = "Record2", .command = &commands.record},
+                      {.name = "Say2", .command = &commands.say},
+                      {.name = "Pause2", .command = &commands.pauseEntry},
+                      {.name = "N1"},
+                      {.name = "Stop2", .command = &commands.stop},
+                      {.name = "Save2", .command = &commands.saveAs},
+                      {.name = "N4"}},
+        .more = {{.name = "Middlebuttoninanyprogram1", .command = &commands.middleButtonOption, .checkEntry = true},
+                 {.name = "Rightbuttoninanyprogram1", .command = &commands.rightButtonOption, .checkEntry = true},
+                 {.name = "Pauseplayerswhileirepeat1", .command = &commands.pausePlayersOption, .checkEntry = true},
+                 {.name = "Heartheoriginalbeforemytake1", .command = &commands.hearOriginalOption, .checkEntry = true},
+                 {.name = "Stoptheplayersattheendofeachsentence1", .command = sentenceEnd, .checkEntry = true},
+                 {.name = "Microphone2", .command = &commands.microphone},
+                 {.name = "N6"},
+                 {.name = "About2", .command = &commands.about},
+                 {.name = "Help2", .command = &commands.help},
+                 {.name = "N7"},
+                 {.name = "ranslateinterface1", .command = &commands.translateInterface}},
+        .belowMore = {{.name = "N2"}, {.name = "Exit2", .command = &commands.exit}},
+    };
+}
+
 } // namespace
 
 PopupMenus::PopupMenus(QWidget* window, const Commands& commands, ErrorReporter& reporter)
-    : windowMenu_(new QMenu(window)),
-      saveButtonMenu_(new QMenu(window))
+    : window_(window),
+      commands_(commands),
+      reporter_(reporter),
+      more_(&commands.more)
 {
-    windowMenu_->setObjectName(QStringLiteral("TntPopupMenu1"));
-    saveButtonMenu_->setObjectName(QStringLiteral("PopupMenu1"));
+    // What keys need, in the menu's order: "More" itself comes after the
+    // entries above it and before its submenu's.
+    const MenuTable table = menuTable(commands);
+    const auto note = [this](const std::vector<EntryDefinition>& definitions, bool inSubmenu) {
+        for (const EntryDefinition& definition : definitions)
+            if (definition.command)
+                entries_.append({definition.command, inSubmenu});
+    };
+    note(table.aboveMore, false);
+    entries_.append({more_, false});
+    note(table.more, true);
+    note(table.belowMore, false);
+}
 
-    const auto addEntries = [&](QMenu* menu, std::initializer_list<EntryDefinition> definitions, bool inSubmenu) {
+QMenu* PopupMenus::windowMenu()
+{
+    if (!windowMenu_)
+        makeWindowMenu();
+    return windowMenu_;
+}
+
+QMenu* PopupMenus::saveButtonMenu()
+{
+    if (!saveButtonMenu_) {
+        saveButtonMenu_ = new QMenu(window_);
+        saveButtonMenu_->setObjectName(QStringLiteral("PopupMenu1"));
+        // One entry with no caption and no command.
+        saveButtonMenu_->addAction(QString());
+    }
+    return saveButtonMenu_;
+}
+
+void PopupMenus::makeWindowMenu()
+{
+    ErrorReporter& reporter = reporter_;
+    windowMenu_ = new QMenu(window_);
+    windowMenu_->setObjectName(QStringLiteral("TntPopupMenu1"));
+
+    const auto addEntries = [&reporter](QMenu* menu, const std::vector<EntryDefinition>& definitions) {
         for (const EntryDefinition& definition : definitions) {
             QAction* action = definition.command ? menu->addAction(QString()) : menu->addSeparator();
             action->setObjectName(QString::fromLatin1(definition.name));
-            if (!definition.command)
-                continue;
-            bindMenuEntry(*action, *definition.command, reporter, {.checkEntry = definition.checkEntry});
-            entries_.append({action, definition.command, inSubmenu});
+            if (definition.command)
+                bindMenuEntry(*action, *definition.command, reporter, {.checkEntry = definition.checkEntry});
         }
     };
 
-    addEntries(windowMenu_,
-               {{.name = "Mirandel2", .command = &commands.nextSentence},
-                {.name = "N5"},
-                {.name = "Record2", .command = &commands.record},
-                {.name = "Say2", .command = &commands.say},
-                {.name = "Pause2", .command = &commands.pauseEntry},
-                {.name = "N1"},
-                {.name = "Stop2", .command = &commands.stop},
-                {.name = "Save2", .command = &commands.saveAs},
-                {.name = "N4"}},
-               false);
+    const MenuTable table = menuTable(commands_);
+    addEntries(windowMenu_, table.aboveMore);
 
     // "More" opens the submenu; choosing it runs More1, which does nothing.
-    more_ = &commands.more;
     auto* submenu = new QMenu(windowMenu_);
     QAction* more = windowMenu_->addMenu(submenu);
     more->setObjectName(QStringLiteral("More2"));
@@ -91,35 +155,17 @@ PopupMenus::PopupMenus(QWidget* window, const Commands& commands, ErrorReporter&
     QObject::connect(more_, &Command::changed, more, followMore);
     QObject::connect(submenu, &QMenu::aboutToShow, more_,
                      [this, &reporter] { runReportingErrors(reporter, [this] { more_->execute(); }); });
-    entries_.append({more, more_, false});
+    addEntries(submenu, table.more);
 
-    Command* const sentenceEnd = &commands.sentenceEndOption;
-    addEntries(submenu,
-               {{.name = "Middlebuttoninanyprogram1", .command = &commands.middleButtonOption, .checkEntry = true},
-                {.name = "Rightbuttoninanyprogram1", .command = &commands.rightButtonOption, .checkEntry = true},
-                {.name = "Pauseplayerswhileirepeat1", .command = &commands.pausePlayersOption, .checkEntry = true},
-                {.name = "Heartheoriginalbeforemytake1", .command = &commands.hearOriginalOption, .checkEntry = true},
-                {.name = "Stoptheplayersattheendofeachsentence1", .command = sentenceEnd, .checkEntry = true},
-                {.name = "Microphone2", .command = &commands.microphone},
-                {.name = "N6"},
-                {.name = "About2", .command = &commands.about},
-                {.name = "Help2", .command = &commands.help},
-                {.name = "N7"},
-                {.name = "ranslateinterface1", .command = &commands.translateInterface}},
-               true);
-
-    addEntries(windowMenu_, {{.name = "N2"}, {.name = "Exit2", .command = &commands.exit}}, false);
+    addEntries(windowMenu_, table.belowMore);
     new ShortcutNamesFollowLanguage(windowMenu_);
     new ShortcutNamesFollowLanguage(submenu);
 
     // Before the menu opens, the entries that depend on other programs are
     // brought up to date.
-    Command& enables = commands.refreshEntries;
+    Command& enables = commands_.refreshEntries;
     QObject::connect(windowMenu_, &QMenu::aboutToShow, &enables,
                      [&enables, &reporter] { runReportingErrors(reporter, [&enables] { enables.execute(); }); });
-
-    // The quick-save button's menu: one entry with no caption and no command.
-    saveButtonMenu_->addAction(QString());
 }
 
 bool PopupMenus::takeKey(QKeyCombination key, ErrorReporter& reporter) const

@@ -89,6 +89,54 @@ private slots:
         closeRecorder(x, recorder);
     }
 
+    // A key pressed as soon as the window is there, through the X server
+    // as the keyboard sends it, is answered as a later one would be: the
+    // popup menus are made only when first opened, and the keys must not
+    // wait for them. Enter records (the window turns red); Esc, the key of
+    // the menu's "Exit", ends the program.
+    void keyPressedAsTheWindowAppears_data()
+    {
+        QTest::addColumn<QString>("key");
+        QTest::addColumn<bool>("ends");
+        QTest::newRow("Enter records") << QStringLiteral("Return") << false;
+        QTest::newRow("Esc ends the program") << QStringLiteral("Escape") << true;
+    }
+
+    void keyPressedAsTheWindowAppears()
+    {
+        QFETCH(QString, key);
+        QFETCH(bool, ends);
+        RecorderInstallation installation;
+        QProcess recorder;
+        installation.start(recorder);
+        // The key goes where the server's focus is: wait until the window
+        // has it.
+        xcb_window_t window = XCB_WINDOW_NONE;
+        QVERIFY2(QTest::qWaitFor(
+                     [&] {
+                         const auto windows = x.windowsOfClass("TFormCorvantis");
+                         if (windows.size() == 1 && x.inputFocus() == windows.front())
+                             window = windows.front();
+                         return window != XCB_WINDOW_NONE;
+                     },
+                     20000),
+                 "the recorder's window did not get the focus");
+        QProcess xdotool;
+        xdotool.start(QStringLiteral("xdotool"), {QStringLiteral("key"), key});
+        QVERIFY(xdotool.waitForFinished(20000));
+        QCOMPARE(xdotool.exitCode(), 0);
+
+        if (ends) {
+            QVERIFY2(recorder.waitForFinished(20000), "Esc did not end the program");
+            QCOMPARE(recorder.exitStatus(), QProcess::NormalExit);
+            QCOMPARE(recorder.exitCode(), 0);
+            return;
+        }
+        // Right of the "Record" button, where the window shows its state.
+        QTRY_COMPARE_WITH_TIMEOUT(x.pixel(window, 145, 25), (std::array<int, 3>{255, 0, 0}), 5000);
+        closeRecorder(x, recorder);
+    }
+
     void scratchRecordingIsRemovedAtStartAndAtExit()
     {
         RecorderInstallation installation;

@@ -73,6 +73,17 @@ public:
     }
 
     // The parent and the children (bottom to top) of a window.
+    // The window that has the keyboard focus, as the server keeps it: a
+    // window manager may name the active window before the client, asked to
+    // take the focus, has taken it.
+    xcb_window_t inputFocus()
+    {
+        auto* reply = xcb_get_input_focus_reply(connection_, xcb_get_input_focus(connection_), nullptr);
+        const xcb_window_t focus = reply ? reply->focus : xcb_window_t{XCB_WINDOW_NONE};
+        std::free(reply);
+        return focus;
+    }
+
     xcb_window_t parent(xcb_window_t window) { return tree(window).first; }
     std::vector<xcb_window_t> children(xcb_window_t window) { return tree(window).second; }
 
