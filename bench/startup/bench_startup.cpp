@@ -16,9 +16,13 @@
 //                              startup_floor) becoming viewable; median, min
 //                              and max of the runs, after one warm-up start
 //                              of each that is not counted
-//   resident_memory_2s         VmRSS two seconds after a start
+//   resident_memory_2s         VmRSS two seconds after a start; median of
+//                              the same runs, each start left alone that
+//                              long before it is stopped, and the median
+//                              of each run's difference to the floor's run
+//                              next to it
 //   cpu_first_2s               CPU time (all threads, user + system) used by
-//                              then
+//                              then, in one more start of each
 //   idle_cpu_10s               CPU time over the ten seconds after that,
 //                              window left alone; also as utime+stime of
 //                              /proc/PID/stat, whose clock ticks are 10 ms
@@ -470,10 +474,9 @@ double median(std::vector<double> values)
     return n % 2 ? values[n / 2] : (values[n / 2 - 1] + values[n / 2]) / 2.0;
 }
 
-// What one start, left alone, uses: memory once it has settled, CPU by
-// then, and CPU while it idles after that.
+// What one start, left alone, uses: CPU until it has settled, and CPU
+// while it idles after that.
 struct Settled {
-    std::optional<double> residentMb;
     std::optional<double> cpuFirstMs;
     std::optional<double> idleCpuMs;
     std::optional<double> idleTicksMs;
@@ -486,7 +489,6 @@ Settled measureSettled(Display& display, const Target& target, const Options& op
     const pid_t pid = program->pid();
     std::this_thread::sleep_until(program->start() + std::chrono::milliseconds(options.settleMs));
     Settled settled;
-    settled.residentMb = residentMb(pid);
     const auto cpu0 = cpuClockMs(pid);
     const auto ticks0 = procStatCpuMs(pid);
     std::this_thread::sleep_for(std::chrono::milliseconds(options.idleMs));
@@ -519,16 +521,30 @@ int main(int argc, char** argv)
     // the caches and is not counted.
     std::vector<double> recorderStarts;
     std::vector<double> floorStarts;
+    std::vector<double> recorderResident;
+    std::vector<double> floorResident;
+    std::vector<double> residentOverFloor;
     std::unique_ptr<Program> program;
+    // The start's time, and its memory once it has settled.
+    const auto startOnce = [&](const Target& target) {
+        const double ms = startAndWaitForWindow(display, target, options.quietProgram, program);
+        std::this_thread::sleep_until(program->start() + std::chrono::milliseconds(options.settleMs));
+        const std::optional<double> mb = residentMb(program->pid());
+        stopAndWaitForNoWindow(display, target, program);
+        if (!mb)
+            fail("cannot read the memory of " + target.program);
+        return std::make_pair(ms, *mb);
+    };
     for (int run = -1; run < options.runs; ++run) {
-        const double floorMs = startAndWaitForWindow(display, options.floor, options.quietProgram, program);
-        stopAndWaitForNoWindow(display, options.floor, program);
-        const double recorderMs = startAndWaitForWindow(display, options.recorder, options.quietProgram, program);
-        stopAndWaitForNoWindow(display, options.recorder, program);
+        const auto [floorMs, floorMb] = startOnce(options.floor);
+        const auto [recorderMs, recorderMb] = startOnce(options.recorder);
         if (run < 0)
             continue;
         floorStarts.push_back(floorMs);
         recorderStarts.push_back(recorderMs);
+        floorResident.push_back(floorMb);
+        recorderResident.push_back(recorderMb);
+        residentOverFloor.push_back(recorderMb - floorMb);
     }
     const double recorderMedian = median(recorderStarts);
     const double floorMedian = median(floorStarts);
@@ -555,16 +571,13 @@ int main(int argc, char** argv)
 
     const double settleS = options.settleMs / 1000.0;
     const double idleS = options.idleMs / 1000.0;
-    if (recorder.residentMb)
-        std::printf("resident_memory_%gs: %.1f MB (goal <= %.0f MB: %s)\n", settleS, *recorder.residentMb,
-                    kGoalMemoryMb, verdict(*recorder.residentMb, kGoalMemoryMb));
-    if (floor.residentMb)
-        std::printf("floor_resident_memory_%gs: %.1f MB\n", settleS, *floor.residentMb);
-    if (recorder.residentMb && floor.residentMb) {
-        const double over = *recorder.residentMb - *floor.residentMb;
-        std::printf("resident_memory_over_floor: %.1f MB (goal <= %.0f MB: %s)\n", over, kGoalMemoryOverFloorMb,
-                    verdict(over, kGoalMemoryOverFloorMb));
-    }
+    const double recorderMb = median(recorderResident);
+    const double overFloorMb = median(residentOverFloor);
+    std::printf("resident_memory_%gs: %.1f MB (goal <= %.0f MB: %s)\n", settleS, recorderMb, kGoalMemoryMb,
+                verdict(recorderMb, kGoalMemoryMb));
+    std::printf("floor_resident_memory_%gs: %.1f MB\n", settleS, median(floorResident));
+    std::printf("resident_memory_over_floor: %.1f MB (goal <= %.0f MB: %s)\n", overFloorMb, kGoalMemoryOverFloorMb,
+                verdict(overFloorMb, kGoalMemoryOverFloorMb));
     if (recorder.cpuFirstMs)
         std::printf("cpu_first_%gs: %.1f ms\n", settleS, *recorder.cpuFirstMs);
     if (floor.cpuFirstMs)
