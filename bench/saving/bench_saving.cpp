@@ -27,7 +27,7 @@
 #include "saving/SaveCommands.h"
 #include "settings/WindowSettings.h"
 #include "settings/WindowSettingsApplier.h"
-#include "sound/SoundDevice.h"
+#include "sound/contract/SoundDevice.h"
 
 #include <QCoreApplication>
 #include <QDir>

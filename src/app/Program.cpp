@@ -30,7 +30,7 @@
 #include "saving/SaveCommands.h"
 #include "settings/ProgramOptions.h"
 #include "settings/WindowSettingsApplier.h"
-#include "sound/SoundDevice.h"
+#include "sound/contract/SoundDevice.h"
 #include "translation/ShippedTranslations.h"
 #include "translation/TranslationCommands.h"
 #include "ui/AfterFirstFrame.h"

@@ -4,7 +4,7 @@
 #include "command/ErrorReporter.h"
 #include "recorder/RecorderView.h"
 #include "recorder/RecordingTemplate.h"
-#include "sound/DeviceSteps.h"
+#include "sound/contract/DeviceSteps.h"
 
 #include <QCoreApplication>
 #include <QKeyEvent>

@@ -2,7 +2,7 @@
 
 #include "recorder/ActivityDisplay.h"
 #include "recorder/ToolkitTimer.h"
-#include "sound/SoundDevice.h"
+#include "sound/contract/SoundDevice.h"
 
 #include <QElapsedTimer>
 #include <QObject>

@@ -14,9 +14,9 @@
 #include "platform/Shell.h"
 #include "recorder/ActivityDisplay.h"
 #include "recorder/RecordingTemplate.h"
-#include "sound/DeviceSteps.h"
-#include "sound/SoundDevice.h"
-#include "sound/WavFileReader.h"
+#include "sound/contract/DeviceSteps.h"
+#include "sound/contract/SoundDevice.h"
+#include "sound/wav/WavFileReader.h"
 
 #include <QDir>
 #include <QFile>

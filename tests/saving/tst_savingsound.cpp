@@ -17,7 +17,7 @@
 #include "recorder/Activity.h"
 #include "recorder/ActivityDisplay.h"
 #include "settings/WindowSettings.h"
-#include "sound/PulseSoundDevice.h"
+#include "sound/pulse/PulseSoundDevice.h"
 
 #include <QDir>
 #include <QProcess>

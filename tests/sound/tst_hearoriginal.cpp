@@ -10,7 +10,7 @@
 #include "WavFixture.h"
 #include "recorder/ActivityDisplay.h"
 #include "settings/ProgramOptions.h"
-#include "sound/PulseSoundDevice.h"
+#include "sound/pulse/PulseSoundDevice.h"
 
 #include <QProcess>
 #include <QTemporaryDir>

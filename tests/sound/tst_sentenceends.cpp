@@ -2,8 +2,8 @@
 // in: real speech from espeak-ng, with pauses of known length, clean and
 // over noise beds. No sound server: the finder is fed the samples.
 #include "SpokenSentences.h"
-#include "sound/SentenceEndFinder.h"
-#include "sound/UtteranceFinder.h"
+#include "sound/original/SentenceEndFinder.h"
+#include "sound/original/UtteranceFinder.h"
 
 #include <QTest>
 

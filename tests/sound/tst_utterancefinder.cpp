@@ -2,8 +2,8 @@
 // that keeps that sound with the recorder's own playback muted: pure
 // functions over samples, no sound server.
 #include "ToneSignal.h"
-#include "sound/HeardSoundRing.h"
-#include "sound/UtteranceFinder.h"
+#include "sound/original/HeardSoundRing.h"
+#include "sound/original/UtteranceFinder.h"
 
 #include <QTest>
 

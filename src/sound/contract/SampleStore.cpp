@@ -1,6 +1,6 @@
-#include "sound/SampleStore.h"
+#include "sound/contract/SampleStore.h"
 
-#include "sound/RecordingFormat.h"
+#include "sound/contract/RecordingFormat.h"
 
 #include <algorithm>
 #include <cstring>

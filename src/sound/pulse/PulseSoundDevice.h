@@ -1,11 +1,11 @@
 #pragma once
 
-#include "sound/HeardOriginal.h"
-#include "sound/PulseConnection.h"
-#include "sound/PulseStreams.h"
-#include "sound/RecordingFormat.h"
-#include "sound/SampleStore.h"
-#include "sound/SoundDevice.h"
+#include "sound/contract/RecordingFormat.h"
+#include "sound/contract/SampleStore.h"
+#include "sound/contract/SoundDevice.h"
+#include "sound/original/HeardOriginal.h"
+#include "sound/pulse/PulseConnection.h"
+#include "sound/pulse/PulseStreams.h"
 
 #include <QSocketNotifier>
 #include <QString>

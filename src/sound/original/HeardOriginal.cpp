@@ -1,7 +1,7 @@
-#include "sound/HeardOriginal.h"
+#include "sound/original/HeardOriginal.h"
 
-#include "sound/RecordingFormat.h"
-#include "sound/UtteranceFinder.h"
+#include "sound/contract/RecordingFormat.h"
+#include "sound/original/UtteranceFinder.h"
 
 #include <algorithm>
 

@@ -1,6 +1,6 @@
 #pragma once
 
-#include "sound/SampleStore.h"
+#include "sound/contract/SampleStore.h"
 
 #include <QString>
 

@@ -1,6 +1,6 @@
 #pragma once
 
-#include "sound/RecordingFormat.h"
+#include "sound/contract/RecordingFormat.h"
 
 #include <atomic>
 #include <cstddef>

@@ -1,4 +1,4 @@
-#include "sound/RiffLayout.h"
+#include "sound/wav/RiffLayout.h"
 
 #include <QIODevice>
 

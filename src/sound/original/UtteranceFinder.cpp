@@ -1,6 +1,6 @@
-#include "sound/UtteranceFinder.h"
+#include "sound/original/UtteranceFinder.h"
 
-#include "sound/RecordingFormat.h"
+#include "sound/contract/RecordingFormat.h"
 
 #include <algorithm>
 #include <cmath>

@@ -1,4 +1,4 @@
-#include "sound/DeviceSteps.h"
+#include "sound/contract/DeviceSteps.h"
 
 namespace corvantis {
 

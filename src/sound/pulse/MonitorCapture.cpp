@@ -1,7 +1,7 @@
-#include "sound/MonitorCapture.h"
+#include "sound/pulse/MonitorCapture.h"
 
-#include "sound/PulseStreams.h"
-#include "sound/RecordingFormat.h"
+#include "sound/contract/RecordingFormat.h"
+#include "sound/pulse/PulseStreams.h"
 
 #include <pulse/context.h>
 #include <pulse/stream.h>

@@ -1,4 +1,4 @@
-#include "sound/HeardSoundRing.h"
+#include "sound/original/HeardSoundRing.h"
 
 #include <algorithm>
 

@@ -1,6 +1,6 @@
 #pragma once
 
-#include "sound/HeardSoundRing.h"
+#include "sound/original/HeardSoundRing.h"
 
 #include <cstdint>
 #include <functional>

@@ -1,4 +1,4 @@
-#include "sound/PulseConnection.h"
+#include "sound/pulse/PulseConnection.h"
 
 #include <pulse/context.h>
 #include <pulse/error.h>

@@ -1,6 +1,6 @@
-#include "sound/SentenceEndFinder.h"
+#include "sound/original/SentenceEndFinder.h"
 
-#include "sound/RecordingFormat.h"
+#include "sound/contract/RecordingFormat.h"
 
 #include <algorithm>
 #include <cmath>

@@ -1,8 +1,8 @@
 #pragma once
 
-#include "sound/HeardSoundRing.h"
-#include "sound/MonitorCapture.h"
-#include "sound/SentenceEndFinder.h"
+#include "sound/original/HeardSoundRing.h"
+#include "sound/original/SentenceEndFinder.h"
+#include "sound/pulse/MonitorCapture.h"
 
 #include <chrono>
 #include <cstddef>

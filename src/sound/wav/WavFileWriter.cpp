@@ -1,7 +1,7 @@
-#include "sound/WavFileWriter.h"
+#include "sound/wav/WavFileWriter.h"
 
 #include "platform/SiblingTemporaryFile.h"
-#include "sound/RecordingFormat.h"
+#include "sound/contract/RecordingFormat.h"
 
 #include <QDir>
 

@@ -1,6 +1,6 @@
 #pragma once
 
-#include "sound/PlayerMode.h"
+#include "sound/contract/PlayerMode.h"
 
 #include <QString>
 

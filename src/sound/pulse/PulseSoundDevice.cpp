@@ -1,7 +1,7 @@
-#include "sound/PulseSoundDevice.h"
+#include "sound/pulse/PulseSoundDevice.h"
 
-#include "sound/WavFileReader.h"
-#include "sound/WavFileWriter.h"
+#include "sound/wav/WavFileReader.h"
+#include "sound/wav/WavFileWriter.h"
 
 #include <fcntl.h>
 #include <unistd.h>

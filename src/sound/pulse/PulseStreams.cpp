@@ -1,6 +1,6 @@
-#include "sound/PulseStreams.h"
+#include "sound/pulse/PulseStreams.h"
 
-#include "sound/RecordingFormat.h"
+#include "sound/contract/RecordingFormat.h"
 
 #include <pulse/context.h>
 #include <pulse/error.h>

@@ -1,8 +1,8 @@
-#include "sound/WavFileReader.h"
+#include "sound/wav/WavFileReader.h"
 
-#include "sound/RecordingFormat.h"
-#include "sound/RiffLayout.h"
-#include "sound/SoundDevice.h"
+#include "sound/contract/RecordingFormat.h"
+#include "sound/contract/SoundDevice.h"
+#include "sound/wav/RiffLayout.h"
 
 #include <QBuffer>
 #include <QDir>
