@@ -7,7 +7,7 @@
 
 namespace corvantis {
 
-void HeardOriginal::setEnabled(bool on, pa_context* context)
+void HeardOriginal::setEnabled(bool on)
 {
     if (on == enabled_)
         return;
@@ -17,18 +17,18 @@ void HeardOriginal::setEnabled(bool on, pa_context* context)
         moment_.reset();
         original_.reset();
     }
-    fitRing(context);
+    fitRing();
 }
 
-void HeardOriginal::setSentenceEndListener(SentenceEndListener listener, pa_context* context)
+void HeardOriginal::setSentenceEndListener(SentenceEndListener listener)
 {
     const bool was = static_cast<bool>(sentenceEnds_);
     sentenceEnds_ = std::move(listener);
     if (was != static_cast<bool>(sentenceEnds_))
-        fitRing(context);
+        fitRing();
 }
 
-void HeardOriginal::fitRing(pa_context* context)
+void HeardOriginal::fitRing()
 {
     const std::int64_t capacity = !wanted() ? 0 : recording::samplesIn(enabled_ ? kKeptMs : kKeptForSentenceEndsMs);
     if (ring_ && ring_->capacity() == capacity) {
@@ -37,7 +37,7 @@ void HeardOriginal::fitRing(pa_context* context)
             finder_.reset();
         else if (!finder_)
             finder_ = std::make_unique<SentenceEndFinder>();
-        listenIfWanted(context);
+        listenIfWanted();
         return;
     }
     monitor_.reset();
@@ -49,28 +49,42 @@ void HeardOriginal::fitRing(pa_context* context)
     ring_ = std::make_unique<HeardSoundRing>(capacity);
     if (sentenceEnds_)
         finder_ = std::make_unique<SentenceEndFinder>();
-    listenIfWanted(context);
+    listenIfWanted();
 }
 
-void HeardOriginal::connectionReady(pa_context* context)
+void HeardOriginal::connectionReady()
 {
-    listenIfWanted(context);
+    listenIfWanted();
 }
 
-void HeardOriginal::listenIfWanted(pa_context* context)
+void HeardOriginal::listenIfWanted()
 {
-    if (!wanted() || !ring_ || !context || (monitor_ && !monitor_->failed()))
+    if (!wanted() || !ring_ || (monitor_ && !monitor_->failed()))
         return;
-    monitor_ = std::make_unique<MonitorCapture>(context, *ring_, [this] { delivered(); });
+    // Without a server to listen on, a monitor that failed stays until
+    // one can take its place.
+    if (auto monitor = open_(*ring_, [this] { delivered(); }))
+        monitor_ = std::move(monitor);
 }
 
-void HeardOriginal::recordingStarts(pa_context* context)
+void HeardOriginal::stopAll()
+{
+    enabled_ = false;
+    sentenceEnds_ = nullptr;
+    monitor_.reset();
+    finder_.reset();
+    ring_.reset();
+    moment_.reset();
+    original_.reset();
+}
+
+void HeardOriginal::recordingStarts()
 {
     original_.reset();
     moment_.reset();
     if (!enabled_)
         return;
-    listenIfWanted(context); // a monitor lost meanwhile is tried again
+    listenIfWanted(); // a monitor lost meanwhile is tried again
     if (!listening())
         return; // nothing heard that could be the original
     moment_ = monitor_->now();
@@ -128,7 +142,7 @@ void HeardOriginal::findSentenceEnds()
     // sentences that ended before it was wanted stop nothing.
     if (finder_->fed() == 0)
         finder_->startAt(ring_->written()
-                         - std::min<std::int64_t>(ring_->written(), recording::samplesIn(MonitorCapture::kFragmentMs)));
+                         - std::min<std::int64_t>(ring_->written(), recording::samplesIn(DesktopMonitor::kFragmentMs)));
     // A delivery larger than the ring: what the finder missed counts as
     // silence.
     if (finder_->fed() < ring_->oldestHeld()) {

@@ -1,8 +1,8 @@
 #pragma once
 
+#include "sound/original/DesktopMonitor.h"
 #include "sound/original/HeardSoundRing.h"
 #include "sound/original/SentenceEndFinder.h"
-#include "sound/pulse/MonitorCapture.h"
 
 #include <chrono>
 #include <cstddef>
@@ -11,8 +11,6 @@
 #include <memory>
 #include <optional>
 #include <vector>
-
-struct pa_context;
 
 namespace corvantis {
 
@@ -29,8 +27,8 @@ namespace corvantis {
 // while a listener for them is set: then only a short ring is kept unless
 // the original is wanted too, and nothing of it outlives the listener.
 //
-// Every member is called with the connection's lock held; the monitor's
-// deliveries reach it in the loop's thread, with the lock held too.
+// Every member is called with the sound server's lock held; the monitor's
+// deliveries reach it in the server's thread, with the lock held too.
 class HeardOriginal {
 public:
     using Sound = std::shared_ptr<const std::vector<std::int16_t>>;
@@ -44,20 +42,24 @@ public:
     // beyond what the monitor's latency accounts for.
     static constexpr int kPlaybackAfterglowMs = 200;
 
-    HeardOriginal() = default;
+    // open: starts a monitor on the desktop's output, or gives null while
+    // the sound server is not reached yet (listening starts at
+    // connectionReady()).
+    explicit HeardOriginal(DesktopMonitorOpener open) : open_(std::move(open)) {}
     HeardOriginal(const HeardOriginal&) = delete;
     HeardOriginal& operator=(const HeardOriginal&) = delete;
 
-    // Starts or stops listening; context: the connection when it is ready,
-    // null while it is being reached (listening starts once it is there).
-    void setEnabled(bool on, pa_context* context);
+    // Starts or stops listening.
+    void setEnabled(bool on);
     bool enabled() const { return enabled_; }
     // The connection is (again) ready: listening starts if it should.
-    void connectionReady(pa_context* context);
+    void connectionReady();
+    // Stops listening for good and lets go of all it holds.
+    void stopAll();
 
     // A new recording starts now: its original is the last utterance heard
     // before this moment.
-    void recordingStarts(pa_context* context);
+    void recordingStarts();
     // The recorder's own playback starts or ends: what the monitor hears
     // meanwhile is not the desktop's.
     void playbackStarts();
@@ -67,7 +69,7 @@ public:
     // steady clock) when the end of a sentence came out of the output; an
     // empty listener stops looking for sentence ends.
     using SentenceEndListener = std::function<void(std::chrono::steady_clock::time_point heardAt)>;
-    void setSentenceEndListener(SentenceEndListener listener, pa_context* context);
+    void setSentenceEndListener(SentenceEndListener listener);
 
     // The original of the last recording, null when there is none.
     Sound original();
@@ -80,17 +82,18 @@ private:
     bool wanted() const { return enabled_ || sentenceEnds_; }
     // Makes the ring fit what is wanted (long for the original, short for
     // sentence ends alone), with a new monitor when it changes.
-    void fitRing(pa_context* context);
-    void listenIfWanted(pa_context* context);
+    void fitRing();
+    void listenIfWanted();
     void delivered();
     void findSentenceEnds();
     void takeOriginal();
 
+    DesktopMonitorOpener open_;
     bool enabled_ = false;
     SentenceEndListener sentenceEnds_;
     std::unique_ptr<SentenceEndFinder> finder_; // fed the ring's samples in their numbering
     std::unique_ptr<HeardSoundRing> ring_;
-    std::unique_ptr<MonitorCapture> monitor_;
+    std::unique_ptr<DesktopMonitor> monitor_;
     std::optional<std::int64_t> moment_; // a recording's start, its original not yet taken
     Sound original_;
 };

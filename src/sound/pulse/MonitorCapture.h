@@ -1,5 +1,6 @@
 #pragma once
 
+#include "sound/original/DesktopMonitor.h"
 #include "sound/original/HeardSoundRing.h"
 
 #include <cstdint>
@@ -11,28 +12,22 @@ struct pa_stream;
 namespace corvantis {
 
 // Listens to what the desktop plays (the monitor of the default output)
-// and writes it into a ring. Deliveries come in large fragments (100 ms),
-// so that listening wakes the program at most about ten times a second.
+// and writes it into a ring, in fragments of kFragmentMs.
 //
 // Like the device's streams: every member is called with the connection's
 // lock held, and its callbacks run in the loop's thread with it held.
-class MonitorCapture {
+class MonitorCapture : public DesktopMonitor {
 public:
     // delivered: called after each delivery has been written into the ring.
     MonitorCapture(pa_context* context, HeardSoundRing& ring, std::function<void()> delivered);
-    ~MonitorCapture();
+    ~MonitorCapture() override;
     MonitorCapture(const MonitorCapture&) = delete;
     MonitorCapture& operator=(const MonitorCapture&) = delete;
 
-    // The server refused or lost the stream.
-    bool failed() const { return failed_; }
-    // Whether sound has been delivered since it started.
-    bool started() const { return started_; }
-    // The number, in the ring, of the sample being heard at this moment:
-    // past what was delivered by what the server holds for us still.
-    std::int64_t now() const;
-
-    static constexpr int kFragmentMs = 100;
+    bool failed() const override { return failed_; }
+    bool started() const override { return started_; }
+    // Past what was delivered by what the server holds for us still.
+    std::int64_t now() const override;
 
 private:
     static void onRead(pa_stream* stream, std::size_t bytes, void* self);

@@ -1,5 +1,6 @@
 #include "sound/pulse/PulseSoundDevice.h"
 
+#include "sound/pulse/MonitorCapture.h"
 #include "sound/wav/WavFileReader.h"
 #include "sound/wav/WavFileWriter.h"
 
@@ -68,7 +69,13 @@ constexpr auto kLongestStandstill = std::chrono::seconds(2);
 
 PulseSoundDevice::PulseSoundDevice(std::int64_t longestRecording, Connect connect)
     : connection_(connect == Connect::AtOnce),
-      longestRecording_(longestRecording)
+      longestRecording_(longestRecording),
+      heard_([this](HeardSoundRing& ring, std::function<void()> delivered) -> std::unique_ptr<DesktopMonitor> {
+          pa_context* context = connection_.readyContext();
+          if (!context)
+              return nullptr;
+          return std::make_unique<MonitorCapture>(context, ring, std::move(delivered));
+      })
 {
     int ends[2] = {-1, -1};
     if (::pipe2(ends, O_CLOEXEC | O_NONBLOCK) == 0) {
@@ -98,8 +105,7 @@ PulseSoundDevice::~PulseSoundDevice()
         // Nothing runs any more that could call back into this object.
         connection_.setStateListener(nullptr);
         givenUpCapture_.reset();
-        heard_.setEnabled(false, nullptr);
-        heard_.setSentenceEndListener({}, nullptr);
+        heard_.stopAll();
     }
     wakeNotifier_.reset();
     for (int end : {wakeRead_, wakeWrite_}) {
@@ -174,7 +180,7 @@ void PulseSoundDevice::watchCapture()
 void PulseSoundDevice::setHearOriginal(bool on)
 {
     Lock lock(connection_);
-    heard_.setEnabled(on, connection_.readyContext());
+    heard_.setEnabled(on);
     if (on)
         connection_.reconnectIfFailed();
 }
@@ -191,7 +197,7 @@ void PulseSoundDevice::setSentenceEndListener(SentenceEndListener listener)
             wakeUserInterface();
         };
     }
-    heard_.setSentenceEndListener(std::move(heard), connection_.readyContext());
+    heard_.setSentenceEndListener(std::move(heard));
     if (sentenceEndListener_)
         connection_.reconnectIfFailed();
 }
@@ -297,7 +303,7 @@ void PulseSoundDevice::record()
     // A new take (not one continued after a pause) has the sound heard
     // until now as its original.
     if (position_ == 0) {
-        heard_.recordingStarts(connection_.readyContext());
+        heard_.recordingStarts();
         silenceToldThisTake_ = false;
     }
     startCapture();
@@ -607,7 +613,7 @@ void PulseSoundDevice::playbackOver()
 void PulseSoundDevice::onConnectionState(PulseConnection::State state)
 {
     if (state == PulseConnection::State::Ready) {
-        heard_.connectionReady(connection_.readyContext());
+        heard_.connectionReady();
         if (captureWanted_)
             startCapture();
         if (playWanted_)
