@@ -8,31 +8,18 @@
 
 namespace corvantis {
 
-namespace {
-
-const pa_sample_spec kSpec{PA_SAMPLE_S16LE, recording::kSampleRate, recording::kChannels};
-
-} // namespace
-
 MonitorCapture::MonitorCapture(pa_context* context, HeardSoundRing& ring, std::function<void()> delivered)
     : ring_(ring),
       delivered_(std::move(delivered))
 {
-    stream_ = pa_stream_new(context, "Sound heard before a recording", &kSpec, nullptr);
+    stream_ = newRecordingStream(context, "Sound heard before a recording");
     if (!stream_) {
         failed_ = true;
         return;
     }
     pa_stream_set_read_callback(stream_, &MonitorCapture::onRead, this);
     pa_stream_set_state_callback(stream_, &MonitorCapture::onState, this);
-    pa_buffer_attr attributes{};
-    attributes.maxlength = static_cast<std::uint32_t>(-1);
-    attributes.fragsize = static_cast<std::uint32_t>(recording::samplesIn(kFragmentMs) * recording::kBytesPerSample);
-    attributes.tlength = attributes.prebuf = attributes.minreq = static_cast<std::uint32_t>(-1);
-    // The server's timing tells where "now" is in what it delivers.
-    const auto flags = static_cast<pa_stream_flags_t>(PA_STREAM_ADJUST_LATENCY | PA_STREAM_INTERPOLATE_TIMING
-                                                      | PA_STREAM_AUTO_TIMING_UPDATE);
-    if (pa_stream_connect_record(stream_, "@DEFAULT_MONITOR@", &attributes, flags) < 0)
+    if (!connectCapture(stream_, "@DEFAULT_MONITOR@", kFragmentMs))
         failed_ = true;
 }
 

@@ -46,7 +46,38 @@ void onAbandonedState(pa_stream* stream, void*)
     }
 }
 
+// All sizes the server's choice, so that one may be set.
+pa_buffer_attr serverChosenBuffer()
+{
+    pa_buffer_attr attributes{};
+    attributes.maxlength = attributes.tlength = attributes.prebuf = attributes.minreq = attributes.fragsize =
+        static_cast<std::uint32_t>(-1);
+    return attributes;
+}
+
+constexpr auto kTimedStream = static_cast<pa_stream_flags_t>(PA_STREAM_ADJUST_LATENCY | PA_STREAM_INTERPOLATE_TIMING
+                                                             | PA_STREAM_AUTO_TIMING_UPDATE);
+
 } // namespace
+
+pa_stream* newRecordingStream(pa_context* context, const char* name)
+{
+    return pa_stream_new(context, name, &kSpec, nullptr);
+}
+
+bool connectCapture(pa_stream* stream, const char* source, int fragmentMs)
+{
+    pa_buffer_attr attributes = serverChosenBuffer();
+    attributes.fragsize = bytesFor(fragmentMs);
+    return pa_stream_connect_record(stream, source, &attributes, kTimedStream) >= 0;
+}
+
+bool connectPlayback(pa_stream* stream, int targetMs)
+{
+    pa_buffer_attr attributes = serverChosenBuffer();
+    attributes.tlength = bytesFor(targetMs);
+    return pa_stream_connect_playback(stream, nullptr, &attributes, kTimedStream, nullptr, nullptr) >= 0;
+}
 
 void releaseStream(pa_stream*& stream)
 {
@@ -92,7 +123,7 @@ CaptureStream::CaptureStream(pa_context* context, SampleStore& samples, std::fun
       base_(samples.size()),
       created_(std::chrono::steady_clock::now())
 {
-    stream_ = pa_stream_new(context, "Recording", &kSpec, nullptr);
+    stream_ = newRecordingStream(context, "Recording");
     if (!stream_) {
         failed_ = true;
         failure_ = QString::fromUtf8(pa_strerror(pa_context_errno(context)));
@@ -102,16 +133,9 @@ CaptureStream::CaptureStream(pa_context* context, SampleStore& samples, std::fun
     pa_stream_set_state_callback(stream_, &CaptureStream::onState, this);
     // Deliveries every 10 ms keep the end of a recording close to Stop; the
     // server holds up to its own maximum (many seconds) for us meanwhile, so
-    // a loop thread held up by a busy machine loses nothing.
-    pa_buffer_attr attributes{};
-    attributes.maxlength = static_cast<std::uint32_t>(-1);
-    attributes.fragsize = bytesFor(10);
-    attributes.tlength = attributes.prebuf = attributes.minreq = static_cast<std::uint32_t>(-1);
-    // The server's record position, kept up to date and carried forward on
-    // the clock between its reports, tells which sample a moment is.
-    const auto flags = static_cast<pa_stream_flags_t>(PA_STREAM_ADJUST_LATENCY | PA_STREAM_INTERPOLATE_TIMING
-                                                      | PA_STREAM_AUTO_TIMING_UPDATE);
-    if (pa_stream_connect_record(stream_, nullptr, &attributes, flags) < 0)
+    // a loop thread held up by a busy machine loses nothing. The server's
+    // record position tells which sample a moment is.
+    if (!connectCapture(stream_, nullptr, 10))
         fail(errorOf(stream_));
 }
 
@@ -259,7 +283,7 @@ PlaybackStream::PlaybackStream(pa_context* context, const SampleStore& samples, 
 {
     if (prelude_ && !prelude_->empty())
         preludeLength_ = static_cast<std::int64_t>(prelude_->size()) + std::max<std::int64_t>(0, gapSamples);
-    stream_ = pa_stream_new(context, "Playback", &kSpec, nullptr);
+    stream_ = newRecordingStream(context, "Playback");
     if (!stream_) {
         failed_ = true;
         failure_ = QString::fromUtf8(pa_strerror(pa_context_errno(context)));
@@ -273,15 +297,7 @@ PlaybackStream::PlaybackStream(pa_context* context, const SampleStore& samples, 
     // the start (the first sample is at the head of it) nor the known end
     // (the server says when it has played the last sample); should the
     // thread be later still, the server waits for the sound, skipping none.
-    pa_buffer_attr attributes{};
-    attributes.maxlength = static_cast<std::uint32_t>(-1);
-    attributes.tlength = bytesFor(250);
-    attributes.prebuf = static_cast<std::uint32_t>(-1);
-    attributes.minreq = static_cast<std::uint32_t>(-1);
-    attributes.fragsize = static_cast<std::uint32_t>(-1);
-    const auto flags = static_cast<pa_stream_flags_t>(PA_STREAM_ADJUST_LATENCY | PA_STREAM_INTERPOLATE_TIMING
-                                                      | PA_STREAM_AUTO_TIMING_UPDATE);
-    if (pa_stream_connect_playback(stream_, nullptr, &attributes, flags, nullptr, nullptr) < 0)
+    if (!connectPlayback(stream_, 250))
         fail(errorOf(stream_));
 }
 

@@ -16,6 +16,19 @@ struct pa_stream;
 
 namespace corvantis {
 
+// Every stream of ours is in the recording's format and connects with the
+// server's timing kept up to date and carried forward on the clock, which
+// tells where "now" is in what it delivers or plays. Lock held.
+//
+// A new stream on the context; null when libpulse refuses it.
+pa_stream* newRecordingStream(pa_context* context, const char* name);
+// Connects a stream to capture from source (null: the default input) in
+// deliveries of fragmentMs, or to play to the default output with
+// targetMs held in the server; every other buffer size is the server's
+// choice. False when libpulse refuses.
+bool connectCapture(pa_stream* stream, const char* source, int fragmentMs);
+bool connectPlayback(pa_stream* stream, int targetMs);
+
 // Lets go of a stream of ours and sets it to null: its callbacks are
 // cleared, and it leaves the server now, or (one that the server is still
 // creating) as soon as the server has answered. Lock held.
