@@ -31,6 +31,7 @@
 #include "settings/ProgramOptions.h"
 #include "settings/WindowSettingsApplier.h"
 #include "sound/contract/SoundDevice.h"
+#include "sound/wav/WavFileReader.h"
 #include "translation/ShippedTranslations.h"
 #include "translation/TranslationCommands.h"
 #include "ui/AfterFirstFrame.h"
@@ -96,6 +97,7 @@ Program::Program(ProgramServices services) : services_(std::move(services))
         .shell = services_.shell,
         .dialogs = services_.fileDialogs,
         .confirmation = services_.replaceConfirmation,
+        .recordingLength = &WavFileReader::lengthOf,
     });
     readers_ = std::make_unique<ReaderPrograms>(commands, services_.windows);
     videoPlayer_ = std::make_unique<VideoPlayer>(services_.shell, services_.videoPlayers);

@@ -157,4 +157,9 @@ SampleStore WavFileReader::readDevice(QIODevice& device, const QString& name)
     return samples;
 }
 
+std::int64_t WavFileReader::lengthOf(const QByteArray& bytes, const QString& name)
+{
+    return readBytes(bytes, name).size();
+}
+
 } // namespace corvantis

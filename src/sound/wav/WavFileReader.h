@@ -5,6 +5,8 @@
 #include <QByteArray>
 #include <QString>
 
+#include <cstdint>
+
 class QIODevice;
 
 namespace corvantis {
@@ -19,6 +21,8 @@ public:
     // what messages call them.
     static SampleStore readBytes(const QByteArray& bytes, const QString& name);
     static SampleStore readDevice(QIODevice& device, const QString& name);
+    // How many samples the recording in bytes holds; raises as readBytes.
+    static std::int64_t lengthOf(const QByteArray& bytes, const QString& name);
 };
 
 } // namespace corvantis
