@@ -40,7 +40,7 @@ PulseConnection::~PulseConnection()
     pa_threaded_mainloop_free(loop_);
 }
 
-PulseConnection::Lock::Lock(PulseConnection& connection) : loop_(connection.loop_)
+PulseConnection::Lock::Lock(const PulseConnection& connection) : loop_(connection.loop_)
 {
     if (loop_)
         pa_threaded_mainloop_lock(loop_);

@@ -32,7 +32,9 @@ public:
 
     class Lock {
     public:
-        explicit Lock(PulseConnection& connection);
+        // Taking the lock changes nothing in the connection: a const one
+        // may be locked, so that const members can read what it guards.
+        explicit Lock(const PulseConnection& connection);
         ~Lock();
         Lock(const Lock&) = delete;
         Lock& operator=(const Lock&) = delete;

@@ -204,13 +204,13 @@ void PulseSoundDevice::setSentenceEndListener(SentenceEndListener listener)
 
 bool PulseSoundDevice::hearsDesktop() const
 {
-    Lock lock(const_cast<PulseConnection&>(connection_));
+    Lock lock(connection_);
     return heard_.listening();
 }
 
 std::size_t PulseSoundDevice::originalBytesHeld() const
 {
-    Lock lock(const_cast<PulseConnection&>(connection_));
+    Lock lock(connection_);
     return heard_.bytesHeld();
 }
 
@@ -272,7 +272,7 @@ std::int64_t PulseSoundDevice::takeLength() const
 
 bool PulseSoundDevice::takeComplete() const
 {
-    Lock lock(const_cast<PulseConnection&>(connection_));
+    Lock lock(connection_);
     return !takeFinishing();
 }
 
@@ -316,7 +316,7 @@ void PulseSoundDevice::record()
 
 void PulseSoundDevice::startCapture()
 {
-    if (givenUpCapture_ && !givenUpCapture_->ended()) {
+    if (givenUpCapture_ && !givenUpCapture_->failed()) {
         captureWanted_ = true; // started when the server is done with it: streamChanged()
         return;
     }
@@ -462,7 +462,7 @@ void PulseSoundDevice::playbackFailed(const QString& reason)
     lastError_ = reason;
     pendingPlaybackFailure_ = reason;
     mode_ = PlayerMode::Stopped;
-    playbackOver();
+    heard_.playbackEnds();
 }
 
 void PulseSoundDevice::startPlayback()
@@ -491,7 +491,7 @@ void PulseSoundDevice::finishPlayback()
     if (playback_) {
         position_ = playback_->position();
         playback_.reset();
-        playbackOver();
+        heard_.playbackEnds();
     }
     if (mode_ == PlayerMode::Playing || mode_ == PlayerMode::Paused)
         mode_ = PlayerMode::Stopped;
@@ -588,7 +588,7 @@ PlayerMode PulseSoundDevice::mode()
 
 QString PulseSoundDevice::lastError() const
 {
-    Lock lock(const_cast<PulseConnection&>(connection_));
+    Lock lock(connection_);
     return lastError_;
 }
 
@@ -599,13 +599,8 @@ std::int64_t PulseSoundDevice::recordingLength() const
 
 std::size_t PulseSoundDevice::recordingBytesHeld() const
 {
-    Lock lock(const_cast<PulseConnection&>(connection_));
+    Lock lock(connection_);
     return samples_.bytesHeld();
-}
-
-void PulseSoundDevice::playbackOver()
-{
-    heard_.playbackEnds();
 }
 
 // ---- what the loop thread tells ----
@@ -642,7 +637,7 @@ void PulseSoundDevice::streamChanged()
 {
     // The stream given up is done with: the capture that waited for it
     // starts (when the connection failed instead, onConnectionState() says).
-    if (captureWanted_ && mode_ == PlayerMode::Recording && givenUpCapture_ && givenUpCapture_->ended()
+    if (captureWanted_ && mode_ == PlayerMode::Recording && givenUpCapture_ && givenUpCapture_->failed()
         && connection_.readyContext())
         startCapture();
     if (capture_ && mode_ == PlayerMode::Recording) {
@@ -667,13 +662,13 @@ void PulseSoundDevice::streamChanged()
         if (playback_->ended()) {
             position_ = playback_->position();
             mode_ = PlayerMode::Stopped;
-            playbackOver();
+            heard_.playbackEnds();
         } else if (playback_->failed()) {
             position_ = playback_->position();
             lastError_ = playback_->started() ? outputLost(playback_->failure()) : outputRefused(playback_->failure());
             pendingPlaybackFailure_ = lastError_;
             mode_ = PlayerMode::Stopped;
-            playbackOver();
+            heard_.playbackEnds();
         }
     }
     wakeUserInterface();
@@ -699,7 +694,7 @@ void PulseSoundDevice::settle()
         settlePosted_ = false;
         if (capture_ && (capture_->failed() || capture_->full() || capture_->reachedEnd()))
             capture_.reset();
-        if (givenUpCapture_ && givenUpCapture_->ended())
+        if (givenUpCapture_ && givenUpCapture_->failed())
             givenUpCapture_.reset();
         if (playback_ && (playback_->ended() || playback_->failed()))
             playback_.reset();

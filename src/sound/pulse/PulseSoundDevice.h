@@ -99,8 +99,6 @@ private:
     void finishPlayback();
     void startCapture();
     void startPlayback();
-    // The playback stream is gone, or has ended or failed.
-    void playbackOver();
     // A playback failed: it ends, and the user hears why.
     void playbackFailed(const QString& reason);
     // User-interface thread, while playing: ends a playback that the

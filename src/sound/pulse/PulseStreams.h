@@ -83,9 +83,9 @@ public:
     // The server has not yet answered the request for the stream.
     bool beingCreated() const;
     // Wants no more sound: the stream ends as soon as the server lets it
-    // (once it has answered), and ended() tells when it has.
+    // (once it has answered). Its end comes as a failure: failed() tells
+    // when the server is done with it.
     void giveUp();
-    bool ended() const { return failed_; }
 
 private:
     static void onRead(pa_stream* stream, std::size_t bytes, void* self);
