@@ -350,10 +350,7 @@ void Program::letPlayersFollowRecorder()
     SoundDevice& device = services_.device;
     playersFollow_ = std::make_unique<PlayersFollowRecorder>(
         *mprisBus_, [this] { return options_ && options_->flag(ProgramOptions::kPausePlayers); },
-        [&device] {
-            const PlayerMode mode = device.mode();
-            return mode == PlayerMode::Recording || mode == PlayerMode::Playing || mode == PlayerMode::Paused;
-        });
+        [&device] { return isBusy(device.mode()); });
     display_->setChangeListener([this](Activity activity) { playersFollow_->activityChanged(activity); });
 }
 

@@ -4,7 +4,6 @@
 #include "command/ErrorReporter.h"
 #include "recorder/RecorderView.h"
 #include "recorder/RecordingTemplate.h"
-#include "sound/contract/DeviceSteps.h"
 
 #include <QCoreApplication>
 #include <QKeyEvent>
@@ -109,8 +108,7 @@ void RecordSayController::dropRefusedRecording()
 {
     // A device in use again (the learner paused and continued) is not the
     // refused recording any more.
-    const PlayerMode mode = device_.mode();
-    if (mode == PlayerMode::Recording || mode == PlayerMode::Playing || mode == PlayerMode::Paused)
+    if (isBusy(device_.mode()))
         return;
     becomeIdleWithoutTake();
 }
@@ -274,8 +272,7 @@ void RecordSayController::onDelayedPlayDue()
 
 void RecordSayController::onSayEndCheck()
 {
-    if (delayedPlayTimer_.isRunning() || device_.mode() == PlayerMode::Playing || device_.mode() == PlayerMode::Paused
-        || device_.mode() == PlayerMode::Recording)
+    if (delayedPlayTimer_.isRunning() || isBusy(device_.mode()))
         return;
     sayEndTimer_.disable();
     // A recording that has just begun keeps its colour: the say it follows
@@ -354,9 +351,8 @@ void RecordSayController::onPauseMonitorTick()
         display_.showPauseIndicator();
     else
         display_.hidePauseIndicator();
-    const bool active = device_.mode() == PlayerMode::Playing
-                        || (device_.mode() == PlayerMode::Stopped && activityIs(Activity::Recording))
-                        || device_.mode() == PlayerMode::Paused || device_.mode() == PlayerMode::Recording;
+    const bool active =
+        isBusy(device_.mode()) || (device_.mode() == PlayerMode::Stopped && activityIs(Activity::Recording));
     pauseCommand_.setEnabled(active);
     stopCommand_.setEnabled(pauseCommand_.isEnabled());
     pauseEntryCommand_.setEnabled(pauseCommand_.isEnabled());

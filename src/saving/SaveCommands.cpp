@@ -14,7 +14,6 @@
 #include "platform/Shell.h"
 #include "recorder/ActivityDisplay.h"
 #include "recorder/RecordingTemplate.h"
-#include "sound/contract/DeviceSteps.h"
 #include "sound/contract/SoundDevice.h"
 
 #include <QDir>

@@ -15,4 +15,11 @@ enum class PlayerMode : std::uint8_t {
     Open = 6,
 };
 
+// Whether the device is busy with the recording: capturing it, or playing
+// it (a paused playback included).
+constexpr bool isBusy(PlayerMode mode)
+{
+    return mode == PlayerMode::Recording || mode == PlayerMode::Playing || mode == PlayerMode::Paused;
+}
+
 } // namespace corvantis

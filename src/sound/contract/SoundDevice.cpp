@@ -1,4 +1,4 @@
-#include "sound/contract/DeviceSteps.h"
+#include "sound/contract/SoundDevice.h"
 
 namespace corvantis {
 
