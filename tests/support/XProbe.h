@@ -154,7 +154,9 @@ public:
 
     // Whether another client holds a passive grab of that mouse button on
     // the root window (a click helper does while it serves). The server is
-    // held for the look, so no other client ever sees the test's own grab.
+    // held for the look, so on an X server no other client ever sees the
+    // test's own grab. Xwayland ignores that hold: there a helper whose
+    // grab fell between the test's grab and its release would be refused.
     bool isButtonGrabbedOnRoot(std::uint8_t button)
     {
         xcb_grab_server(connection_);
