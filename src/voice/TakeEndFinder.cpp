@@ -35,22 +35,30 @@ void TakeEndFinder::frameDone(bool voice)
     ++frames_;
     const std::int64_t frameEnd = frames_ * VoiceDetector::kFrameSamples;
     const int msSoFar = static_cast<int>(frames_ * VoiceDetector::kFrameMs);
-    if (voice) {
-        ++voicedRun_;
-        quietRun_ = 0;
-        speechEnded_ = frameEnd;
-        if (state_ == State::Waiting && voicedRun_ * VoiceDetector::kFrameMs >= rules_.shortestSpeechMs) {
+    voicedRun_ = voice ? voicedRun_ + 1 : 0;
+    const int voicedMs = voicedRun_ * VoiceDetector::kFrameMs;
+    if (state_ == State::Waiting) {
+        if (voicedMs >= rules_.shortestSpeechMs) {
             state_ = State::Speaking;
             speechBegan_ = frameEnd - std::int64_t{voicedRun_} * VoiceDetector::kFrameSamples;
+            speechEnded_ = frameEnd;
+            quietRun_ = 0;
+        } else if (!voice && msSoFar >= rules_.longestWaitMs) {
+            state_ = State::NoSpeech;
         }
         return;
     }
-    voicedRun_ = 0;
+    // Speaking. In a noise bed the detector takes a frame here and there
+    // for speech: a stray run shorter than strayVoiceMs goes on counting
+    // as quiet; a longer one is the learner speaking again.
+    if (voice && (voicedMs >= rules_.strayVoiceMs || quietRun_ == 0)) {
+        quietRun_ = 0;
+        speechEnded_ = frameEnd;
+        return;
+    }
     ++quietRun_;
-    if (state_ == State::Speaking && quietRun_ * VoiceDetector::kFrameMs >= rules_.endingQuietMs)
+    if (quietRun_ * VoiceDetector::kFrameMs >= rules_.endingQuietMs)
         state_ = State::Ended;
-    else if (state_ == State::Waiting && msSoFar >= rules_.longestWaitMs)
-        state_ = State::NoSpeech;
 }
 
 } // namespace corvantis

@@ -18,6 +18,9 @@ public:
         // The take ends after this much quiet following the speech; a
         // pause between words is shorter. Never below 300 ms.
         int endingQuietMs = 600;
+        // After the speech, a run of voice this short is a stray frame of
+        // a noise bed, not the learner again.
+        int strayVoiceMs = 100;
         // No speech that counts by then: the learner said nothing.
         int longestWaitMs = 8000;
     };

@@ -46,10 +46,10 @@ Outcome fedInFragments(const Samples& take)
     return {finder.state(), finder.fed(), finder.speechBegan(), finder.speechEnded()};
 }
 
-Samples withNoise(const Samples& sound, Noise kind)
+Samples withNoise(const Samples& sound, Noise kind, unsigned seed = 1)
 {
     // 10 dB under the speech.
-    return mixed(sound, noise(kind, static_cast<std::int64_t>(sound.size()), kSpeechDbfs - 10.0));
+    return mixed(sound, noise(kind, static_cast<std::int64_t>(sound.size()), kSpeechDbfs - 10.0, seed));
 }
 
 const char* stateName(TakeEndFinder::State state)
@@ -94,14 +94,20 @@ private slots:
     {
         QTest::addColumn<int>("innerPauseMs");
         QTest::addColumn<int>("noise"); // -1: none
+        QTest::addColumn<unsigned>("seed");
         const QList<int> pauses = {150, 280};
         for (const int pause : pauses) {
             const QByteArray p = QByteArray::number(pause);
-            QTest::newRow(("clean, inner pause " + p).constData()) << pause << -1;
-            QTest::newRow(("white noise 10 dB SNR, inner pause " + p).constData())
-                << pause << static_cast<int>(Noise::White);
-            QTest::newRow(("pink noise 10 dB SNR, inner pause " + p).constData())
-                << pause << static_cast<int>(Noise::Pink);
+            QTest::newRow(("clean, inner pause " + p).constData()) << pause << -1 << 1U;
+            // Noise beds of several draws: a stray frame the detector takes
+            // for speech must not hold the take open.
+            for (unsigned seed = 1; seed <= 8; ++seed) {
+                const QByteArray n = QByteArray::number(seed);
+                QTest::newRow(("white noise 10 dB SNR, draw " + n + ", inner pause " + p).constData())
+                    << pause << static_cast<int>(Noise::White) << seed;
+                QTest::newRow(("pink noise 10 dB SNR, draw " + n + ", inner pause " + p).constData())
+                    << pause << static_cast<int>(Noise::Pink) << seed;
+            }
         }
     }
 
@@ -109,8 +115,9 @@ private slots:
     {
         QFETCH(int, innerPauseMs);
         QFETCH(int, noise);
+        QFETCH(unsigned, seed);
         const SpokenPassage passage = spokenPassage({first_, second_}, {innerPauseMs, 3000}, 700);
-        const Samples take = noise < 0 ? passage.sound : withNoise(passage.sound, static_cast<Noise>(noise));
+        const Samples take = noise < 0 ? passage.sound : withNoise(passage.sound, static_cast<Noise>(noise), seed);
 
         const Outcome outcome = fedInFragments(take);
         const std::int64_t lastWord = passage.ends.back();
