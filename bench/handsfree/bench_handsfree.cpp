@@ -113,6 +113,8 @@ public:
         if (!keepAwake_.waitForStarted(10000))
             fail(kBench, "pacat does not start");
         pactl({QStringLiteral("set-default-source"), QStringLiteral("learnermic")});
+        // A new sink may become the default one (PipeWire makes it so).
+        pactl({QStringLiteral("set-default-sink"), QStringLiteral("speaker")});
     }
     ~LearnerMicrophone()
     {

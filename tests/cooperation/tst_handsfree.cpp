@@ -200,6 +200,9 @@ void TestHandsFree::initTestCase()
                       QStringLiteral("-d"), QStringLiteral("learner")});
     QVERIFY(keepAwake_.waitForStarted(10000));
     QVERIFY(pactl({QStringLiteral("set-default-source"), QStringLiteral("learnermic")}));
+    // A new sink may become the default one (PipeWire makes it so): the
+    // players and the recorder's monitor stay on the speaker.
+    QVERIFY(pactl({QStringLiteral("set-default-sink"), QStringLiteral("speaker")}));
 }
 
 void TestHandsFree::cleanupTestCase()
