@@ -6,6 +6,7 @@
 #include "recorder/RecordingTemplate.h"
 
 #include <QCoreApplication>
+#include <QFile>
 #include <QKeyEvent>
 #include <QScopeGuard>
 #include <QThread>
@@ -225,7 +226,11 @@ void RecordSayController::say()
     pauseEntryCommand_.setEnabled(true);
     // A handler that ran just now may have turned the window black: the
     // playback that was running has ended, or a stop came in.
-    if (device_.mode() != PlayerMode::Playing && !activityIs(Activity::Idle)) {
+    if (device_.mode() != PlayerMode::Playing && !activityIs(Activity::Idle)
+        && std::exchange(sayWithoutDelay_, false)) {
+        sayRecordingEnds_ = asked;
+        onSayDelayElapsed();
+    } else if (device_.mode() != PlayerMode::Playing && !activityIs(Activity::Idle)) {
         sayDelayTimer_.restart();
         sayRecordingEnds_ = asked + std::chrono::milliseconds(sayDelayTimer_.interval());
     } else {
@@ -283,6 +288,8 @@ void RecordSayController::onSayEndCheck()
 
 void RecordSayController::stop()
 {
+    if (stopListener_)
+        stopListener_();
     sayEndTimer_.disable();
     display_.setActivity(Activity::Idle);
     display_.hidePauseIndicator();
@@ -327,6 +334,72 @@ void RecordSayController::saveWaitingTake()
     if (!std::exchange(takeSaveWaiting_, false))
         return;
     runReportingErrors(reporter_, [this] { stopSaveAndClose(device_); });
+}
+
+bool RecordSayController::hasTake() const
+{
+    return sayCommand_.isEnabled();
+}
+
+RecordSayController::TakeAside RecordSayController::putTakeAside(const QString& path)
+{
+    if (!hasTake() || path.isEmpty())
+        return TakeAside::NoTake;
+    saveWaitingTake();
+    QFile::remove(path);
+    if (device_.mode() == PlayerMode::NotReady) {
+        // A stopped take lives in the scratch recording.
+        return QFile::copy(scratchRecording_, path) ? TakeAside::Kept : TakeAside::Failed;
+    }
+    // A take that has been said is still in the device: written whole.
+    const QString current = device_.fileName();
+    bool written = true;
+    try {
+        device_.setFileName(path);
+        device_.save();
+    } catch (const std::exception&) {
+        written = false;
+    }
+    device_.setFileName(current);
+    return written ? TakeAside::Kept : TakeAside::Failed;
+}
+
+void RecordSayController::sayNow()
+{
+    sayWithoutDelay_ = true;
+    const auto reset = qScopeGuard([this] { sayWithoutDelay_ = false; });
+    sayCommand_.execute();
+}
+
+void RecordSayController::dropTakeBringingBack(const QString& path)
+{
+    sayDelayTimer_.disable();
+    sayEndTimer_.disable();
+    delayedPlayTimer_.disable();
+    saveWaitingTake();
+    ignoringErrors([this] { device_.stop(); });
+    ignoringErrors([this] { device_.close(); });
+    const bool kept = !path.isEmpty() && QFile::exists(path);
+    if (!kept) {
+        becomeIdleWithoutTake();
+        return;
+    }
+    // The take put aside becomes the take again, in the scratch recording
+    // and in the device, as a stop leaves it. Should it not move back, it
+    // stays where it is, and the error says where.
+    QFile::remove(scratchRecording_);
+    if (!QFile::rename(path, scratchRecording_)) {
+        becomeIdleWithoutTake();
+        throw std::runtime_error(
+            QStringLiteral("The previous take could not be brought back; it is kept in %1").arg(path).toStdString());
+    }
+    pauseCommand_.setEnabled(false);
+    pauseEntryCommand_.setEnabled(false);
+    display_.setActivity(Activity::Idle);
+    display_.hidePauseIndicator();
+    view_.focusRecordButton();
+    device_.setFileName(scratchRecording_);
+    ignoringErrors([this] { device_.open(); });
 }
 
 void RecordSayController::togglePause()

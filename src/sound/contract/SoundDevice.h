@@ -126,6 +126,16 @@ public:
     using SentenceEndListener = std::function<void(std::chrono::steady_clock::time_point heardAt)>;
     virtual void setSentenceEndListener(SentenceEndListener /*listener*/) {}
 
+    // Copies up to count samples of the recording from position on into out,
+    // as far as they have been captured; returns how many. Safe while the
+    // device records (what is being appended is not yet counted), for those
+    // who follow a take as it is made. A device that keeps no samples it can
+    // lend returns 0.
+    virtual std::int64_t readRecording(std::int64_t /*position*/, std::int16_t* /*out*/, std::int64_t /*count*/)
+    {
+        return 0;
+    }
+
     // Reaches the sound system ahead of the first recording, for a device
     // that waits until it is asked; nothing for one that needs no asking.
     virtual void connectToServer() {}

@@ -185,6 +185,13 @@ void PulseSoundDevice::setHearOriginal(bool on)
         connection_.reconnectIfFailed();
 }
 
+std::int64_t PulseSoundDevice::readRecording(std::int64_t position, std::int16_t* out, std::int64_t count)
+{
+    // The store takes one reader beside the sound thread's appending; it is
+    // replaced only on this thread (open, close).
+    return samples_.read(position, out, count);
+}
+
 void PulseSoundDevice::setSentenceEndListener(SentenceEndListener listener)
 {
     sentenceEndListener_ = std::move(listener);

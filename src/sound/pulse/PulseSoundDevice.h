@@ -67,6 +67,7 @@ public:
     void setInputSilenceListener(InputSilenceListener listener) override;
     void setHearOriginal(bool on) override;
     void setSentenceEndListener(SentenceEndListener listener) override;
+    std::int64_t readRecording(std::int64_t position, std::int16_t* out, std::int64_t count) override;
     // Starts reaching the server, unless that is under way or done.
     void connectToServer() override;
 
