@@ -25,8 +25,9 @@ class PlayersFollowRecorder : public QObject {
     Q_OBJECT
 public:
     // pauseWanted: whether a recording pauses players now (the option).
-    // deviceBusy: whether the sound device still records or plays; the
-    // recorder is idle when it shows idle and its device is not busy.
+    // deviceBusy: whether the sound device still records or plays, or a say
+    // is on its way to it; the recorder is idle when it shows idle and its
+    // device is not busy.
     PlayersFollowRecorder(MprisBus& bus, std::function<bool()> pauseWanted, std::function<bool()> deviceBusy,
                           QObject* parent = nullptr);
 

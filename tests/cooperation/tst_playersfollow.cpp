@@ -6,6 +6,7 @@
 #include "MprisStandIn.h"
 #include "TestWindow.h"
 #include "recorder/ActivityDisplay.h"
+#include "recorder/RecordSayController.h"
 
 #include <QDBusConnection>
 #include <QDeadlineTimer>
@@ -36,6 +37,7 @@ private slots:
     void playerStoppedDuringTheTakeStaysStopped();
     void lateAnswerDuringANewRecordingKeepsThePlayerPaused();
     void playComesOnlyOnceOurPlaybackIsGone();
+    void stopWhileTheSayIsPendingKeepsThePlayerPaused();
     void playerWithTwoNamesIsPausedAndPlayedOnce();
 
 private:
@@ -190,6 +192,35 @@ void TestPlayersFollow::playComesOnlyOnceOurPlaybackIsGone()
     QCOMPARE(deviceWhenPlayCame.size(), 1);
     QVERIFY2(deviceWhenPlayCame.front() != PlayerMode::Playing && deviceWhenPlayCame.front() != PlayerMode::Paused,
              "Play came while our playback was still on");
+}
+
+// The learner presses End in the short delay before the say plays: the
+// window turns black, but the say still follows and plays the take the
+// stop saved. The player must stay paused through that say and play again
+// only after it.
+void TestPlayersFollow::stopWhileTheSayIsPendingKeepsThePlayerPaused()
+{
+    MprisStandIn player;
+    QVERIFY(player.ok());
+    record();
+    QTRY_COMPARE(player.status(), kPaused);
+    QVERIFY(w->commands().say.execute());
+    QVERIFY(w->program().controller().sayDelayTimer().isRunning());
+    stop();
+    QCOMPARE(activity(), Activity::Idle);
+    QVERIFY(w->program().controller().sayDelayTimer().isRunning());
+
+    QTRY_COMPARE(w->device.mode(), PlayerMode::Playing);
+    QCOMPARE(activity(), Activity::Saying);
+    QVERIFY(player.settled());
+    QCOMPARE(player.calls(), QStringList{QStringLiteral("Pause")});
+    QCOMPARE(player.status(), kPaused);
+
+    w->device.finishPlayback();
+    QTRY_COMPARE(activity(), Activity::Idle);
+    QTRY_COMPARE(player.status(), kPlaying);
+    QVERIFY(player.settled());
+    QCOMPARE(player.calls(), (QStringList{QStringLiteral("Pause"), QStringLiteral("Play")}));
 }
 
 // One player that owns two MPRIS names on one connection is one player:
