@@ -14,8 +14,8 @@ namespace corvantis {
 
 class MprisBus;
 
-// Media players follow the recorder: when a recording starts, every player
-// that plays is paused (never toggled: a toggle would start what the user
+// Media players follow the recorder: when a recording or a say starts,
+// every player that plays is paused (never toggled: a toggle would start what the user
 // had paused), and the players paused so are played again once the
 // recorder is idle, each only while it is still paused (one the user has
 // stopped, closed or started meanwhile is left alone). A new recording
@@ -33,8 +33,8 @@ public:
 
     // The recorder's own activity, as the recorder keeps it.
     using Activity = corvantis::Activity;
-    // The recorder's activity has changed: a recording pauses the players,
-    // idle plays them again, a say leaves them as they are.
+    // The recorder's activity has changed: a recording or a say pauses the
+    // players, idle plays them again.
     void activityChanged(Activity activity);
 
     // A player paused by someone else for the recorder (at a sentence's
