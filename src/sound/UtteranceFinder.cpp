@@ -11,6 +11,7 @@ namespace corvantis {
 namespace {
 
 constexpr std::int64_t kWindow = recording::kSampleRate / 100; // 10 ms
+constexpr int kWindowMs = 10;
 // The level of a window of digital silence.
 constexpr double kSilentDb = -200.0;
 // The speech level is that of the loudest windows but a few: a click or a
@@ -110,6 +111,14 @@ public:
         }
     }
 
+    // Whether the utterance still sounded at the end of the sound, having
+    // begun only a moment before.
+    bool justBegun(const Stretch& stretch) const
+    {
+        return stretch.last * kWindowMs < rules_.stillSoundingMs
+               && end(stretch.last) - start(stretch.first) < recording::samplesIn(rules_.lateKeyMs);
+    }
+
     UtteranceBounds bounds(const Stretch& stretch) const
     {
         const std::int64_t margin = recording::samplesIn(rules_.marginMs);
@@ -162,9 +171,16 @@ std::optional<UtteranceBounds> findLastUtterance(const std::int16_t* samples, st
     const UtteranceSearch search(samples, count, rules);
     if (!search.anySound())
         return std::nullopt;
-    const std::optional<Stretch> found = search.lastFrom(0);
+    std::optional<Stretch> found = search.lastFrom(0);
     if (!found)
         return std::nullopt;
+    // A key pressed a moment into a new utterance (late for the one
+    // before) means the one before; with nothing before it, what began is
+    // all there is.
+    if (search.justBegun(*found)) {
+        if (const std::optional<Stretch> before = search.lastFrom(found->first + 1))
+            found = before;
+    }
     return search.bounds(*found);
 }
 

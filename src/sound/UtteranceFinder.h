@@ -30,6 +30,13 @@ struct UtteranceRules {
     // Quiet kept on either side, so that a soft onset or a fading end is
     // not cut at the edge of a window.
     int marginMs = 30;
+    // An utterance that still sounds at the end of the sound searched (less
+    // quiet after it than stillSoundingMs) and began less than lateKeyMs
+    // before that end had only just begun when the search was asked for (a
+    // key pressed late, as the next sentence began): the one before it is
+    // the one meant.
+    int stillSoundingMs = 200;
+    int lateKeyMs = 500;
 };
 
 // Where an utterance lies, in samples from the start of the sound searched:

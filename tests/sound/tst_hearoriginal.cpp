@@ -105,6 +105,7 @@ private slots:
     void ownPlaybackIsNeverTheOriginal();
     void ownPlaybacksTailIsNeverTheOriginal();
     void longStretchGivesAtMost15Seconds();
+    void lateKeyTakesTheUtteranceBefore();
     void lastSentenceOverMusicIsTheOriginal_data();
     void lastSentenceOverMusicIsTheOriginal();
     void sayPlaysTheOriginalThenTheTake_data();
@@ -364,6 +365,43 @@ void HearOriginalTest::longStretchGivesAtMost15Seconds()
     QVERIFY2(toneSequence(heard) == (QList<int>{kFirstWord, kSaid}), qPrintable(describe(heard)));
     const int originalMs = toneMilliseconds(heard, kFirstWord);
     QVERIFY2(originalMs >= 14900 && originalMs <= 15000, qPrintable(describe(heard)));
+}
+
+// The learner presses the key late, as the next utterance has begun: a
+// fifth of a second into it, the original is the utterance before, not a
+// scrap of the new one.
+void HearOriginalTest::lateKeyTakesTheUtteranceBefore()
+{
+    PulseSoundDevice device;
+    startHearing(device);
+    play(utteranceA());
+    QTest::qWait(700);
+
+    SpeakerMonitor monitor;
+    QString error;
+    QVERIFY2(monitor.start(&error), qPrintable(error));
+    const Samples next = tone(kTail, 800);
+    QProcess pacat;
+    pacat.start(QStringLiteral("pacat"),
+                {QStringLiteral("--playback"), QStringLiteral("--raw"), QStringLiteral("--format=s16le"),
+                 QStringLiteral("--rate=44100"), QStringLiteral("--channels=1"), QStringLiteral("--latency-msec=20"),
+                 QStringLiteral("-d"), QStringLiteral("speaker")});
+    QVERIFY(pacat.waitForStarted(5000));
+    pacat.write(reinterpret_cast<const char*>(next.data()), static_cast<qint64>(next.size() * sizeof(std::int16_t)));
+    pacat.closeWriteChannel();
+    QVERIFY(QTest::qWaitFor(
+        [&] {
+            const Samples heard = monitor.heardSoFar();
+            const auto onset = toneOnset(heard, kTail);
+            return onset && static_cast<std::int64_t>(heard.size()) >= *onset + samplesIn(200);
+        },
+        10000));
+    recordTake(device, utteranceB());
+    QVERIFY(QTest::qWaitFor([&] { return pacat.state() == QProcess::NotRunning; }, 10000));
+    monitor.stop();
+
+    const auto heard = sayAndListen(device);
+    QVERIFY2(toneSequence(heard).mid(0, 2) == (QList<int>{kFirstWord, kSecondWord}), qPrintable(describe(heard)));
 }
 
 // Speech (espeak-ng) over music, as in a film: two sentences with a pause,

@@ -93,6 +93,17 @@ void UtteranceFinderTest::findsTheLastUtterance_data()
         << joined({silence(500), tone(440, 500), tone(440, 200, 800), silence(500)}) << inMs(470, 1230);
     QTest::newRow("a click after it is no utterance")
         << joined({silence(200), tone(440, 500), silence(600), tone(2000, 50), silence(400)}) << inMs(170, 730);
+    // A key pressed as the next utterance began, less than 0.5 s into it
+    // and while it still sounds, came late for the one before: that one is
+    // meant. Half a second into it, or once it has ended, it is the one.
+    QTest::newRow("a key 0.3 s into the next utterance means the one before")
+        << joined({silence(500), tone(440, 800), silence(600), tone(660, 300)}) << inMs(470, 1330);
+    QTest::newRow("a key 0.6 s into the next utterance means that one")
+        << joined({silence(500), tone(440, 800), silence(600), tone(660, 600)}) << inMs(1870, 2500);
+    QTest::newRow("a short word that has ended is the one")
+        << joined({silence(500), tone(440, 800), silence(600), tone(660, 300), silence(250)}) << inMs(1870, 2230);
+    QTest::newRow("a scrap with nothing before it is all there is")
+        << joined({silence(500), tone(660, 300)}) << inMs(470, 800);
     QTest::newRow("still sounding at the end") << joined({silence(1000), tone(440, 800)}) << inMs(970, 1800);
     QTest::newRow("from the very start") << joined({tone(440, 800), silence(1000)}) << inMs(0, 830);
     QTest::newRow("a long stretch keeps its last 15 s")
