@@ -360,9 +360,11 @@ void Program::letPlayersFollowRecorder()
 {
     mprisBus_ = std::make_unique<MprisBus>();
     SoundDevice& device = services_.device;
+    // A say still on its way keeps the players paused: a stop in its delay
+    // turns the window black, but the say plays all the same.
     playersFollow_ = std::make_unique<PlayersFollowRecorder>(
         *mprisBus_, [this] { return options_ && options_->flag(ProgramOptions::kPausePlayers); },
-        [&device] { return isBusy(device.mode()); });
+        [this, &device] { return isBusy(device.mode()) || controller_->sayPending(); });
     display_->setChangeListener([this](Activity activity) { playersFollow_->activityChanged(activity); });
 }
 

@@ -66,6 +66,11 @@ public:
     // Told when the learner stops (Stop: End, a click on the coloured area).
     void setStopListener(std::function<void()> listener) { stopListener_ = std::move(listener); }
 
+    // Whether a say has been asked for and has not begun to play: its delay
+    // runs, or it waits a moment to open the device. The window may show
+    // idle meanwhile (a stop in the delay), but the say still follows.
+    bool sayPending() const { return sayDelayTimer_.isRunning() || delayedPlayTimer_.isRunning(); }
+
     // The timers, by name, for those who watch the recorder's state.
     ToolkitTimer& sayDelayTimer() { return sayDelayTimer_; }
     ToolkitTimer& sayEndTimer() { return sayEndTimer_; }
