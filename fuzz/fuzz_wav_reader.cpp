@@ -4,9 +4,9 @@
 
 #include "FuzzCheck.h"
 
-#include "sound/RecordingFormat.h"
-#include "sound/SoundDevice.h"
-#include "sound/WavFileReader.h"
+#include "sound/contract/RecordingFormat.h"
+#include "sound/contract/SoundDevice.h"
+#include "sound/wav/WavFileReader.h"
 
 #include <array>
 #include <cstddef>

@@ -32,7 +32,7 @@
 #include "recorder/Activity.h"
 #include "recorder/ActivityDisplay.h"
 #include "recorder/RecordSayController.h"
-#include "sound/PulseSoundDevice.h"
+#include "sound/pulse/PulseSoundDevice.h"
 #include "x11/Atoms.h"
 
 #include <QAbstractNativeEventFilter>

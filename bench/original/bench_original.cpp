@@ -16,10 +16,10 @@
 #include "PrivatePulseServer.h"
 #include "ProcessCpuTime.h"
 #include "Spread.h"
-#include "sound/PulseSoundDevice.h"
-#include "sound/RecordingFormat.h"
-#include "sound/SampleStore.h"
-#include "sound/WavFileWriter.h"
+#include "sound/contract/RecordingFormat.h"
+#include "sound/contract/SampleStore.h"
+#include "sound/pulse/PulseSoundDevice.h"
+#include "sound/wav/WavFileWriter.h"
 
 #include <QCoreApplication>
 #include <QEventLoop>

@@ -23,7 +23,7 @@
 #include "platform/X11WindowServices.h"
 #include "recorder/Activity.h"
 #include "recorder/ActivityDisplay.h"
-#include "sound/PulseSoundDevice.h"
+#include "sound/pulse/PulseSoundDevice.h"
 
 #include <QApplication>
 #include <QDir>

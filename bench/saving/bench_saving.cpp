@@ -27,7 +27,8 @@
 #include "saving/SaveCommands.h"
 #include "settings/WindowSettings.h"
 #include "settings/WindowSettingsApplier.h"
-#include "sound/SoundDevice.h"
+#include "sound/contract/SoundDevice.h"
+#include "sound/wav/WavFileReader.h"
 
 #include <QCoreApplication>
 #include <QDir>
@@ -199,6 +200,7 @@ int main(int argc, char** argv)
                                            .shell = shell,
                                            .dialogs = dialogs,
                                            .confirmation = confirmation,
+                                           .recordingLength = &WavFileReader::lengthOf,
                                            .scratchRecording = scratch});
     quickSave.setEnabled(true);
 

@@ -1,8 +1,8 @@
 #pragma once
 
-#include "sound/RecordingFormat.h"
-#include "sound/SampleStore.h"
-#include "sound/WavFileWriter.h"
+#include "sound/contract/RecordingFormat.h"
+#include "sound/contract/SampleStore.h"
+#include "sound/wav/WavFileWriter.h"
 
 #include <QEventLoop>
 #include <QString>

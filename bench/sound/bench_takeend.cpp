@@ -22,7 +22,7 @@
 #include "MachineLoad.h"
 #include "Spread.h"
 #include "XProbe.h"
-#include "sound/WavFileReader.h"
+#include "sound/wav/WavFileReader.h"
 
 #include <QCoreApplication>
 #include <QDateTime>

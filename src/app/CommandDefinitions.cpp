@@ -98,6 +98,8 @@ Commands defineCommands(CommandTable& table)
         .sentenceEndOption = define(table, {.name = "PauseAtSentenceEnd0",
                                             .caption = "Stop the players at the end of each sentence",
                                             .autoCheck = true}),
+        .handsFreeOption =
+            define(table, {.name = "HandsFree0", .caption = "End my take when I stop speaking", .autoCheck = true}),
         .stateIdle = define(
             table,
             {.name = "StateIdle0", .caption = "Idle", .hint = "Idle: nothing is recorded or played", .visible = false}),

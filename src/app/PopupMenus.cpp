@@ -73,6 +73,7 @@ MenuTable menuTable(const Commands& commands)
                  {.name = "Pauseplayerswhileirepeat1", .command = &commands.pausePlayersOption, .checkEntry = true},
                  {.name = "Heartheoriginalbeforemytake1", .command = &commands.hearOriginalOption, .checkEntry = true},
                  {.name = "Stoptheplayersattheendofeachsentence1", .command = sentenceEnd, .checkEntry = true},
+                 {.name = "Endmytakewhenistopspeaking1", .command = &commands.handsFreeOption, .checkEntry = true},
                  {.name = "Microphone2", .command = &commands.microphone},
                  {.name = "N6"},
                  {.name = "About2", .command = &commands.about},

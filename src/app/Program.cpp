@@ -26,11 +26,13 @@
 #include "platform/WindowServices.h"
 #include "platform/X11WindowServices.h"
 #include "recorder/ActivityDisplay.h"
+#include "recorder/HandsFreeTakes.h"
 #include "recorder/RecordSayController.h"
 #include "saving/SaveCommands.h"
 #include "settings/ProgramOptions.h"
 #include "settings/WindowSettingsApplier.h"
-#include "sound/SoundDevice.h"
+#include "sound/contract/SoundDevice.h"
+#include "sound/wav/WavFileReader.h"
 #include "translation/ShippedTranslations.h"
 #include "translation/TranslationCommands.h"
 #include "ui/AfterFirstFrame.h"
@@ -48,6 +50,16 @@
 #include <QToolButton>
 
 namespace corvantis {
+
+namespace {
+
+// Where the take before a hands-free one waits until the new one has speech.
+QString keptTakeBeside(const QString& scratchRecording)
+{
+    return QFileInfo(scratchRecording).absolutePath() + QStringLiteral("/CorvantisKept.wav");
+}
+
+} // namespace
 
 Program::Program(ProgramServices services) : services_(std::move(services))
 {
@@ -96,6 +108,7 @@ Program::Program(ProgramServices services) : services_(std::move(services))
         .shell = services_.shell,
         .dialogs = services_.fileDialogs,
         .confirmation = services_.replaceConfirmation,
+        .recordingLength = &WavFileReader::lengthOf,
     });
     readers_ = std::make_unique<ReaderPrograms>(commands, services_.windows);
     videoPlayer_ = std::make_unique<VideoPlayer>(services_.shell, services_.videoPlayers);
@@ -246,6 +259,7 @@ void Program::runCreationSteps()
     runReportingErrors(reporter, [this] { loadWindowSettings(); });
     runReportingErrors(reporter, [this] { loadProgramOptions(); });
     runReportingErrors(reporter, [this] { letPlayersFollowRecorder(); });
+    runReportingErrors(reporter, [this] { takeHandsFree(); });
     runReportingErrors(reporter, [this] { stopPlayersAtSentenceEnds(); });
     runReportingErrors(reporter, [this] { acceptDroppedFiles(true); });
     deleteScratchRecording();
@@ -346,12 +360,11 @@ void Program::letPlayersFollowRecorder()
 {
     mprisBus_ = std::make_unique<MprisBus>();
     SoundDevice& device = services_.device;
+    // A say still on its way keeps the players paused: a stop in its delay
+    // turns the window black, but the say plays all the same.
     playersFollow_ = std::make_unique<PlayersFollowRecorder>(
         *mprisBus_, [this] { return options_ && options_->flag(ProgramOptions::kPausePlayers); },
-        [&device] {
-            const PlayerMode mode = device.mode();
-            return mode == PlayerMode::Recording || mode == PlayerMode::Playing || mode == PlayerMode::Paused;
-        });
+        [this, &device] { return isBusy(device.mode()) || controller_->sayPending(); });
     display_->setChangeListener([this](Activity activity) { playersFollow_->activityChanged(activity); });
 }
 
@@ -362,6 +375,9 @@ void Program::stopPlayersAtSentenceEnds()
     playersStop_ = std::make_unique<PlayersStopAtSentenceEnd>(*mprisBus_, [this](const QString& player) {
         if (playersFollow_)
             playersFollow_->adoptPaused(player);
+        // With hands free on, the learner's take starts now.
+        if (handsFree_)
+            runReportingErrors(services_.reporter, [this] { handsFree_->playersStopped(); });
     });
     // The desktop's sound is listened to only while the option is on.
     Command& option = commands_->sentenceEndOption;
@@ -382,6 +398,24 @@ void Program::stopPlayersAtSentenceEnds()
     });
 }
 
+void Program::takeHandsFree()
+{
+    handsFree_ = std::make_unique<HandsFreeTakes>(*controller_, services_.device, *display_, services_.reporter);
+    if (!locations_.scratchRecording.isEmpty())
+        handsFree_->setKeptTake(keptTakeBeside(locations_.scratchRecording));
+    controller_->setStopListener([this] { handsFree_->learnerStopped(); });
+    Command& option = commands_->handsFreeOption;
+    option.setChecked(options_ && options_->flag(ProgramOptions::kHandsFree));
+    handsFree_->setOn(option.isChecked());
+    option.setHandler([this, &option] {
+        handsFree_->setOn(option.isChecked());
+        if (options_) {
+            options_->setFlag(ProgramOptions::kHandsFree, option.isChecked());
+            options_->write();
+        }
+    });
+}
+
 void Program::acceptDroppedFiles(bool accept)
 {
     droppedFiles_->accept(accept);
@@ -391,8 +425,10 @@ void Program::deleteScratchRecording()
 {
     // A scratch recording left by a run that did not end normally, or this
     // run's at its end.
-    if (!locations_.scratchRecording.isEmpty())
+    if (!locations_.scratchRecording.isEmpty()) {
         QFile::remove(locations_.scratchRecording);
+        QFile::remove(keptTakeBeside(locations_.scratchRecording));
+    }
 }
 
 void Program::runShutdownSteps()
@@ -402,6 +438,9 @@ void Program::runShutdownSteps()
     if (settingsApplier_)
         settingsApplier_->saveWindowSettings();
     display_->setChangeListener({});
+    if (handsFree_)
+        handsFree_->setOn(false);
+    controller_->setStopListener({});
     services_.device.setHearOriginal(false);
     services_.device.setSentenceEndListener({});
     ignoringErrors([this] { services_.device.stop(); });

@@ -21,6 +21,7 @@ class Dialogs;
 class DroppedFiles;
 class ErrorReporter;
 class FileDialogs;
+class HandsFreeTakes;
 class KeyResolver;
 class MainWindow;
 class MarkerWindow;
@@ -109,6 +110,7 @@ private:
     ProgramOptions& programOptions();
     void letPlayersFollowRecorder();
     void stopPlayersAtSentenceEnds();
+    void takeHandsFree();
 
     void onActivated();
     void onDeactivated();
@@ -155,6 +157,7 @@ private:
     std::unique_ptr<MprisBus> mprisBus_;
     std::unique_ptr<PlayersFollowRecorder> playersFollow_;
     std::unique_ptr<PlayersStopAtSentenceEnd> playersStop_;
+    std::unique_ptr<HandsFreeTakes> handsFree_;
 };
 
 } // namespace corvantis

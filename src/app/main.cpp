@@ -9,7 +9,7 @@
 #include "platform/RuntimeFolder.h"
 #include "platform/TerminationSignals.h"
 #include "platform/X11WindowServices.h"
-#include "sound/PulseSoundDevice.h"
+#include "sound/pulse/PulseSoundDevice.h"
 #include "ui/MessageBoxErrorReporter.h"
 #include "ui/QtDialogs.h"
 #include "ui/QtFileDialogs.h"

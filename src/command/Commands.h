@@ -32,6 +32,7 @@ struct Commands {
     Command& pausePlayersOption;      // PausePlayers0: players pause while the user records
     Command& hearOriginalOption;      // HearOriginal0: a say plays the original before the take
     Command& sentenceEndOption;       // PauseAtSentenceEnd0: players stop at each sentence's end
+    Command& handsFreeOption;         // HandsFree0: takes start and end by themselves
     // The words for the state that the colours show (texts only: no
     // handler, in no menu): caption the name, hint the description.
     Command& stateIdle;      // StateIdle0

@@ -31,7 +31,9 @@ void PlayersFollowRecorder::activityChanged(Activity activity)
     activity_ = activity;
     ++change_;
     deviceSettles_.stop();
-    if (activity == Activity::Recording && pauseWanted_())
+    // A say pauses them too: after a recording they are paused already, and
+    // a say again (of the same take) must be heard as well.
+    if ((activity == Activity::Recording || activity == Activity::Saying) && pauseWanted_())
         pausePlayingPlayers();
     else if (activity == Activity::Idle)
         playPausedPlayersWhenIdle();

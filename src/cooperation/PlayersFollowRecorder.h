@@ -14,8 +14,8 @@ namespace corvantis {
 
 class MprisBus;
 
-// Media players follow the recorder: when a recording starts, every player
-// that plays is paused (never toggled: a toggle would start what the user
+// Media players follow the recorder: when a recording or a say starts,
+// every player that plays is paused (never toggled: a toggle would start what the user
 // had paused), and the players paused so are played again once the
 // recorder is idle, each only while it is still paused (one the user has
 // stopped, closed or started meanwhile is left alone). A new recording
@@ -25,15 +25,16 @@ class PlayersFollowRecorder : public QObject {
     Q_OBJECT
 public:
     // pauseWanted: whether a recording pauses players now (the option).
-    // deviceBusy: whether the sound device still records or plays; the
-    // recorder is idle when it shows idle and its device is not busy.
+    // deviceBusy: whether the sound device still records or plays, or a say
+    // is on its way to it; the recorder is idle when it shows idle and its
+    // device is not busy.
     PlayersFollowRecorder(MprisBus& bus, std::function<bool()> pauseWanted, std::function<bool()> deviceBusy,
                           QObject* parent = nullptr);
 
     // The recorder's own activity, as the recorder keeps it.
     using Activity = corvantis::Activity;
-    // The recorder's activity has changed: a recording pauses the players,
-    // idle plays them again, a say leaves them as they are.
+    // The recorder's activity has changed: a recording or a say pauses the
+    // players, idle plays them again.
     void activityChanged(Activity activity);
 
     // A player paused by someone else for the recorder (at a sentence's

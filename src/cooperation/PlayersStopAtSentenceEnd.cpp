@@ -41,9 +41,14 @@ void PlayersStopAtSentenceEnd::pause(const QString& uniqueName, Clock::time_poin
                                           std::chrono::microseconds(0), std::chrono::microseconds(kLongestSeekBack));
         if (paused_)
             paused_(uniqueName);
-        bus_.readProperty(uniqueName, QStringLiteral("CanSeek"), [this, uniqueName, overshoot](const QVariant& can) {
-            if (can.toBool() && overshoot.count() > 0)
-                bus_.seek(uniqueName, -static_cast<qint64>(overshoot.count()));
+        // The answer comes some time after the player stopped (later still
+        // on a busy machine), so the measured overshoot only errs long: aim
+        // a little into the quiet after the sentence rather than at its last
+        // sample, so that the error replays silence, not the sentence's end.
+        const auto stepBack = overshoot - std::chrono::microseconds(kAimIntoQuiet);
+        bus_.readProperty(uniqueName, QStringLiteral("CanSeek"), [this, uniqueName, stepBack](const QVariant& can) {
+            if (can.toBool() && stepBack.count() > 0)
+                bus_.seek(uniqueName, -static_cast<qint64>(stepBack.count()));
         });
     });
 }

@@ -32,6 +32,9 @@ public:
     // The longest step back: a pause that took longer than this (a stalled
     // machine) is not made up for by a jump into an earlier sentence.
     static constexpr std::chrono::milliseconds kLongestSeekBack{1500};
+    // Where the step back aims: this far after the sentence's end, inside
+    // the quiet that ended it (a sentence ends only after 250 ms of quiet).
+    static constexpr std::chrono::milliseconds kAimIntoQuiet{50};
 
 private:
     void pause(const QString& uniqueName, Clock::time_point heardAt);

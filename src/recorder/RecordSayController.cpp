@@ -4,9 +4,9 @@
 #include "command/ErrorReporter.h"
 #include "recorder/RecorderView.h"
 #include "recorder/RecordingTemplate.h"
-#include "sound/DeviceSteps.h"
 
 #include <QCoreApplication>
+#include <QFile>
 #include <QKeyEvent>
 #include <QScopeGuard>
 #include <QThread>
@@ -109,8 +109,7 @@ void RecordSayController::dropRefusedRecording()
 {
     // A device in use again (the learner paused and continued) is not the
     // refused recording any more.
-    const PlayerMode mode = device_.mode();
-    if (mode == PlayerMode::Recording || mode == PlayerMode::Playing || mode == PlayerMode::Paused)
+    if (isBusy(device_.mode()))
         return;
     becomeIdleWithoutTake();
 }
@@ -227,7 +226,11 @@ void RecordSayController::say()
     pauseEntryCommand_.setEnabled(true);
     // A handler that ran just now may have turned the window black: the
     // playback that was running has ended, or a stop came in.
-    if (device_.mode() != PlayerMode::Playing && !activityIs(Activity::Idle)) {
+    if (device_.mode() != PlayerMode::Playing && !activityIs(Activity::Idle)
+        && std::exchange(sayWithoutDelay_, false)) {
+        sayRecordingEnds_ = asked;
+        onSayDelayElapsed();
+    } else if (device_.mode() != PlayerMode::Playing && !activityIs(Activity::Idle)) {
         sayDelayTimer_.restart();
         sayRecordingEnds_ = asked + std::chrono::milliseconds(sayDelayTimer_.interval());
     } else {
@@ -274,8 +277,7 @@ void RecordSayController::onDelayedPlayDue()
 
 void RecordSayController::onSayEndCheck()
 {
-    if (delayedPlayTimer_.isRunning() || device_.mode() == PlayerMode::Playing || device_.mode() == PlayerMode::Paused
-        || device_.mode() == PlayerMode::Recording)
+    if (delayedPlayTimer_.isRunning() || isBusy(device_.mode()))
         return;
     sayEndTimer_.disable();
     // A recording that has just begun keeps its colour: the say it follows
@@ -286,6 +288,8 @@ void RecordSayController::onSayEndCheck()
 
 void RecordSayController::stop()
 {
+    if (stopListener_)
+        stopListener_();
     sayEndTimer_.disable();
     display_.setActivity(Activity::Idle);
     display_.hidePauseIndicator();
@@ -332,6 +336,72 @@ void RecordSayController::saveWaitingTake()
     runReportingErrors(reporter_, [this] { stopSaveAndClose(device_); });
 }
 
+bool RecordSayController::hasTake() const
+{
+    return sayCommand_.isEnabled();
+}
+
+RecordSayController::TakeAside RecordSayController::putTakeAside(const QString& path)
+{
+    if (!hasTake() || path.isEmpty())
+        return TakeAside::NoTake;
+    saveWaitingTake();
+    QFile::remove(path);
+    if (device_.mode() == PlayerMode::NotReady) {
+        // A stopped take lives in the scratch recording.
+        return QFile::copy(scratchRecording_, path) ? TakeAside::Kept : TakeAside::Failed;
+    }
+    // A take that has been said is still in the device: written whole.
+    const QString current = device_.fileName();
+    bool written = true;
+    try {
+        device_.setFileName(path);
+        device_.save();
+    } catch (const std::exception&) {
+        written = false;
+    }
+    device_.setFileName(current);
+    return written ? TakeAside::Kept : TakeAside::Failed;
+}
+
+void RecordSayController::sayNow()
+{
+    sayWithoutDelay_ = true;
+    const auto reset = qScopeGuard([this] { sayWithoutDelay_ = false; });
+    sayCommand_.execute();
+}
+
+void RecordSayController::dropTakeBringingBack(const QString& path)
+{
+    sayDelayTimer_.disable();
+    sayEndTimer_.disable();
+    delayedPlayTimer_.disable();
+    saveWaitingTake();
+    ignoringErrors([this] { device_.stop(); });
+    ignoringErrors([this] { device_.close(); });
+    const bool kept = !path.isEmpty() && QFile::exists(path);
+    if (!kept) {
+        becomeIdleWithoutTake();
+        return;
+    }
+    // The take put aside becomes the take again, in the scratch recording
+    // and in the device, as a stop leaves it. Should it not move back, it
+    // stays where it is, and the error says where.
+    QFile::remove(scratchRecording_);
+    if (!QFile::rename(path, scratchRecording_)) {
+        becomeIdleWithoutTake();
+        throw std::runtime_error(
+            QStringLiteral("The previous take could not be brought back; it is kept in %1").arg(path).toStdString());
+    }
+    pauseCommand_.setEnabled(false);
+    pauseEntryCommand_.setEnabled(false);
+    display_.setActivity(Activity::Idle);
+    display_.hidePauseIndicator();
+    view_.focusRecordButton();
+    device_.setFileName(scratchRecording_);
+    ignoringErrors([this] { device_.open(); });
+}
+
 void RecordSayController::togglePause()
 {
     pauseMonitorTimer_.setInterval(20);
@@ -354,9 +424,8 @@ void RecordSayController::onPauseMonitorTick()
         display_.showPauseIndicator();
     else
         display_.hidePauseIndicator();
-    const bool active = device_.mode() == PlayerMode::Playing
-                        || (device_.mode() == PlayerMode::Stopped && activityIs(Activity::Recording))
-                        || device_.mode() == PlayerMode::Paused || device_.mode() == PlayerMode::Recording;
+    const bool active =
+        isBusy(device_.mode()) || (device_.mode() == PlayerMode::Stopped && activityIs(Activity::Recording));
     pauseCommand_.setEnabled(active);
     stopCommand_.setEnabled(pauseCommand_.isEnabled());
     pauseEntryCommand_.setEnabled(pauseCommand_.isEnabled());

@@ -2,13 +2,14 @@
 
 #include "recorder/ActivityDisplay.h"
 #include "recorder/ToolkitTimer.h"
-#include "sound/SoundDevice.h"
+#include "sound/contract/SoundDevice.h"
 
 #include <QElapsedTimer>
 #include <QObject>
 #include <QString>
 #include <QTimer>
 
+#include <functional>
 #include <optional>
 
 class QKeyEvent;
@@ -42,6 +43,33 @@ public:
     void handleWheel(int delta);
     void onColouredAreaPressed(Qt::MouseButton button);
     void toggleRecordSay();
+
+    // For a take that starts and ends by itself (hands free).
+    // How many records and says have begun: a change tells that the learner
+    // (or anyone) has begun one since.
+    quint64 gesturesBegun() const { return gesturesBegun_; }
+    // Whether there is a take that could be said or saved.
+    bool hasTake() const;
+    // Puts the take there is aside in the file at path before a recording
+    // replaces it: NoTake when there is none, Failed when it could not be
+    // written (then no recording may replace it).
+    enum class TakeAside { NoTake, Kept, Failed };
+    TakeAside putTakeAside(const QString& path);
+    // Ends the recording with the sound captured now and says it, as Enter
+    // does but without the say's delay: the quiet after the last word is
+    // in the take already.
+    void sayNow();
+    // Drops the recording under way (nothing was said in it) and brings back
+    // the take put aside in path, or, when there is none, becomes idle with
+    // no take. The recorder is idle afterwards.
+    void dropTakeBringingBack(const QString& path);
+    // Told when the learner stops (Stop: End, a click on the coloured area).
+    void setStopListener(std::function<void()> listener) { stopListener_ = std::move(listener); }
+
+    // Whether a say has been asked for and has not begun to play: its delay
+    // runs, or it waits a moment to open the device. The window may show
+    // idle meanwhile (a stop in the delay), but the say still follows.
+    bool sayPending() const { return sayDelayTimer_.isRunning() || delayedPlayTimer_.isRunning(); }
 
     // The timers, by name, for those who watch the recorder's state.
     ToolkitTimer& sayDelayTimer() { return sayDelayTimer_; }
@@ -94,6 +122,9 @@ private:
     // makes, far from what overflows the stack.
     static constexpr int kMostPendingMessageLevels = 16;
     int pendingMessageLevels_ = 0;
+    // The next say ends the recording at its key, without the delay.
+    bool sayWithoutDelay_ = false;
+    std::function<void()> stopListener_;
     // Where the recording that a say follows ends: the say's delay after
     // its key, however late the timer comes.
     std::optional<SoundDevice::Moment> sayRecordingEnds_;

@@ -14,9 +14,7 @@
 #include "platform/Shell.h"
 #include "recorder/ActivityDisplay.h"
 #include "recorder/RecordingTemplate.h"
-#include "sound/DeviceSteps.h"
-#include "sound/SoundDevice.h"
-#include "sound/WavFileReader.h"
+#include "sound/contract/SoundDevice.h"
 
 #include <QDir>
 #include <QFile>
@@ -46,8 +44,9 @@ constexpr qint64 kLongestEmptyRecording = 4096;
 // Whether the scratch recording holds no take at all: the template written
 // before each recording, or a recording without a single sample (stopped
 // before any sound came). Anything else, readable or not, is copied as it is.
-bool holdsNoTake(const QString& path)
+bool holdsNoTake(const SaveCommandsContext& context)
 {
+    const QString& path = context.scratchRecording;
     const QFileInfo info(path);
     if (!info.isFile() || info.size() > kLongestEmptyRecording)
         return false;
@@ -58,16 +57,16 @@ bool holdsNoTake(const QString& path)
     if (bytes == recordingTemplate())
         return true;
     try {
-        return WavFileReader::readBytes(bytes, path).isEmpty();
+        return context.recordingLength(bytes, path) == 0;
     } catch (const std::exception&) {
         return false;
     }
 }
 
 // A save with no take refuses, in words, rather than write an empty file.
-void requireTake(const QString& scratchRecording)
+void requireTake(const SaveCommandsContext& context)
 {
-    if (holdsNoTake(scratchRecording))
+    if (holdsNoTake(context))
         throw FileError(QStringLiteral("There is nothing to save: the recording holds no sound."));
 }
 
@@ -116,7 +115,7 @@ QString SaveCommands::saveToNextNumberedName()
     enterRememberedFolder();
     const std::uint64_t chosen = nextFreeNumber(kCurrentDirectory);
     bringDeviceToRest();
-    requireTake(context_.scratchRecording);
+    requireTake(context_);
     // A numbered name ends in ".wav" already. Should a file take the chosen
     // name meanwhile, the copy takes the next free number instead.
     return CopyFileKeepingDateToNumberedName(context_.scratchRecording, kCurrentDirectory, chosen);
@@ -157,7 +156,7 @@ void SaveCommands::saveAs()
         return;
 
     bringDeviceToRest();
-    requireTake(context_.scratchRecording);
+    requireTake(context_);
     const QString target = withWavExtension(*chosen);
     // The dialog asked about the name chosen in it; the longer name is asked
     // about here.

@@ -1,5 +1,6 @@
 #pragma once
 
+#include <QByteArray>
 #include <QString>
 #include <Qt>
 
@@ -32,6 +33,10 @@ struct SaveCommandsContext {
     Shell& shell;
     FileDialogs& dialogs;
     ReplaceConfirmation& confirmation;
+    // The samples in a recording's bytes (name: what messages call them);
+    // raises when they are no recording. Tells a scratch recording without
+    // a take from one with sound, without this room reading WAV itself.
+    std::function<std::int64_t(const QByteArray& bytes, const QString& name)> recordingLength;
     // Named during window creation, after the commands exist.
     QString scratchRecording{};
 };

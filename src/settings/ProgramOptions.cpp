@@ -24,6 +24,7 @@ const OptionDefault kDefaults[] = {
     {ProgramOptions::kPausePlayers, true},
     {ProgramOptions::kHearOriginal, false},
     {ProgramOptions::kPauseAtSentenceEnd, false},
+    {ProgramOptions::kHandsFree, false},
 };
 
 // More than any options file this program writes: a larger file is not ours.

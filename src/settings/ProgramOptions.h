@@ -24,6 +24,10 @@ public:
     // Players that play are paused at the end of each sentence heard from
     // the desktop. Default: off, since it listens to what the desktop plays.
     static inline const QString kPauseAtSentenceEnd = QStringLiteral("PauseAtSentenceEnd");
+    // A take starts when a sentence's end has stopped the players, and ends
+    // when the learner has spoken and been quiet. Default: off, since it
+    // records without a key.
+    static inline const QString kHandsFree = QStringLiteral("HandsFree");
 
     // The language of the translation in force, as its file's name told it
     // when it was chosen (a BCP 47 name such as "de"; empty for none): the

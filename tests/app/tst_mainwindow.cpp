@@ -256,6 +256,7 @@ private slots:
                            "  Heartheoriginalbeforemytake1|Hear the original before my take|unticked\n"
                            "  Stoptheplayersattheendofeachsentence1|Stop the players at the end of each sentence"
                            "|unticked\n"
+                           "  Endmytakewhenistopspeaking1|End my take when I stop speaking|unticked\n"
                            "  Microphone2|Microphone|key Ctrl+M|hidden\n"
                            "  N6\n"
                            "  About2|About\n"

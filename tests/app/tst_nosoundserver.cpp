@@ -5,7 +5,7 @@
 #include "command/CommandTable.h"
 #include "recorder/Activity.h"
 #include "recorder/ActivityDisplay.h"
-#include "sound/PulseSoundDevice.h"
+#include "sound/pulse/PulseSoundDevice.h"
 
 #include <QDir>
 #include <QTemporaryDir>

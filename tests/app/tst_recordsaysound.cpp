@@ -9,7 +9,7 @@
 #include "WavFixture.h"
 #include "recorder/Activity.h"
 #include "recorder/ActivityDisplay.h"
-#include "sound/PulseSoundDevice.h"
+#include "sound/pulse/PulseSoundDevice.h"
 #include "ui/AfterFirstFrame.h"
 
 #include <QElapsedTimer>

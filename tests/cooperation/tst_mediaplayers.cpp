@@ -243,7 +243,8 @@ void TestMediaPlayers::optionFromTheMenuKeptBesideTheSettings()
              QStringLiteral("Up"), QStringLiteral("Right"), QStringLiteral("Return")});
     QTRY_VERIFY_WITH_TIMEOUT(!x.isKeyboardGrabbed(), 20000);
     QTRY_COMPARE_WITH_TIMEOUT(
-        readFile(options), QByteArray("[General]\nPausePlayers=true\nHearOriginal=false\nPauseAtSentenceEnd=false\n"),
+        readFile(options),
+        QByteArray("[General]\nPausePlayers=true\nHandsFree=false\nHearOriginal=false\nPauseAtSentenceEnd=false\n"),
         20000);
 
     press(QStringLiteral("Return"));
@@ -254,8 +255,9 @@ void TestMediaPlayers::optionFromTheMenuKeptBesideTheSettings()
 
     closeRecorder(x, recorder_);
     QCOMPARE(readFile(installation_->settingsFile()).size(), 1036);
-    QCOMPARE(readFile(options),
-             QByteArray("[General]\nPausePlayers=true\nHearOriginal=false\nPauseAtSentenceEnd=false\n"));
+    QCOMPARE(
+        readFile(options),
+        QByteArray("[General]\nPausePlayers=true\nHandsFree=false\nHearOriginal=false\nPauseAtSentenceEnd=false\n"));
 }
 
 QTEST_GUILESS_MAIN(TestMediaPlayers)

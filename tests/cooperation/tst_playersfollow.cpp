@@ -6,10 +6,13 @@
 #include "MprisStandIn.h"
 #include "TestWindow.h"
 #include "recorder/ActivityDisplay.h"
+#include "recorder/RecordSayController.h"
 
 #include <QDBusConnection>
 #include <QDeadlineTimer>
+#include <QPushButton>
 #include <QTest>
+#include <QWheelEvent>
 
 #include <memory>
 
@@ -36,6 +39,9 @@ private slots:
     void playerStoppedDuringTheTakeStaysStopped();
     void lateAnswerDuringANewRecordingKeepsThePlayerPaused();
     void playComesOnlyOnceOurPlaybackIsGone();
+    void stopWhileTheSayIsPendingKeepsThePlayerPaused();
+    void sayAgainPausesThePlayersAndTheyPlayOnAfter_data();
+    void sayAgainPausesThePlayersAndTheyPlayOnAfter();
     void playerWithTwoNamesIsPausedAndPlayedOnce();
 
 private:
@@ -190,6 +196,84 @@ void TestPlayersFollow::playComesOnlyOnceOurPlaybackIsGone()
     QCOMPARE(deviceWhenPlayCame.size(), 1);
     QVERIFY2(deviceWhenPlayCame.front() != PlayerMode::Playing && deviceWhenPlayCame.front() != PlayerMode::Paused,
              "Play came while our playback was still on");
+}
+
+// The learner presses End in the short delay before the say plays: the
+// window turns black, but the say still follows and plays the take the
+// stop saved. The player must stay paused through that say and play again
+// only after it.
+void TestPlayersFollow::stopWhileTheSayIsPendingKeepsThePlayerPaused()
+{
+    MprisStandIn player;
+    QVERIFY(player.ok());
+    record();
+    QTRY_COMPARE(player.status(), kPaused);
+    QVERIFY(w->commands().say.execute());
+    QVERIFY(w->program().controller().sayDelayTimer().isRunning());
+    stop();
+    QCOMPARE(activity(), Activity::Idle);
+    QVERIFY(w->program().controller().sayDelayTimer().isRunning());
+
+    QTRY_COMPARE(w->device.mode(), PlayerMode::Playing);
+    QCOMPARE(activity(), Activity::Saying);
+    QVERIFY(player.settled());
+    QCOMPARE(player.calls(), QStringList{QStringLiteral("Pause")});
+    QCOMPARE(player.status(), kPaused);
+
+    w->device.finishPlayback();
+    QTRY_COMPARE(activity(), Activity::Idle);
+    QTRY_COMPARE(player.status(), kPlaying);
+    QVERIFY(player.settled());
+    QCOMPARE(player.calls(), (QStringList{QStringLiteral("Pause"), QStringLiteral("Play")}));
+}
+
+// After a say the players play on; the learner asks to hear the take again
+// (keypad plus, the wheel toward them, the Say button): that say pauses the
+// players as a recording does, and they play on after it.
+void TestPlayersFollow::sayAgainPausesThePlayersAndTheyPlayOnAfter_data()
+{
+    QTest::addColumn<QString>("gesture");
+    QTest::newRow("keypad plus") << QStringLiteral("keypad plus");
+    QTest::newRow("wheel toward the user") << QStringLiteral("wheel");
+    QTest::newRow("Say button") << QStringLiteral("button");
+}
+
+void TestPlayersFollow::sayAgainPausesThePlayersAndTheyPlayOnAfter()
+{
+    QFETCH(QString, gesture);
+    MprisStandIn player;
+    QVERIFY(player.ok());
+    record();
+    QTRY_COMPARE(player.status(), kPaused);
+    QVERIFY(w->commands().say.execute());
+    QTRY_COMPARE(w->device.mode(), PlayerMode::Playing);
+    w->device.finishPlayback();
+    QTRY_COMPARE(activity(), Activity::Idle);
+    QTRY_COMPARE(player.status(), kPlaying);
+
+    if (gesture == QLatin1String("keypad plus")) {
+        QTest::keyClick(&w->window(), Qt::Key_Plus, Qt::KeypadModifier);
+    } else if (gesture == QLatin1String("wheel")) {
+        QWidget* target = w->window().findChild<QWidget*>(QStringLiteral("PnRecord"));
+        const QPointF at(150, 10);
+        QWheelEvent wheel(at, target->mapToGlobal(at), QPoint(), QPoint(0, -120), Qt::NoButton, Qt::NoModifier,
+                          Qt::NoScrollPhase, false);
+        QApplication::sendEvent(target, &wheel);
+    } else {
+        QTest::mouseClick(w->window().findChild<QPushButton*>(QStringLiteral("BtSay")), Qt::LeftButton);
+    }
+    QTRY_COMPARE(activity(), Activity::Saying);
+    QTRY_COMPARE(player.status(), kPaused);
+    QTRY_COMPARE(w->device.mode(), PlayerMode::Playing);
+    QVERIFY(player.settled());
+    QCOMPARE(player.calls(), (QStringList{QStringLiteral("Pause"), QStringLiteral("Play"), QStringLiteral("Pause")}));
+
+    w->device.finishPlayback();
+    QTRY_COMPARE(activity(), Activity::Idle);
+    QTRY_COMPARE(player.status(), kPlaying);
+    QVERIFY(player.settled());
+    QCOMPARE(player.calls(), (QStringList{QStringLiteral("Pause"), QStringLiteral("Play"), QStringLiteral("Pause"),
+                                          QStringLiteral("Play")}));
 }
 
 // One player that owns two MPRIS names on one connection is one player:

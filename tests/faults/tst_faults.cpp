@@ -24,9 +24,9 @@
 #include "recorder/Activity.h"
 #include "recorder/ActivityDisplay.h"
 #include "recorder/RecordSayController.h"
-#include "sound/PulseSoundDevice.h"
-#include "sound/RecordingFormat.h"
-#include "sound/WavFileReader.h"
+#include "sound/contract/RecordingFormat.h"
+#include "sound/pulse/PulseSoundDevice.h"
+#include "sound/wav/WavFileReader.h"
 
 #include <QDir>
 #include <QFile>

@@ -109,6 +109,8 @@ private slots:
                                  "MiddleClickForCorvantis",
                                  "RightClickForCorvantis",
                                  "Translate interface...",
+                                 "End my take when I stop speaking",
+                                 "HandsFree=true",
                                  "corvantis-message TFormCorvantis 1024",
                                  "GNOME",
                                  "KDE Plasma",

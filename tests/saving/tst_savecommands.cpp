@@ -7,6 +7,7 @@
 #include "recorder/RecordingTemplate.h"
 #include "saving/SaveCommands.h"
 #include "settings/WindowSettings.h"
+#include "sound/wav/WavFileReader.h"
 #include "ui/ColourPanel.h"
 #include "ui/WidgetRecorderView.h"
 
@@ -145,6 +146,7 @@ struct Rig {
                                                                    .shell = shell,
                                                                    .dialogs = dialogs,
                                                                    .confirmation = confirmation,
+                                                                   .recordingLength = &WavFileReader::lengthOf,
                                                                    .scratchRecording = scratch()});
     }
 

@@ -17,7 +17,7 @@
 #include "recorder/Activity.h"
 #include "recorder/ActivityDisplay.h"
 #include "settings/WindowSettings.h"
-#include "sound/PulseSoundDevice.h"
+#include "sound/pulse/PulseSoundDevice.h"
 
 #include <QDir>
 #include <QProcess>
@@ -42,53 +42,6 @@ namespace {
 // What makes a save fail: the folder refuses new files, the disk fills up
 // (a file size limit), or the scratch recording is gone.
 enum class SaveFault { ReadOnlyFolder, DiskFull, ScratchRemoved };
-
-// How alike played and recorded are: the normalised correlation of played
-// with the stretch of recorded where it fits best (1 for the same sound at
-// any loudness, about 0 for unrelated sound).
-double bestCorrelation(const Samples& played, const Samples& recorded)
-{
-    if (played.empty() || recorded.size() < played.size())
-        return 0;
-    // The offset is found on sums of 8 samples, then refined sample by sample.
-    constexpr std::size_t kBlock = 8;
-    const auto blocks = [](const Samples& sound) {
-        std::vector<double> summed(sound.size() / kBlock);
-        for (std::size_t i = 0; i < summed.size(); ++i)
-            for (std::size_t k = 0; k < kBlock; ++k)
-                summed[i] += sound[i * kBlock + k];
-        return summed;
-    };
-    const auto correlationAt = [](const auto& a, const auto& b, std::size_t offset) {
-        double product = 0, energyA = 0, energyB = 0;
-        for (std::size_t i = 0; i < a.size(); ++i) {
-            const double x = a[i];
-            const double y = b[offset + i];
-            product += x * y;
-            energyA += x * x;
-            energyB += y * y;
-        }
-        return energyA > 0 && energyB > 0 ? product / std::sqrt(energyA * energyB) : 0.0;
-    };
-
-    const std::vector<double> coarsePlayed = blocks(played);
-    const std::vector<double> coarseRecorded = blocks(recorded);
-    std::size_t coarseBest = 0;
-    double coarseValue = -2;
-    for (std::size_t offset = 0; offset + coarsePlayed.size() <= coarseRecorded.size(); ++offset) {
-        const double value = correlationAt(coarsePlayed, coarseRecorded, offset);
-        if (value > coarseValue) {
-            coarseValue = value;
-            coarseBest = offset;
-        }
-    }
-    double best = -2;
-    const std::size_t centre = coarseBest * kBlock;
-    for (std::size_t offset = centre > 2 * kBlock ? centre - 2 * kBlock : 0;
-         offset <= centre + 2 * kBlock && offset + played.size() <= recorded.size(); ++offset)
-        best = std::max(best, correlationAt(played, recorded, offset));
-    return best;
-}
 
 // Every entry of a folder, hidden ones included, sorted.
 QStringList entriesOf(const QString& folder)

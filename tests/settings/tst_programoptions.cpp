@@ -53,6 +53,9 @@ void TestProgramOptions::readingGivesOptionOrDefault_data()
                                  << true;
     QTest::newRow("original off") << QByteArray("[General]\nHearOriginal=false\n") << true << true << false;
     QTest::newRow("sentence ends on") << QByteArray("[General]\nPauseAtSentenceEnd=true\n") << true << true << false;
+    QTest::newRow("hands free on") << QByteArray("[General]\nHandsFree=true\n") << true << true << false;
+    QTest::newRow("hands free neither true nor false")
+        << QByteArray("[General]\nHandsFree=on\n") << true << true << false;
     QTest::newRow("sentence ends neither true nor false")
         << QByteArray("[General]\nPauseAtSentenceEnd=1\n") << true << true << false;
     QTest::newRow("original neither true nor false")
@@ -85,6 +88,8 @@ void TestProgramOptions::readingGivesOptionOrDefault()
     // Stopping at sentence ends listens to the desktop: on only when the
     // file says so.
     QCOMPARE(options.flag(ProgramOptions::kPauseAtSentenceEnd), content.contains("PauseAtSentenceEnd=true\n"));
+    // Hands free records without a key: on only when the file says so.
+    QCOMPARE(options.flag(ProgramOptions::kHandsFree), content.contains("HandsFree=true\n"));
 }
 
 void TestProgramOptions::readingWhatIsNoFileGivesDefaults_data()
@@ -127,7 +132,7 @@ void TestProgramOptions::writtenOptionsReadBack()
     QVERIFY(written.write());
 
     QCOMPARE(readFile(path), QByteArray("[General]\nHearSomething=true\nPausePlayers=false\nWeird%20Key="
-                                        "1\nHearOriginal=false\nPauseAtSentenceEnd=false\n"));
+                                        "1\nHandsFree=false\nHearOriginal=false\nPauseAtSentenceEnd=false\n"));
     QCOMPARE(QFileInfo(path).permissions() & (QFile::ReadGroup | QFile::ReadOther | QFile::WriteOther),
              QFile::Permissions());
     QCOMPARE(QDir(folder.path()).entryList(QDir::AllEntries | QDir::Hidden | QDir::NoDotAndDotDot),
@@ -147,7 +152,7 @@ void TestProgramOptions::writtenOptionsReadBack()
     again.setText(ProgramOptions::kTranslationLanguage, QStringLiteral("de"));
     QVERIFY(again.write());
     QCOMPARE(readFile(path), QByteArray("[General]\nHearOriginal=false\nTranslationLanguage=de\nOther=a "
-                                        "b\nPauseAtSentenceEnd=false\nPausePlayers=true\n"));
+                                        "b\nHandsFree=false\nPauseAtSentenceEnd=false\nPausePlayers=true\n"));
     // A word the format would quote or escape is written as none.
     again.setText(ProgramOptions::kTranslationLanguage, QStringLiteral("de DE"));
     QVERIFY(again.write());
@@ -161,8 +166,9 @@ void TestProgramOptions::writtenOptionsReadBack()
     // A default is written too, so that the file tells what the program does.
     QVERIFY(QFile::remove(path));
     QVERIFY(ProgramOptions(path).write());
-    QCOMPARE(readFile(path),
-             QByteArray("[General]\nHearOriginal=false\nPauseAtSentenceEnd=false\nPausePlayers=true\n"));
+    QCOMPARE(
+        readFile(path),
+        QByteArray("[General]\nHandsFree=false\nHearOriginal=false\nPauseAtSentenceEnd=false\nPausePlayers=true\n"));
 }
 
 void TestProgramOptions::failedWriteKeepsThePreviousFile()
@@ -203,18 +209,20 @@ void TestProgramOptions::writingKeepsEveryLineNotOurs_data()
         << newer
         << QByteArray(newer)
                .replace("PausePlayers=true\nFoo", "PausePlayers=false\nFoo")
-               .replace("HearOriginal = true\n", "HearOriginal=true\nPauseAtSentenceEnd=false\n");
+               .replace("HearOriginal = true\n", "HearOriginal=true\nHandsFree=false\nPauseAtSentenceEnd=false\n");
     QTest::newRow("our option missing: added to [General]")
         << QByteArray("[General]\nFoo=bar\n\n[Other]\nNumber=5\n")
-        << QByteArray("[General]\nFoo=bar\nHearOriginal=false\nPauseAtSentenceEnd=false\nPausePlayers=false\n\n[Other]"
+        << QByteArray("[General]\nFoo=bar\nHandsFree=false\nHearOriginal=false\nPauseAtSentenceEnd=false\nPausePlayers="
+                      "false\n\n[Other]"
                       "\nNumber=5\n");
     QTest::newRow("no [General] section, CR LF, no last line end")
         << QByteArray("; mine\r\n[Other]\r\nNumber=5")
-        << QByteArray("[General]\r\nHearOriginal=false\r\nPauseAtSentenceEnd=false\r\nPausePlayers=false\r\n; "
+        << QByteArray("[General]\r\nHandsFree=false\r\nHearOriginal=false\r\nPauseAtSentenceEnd=false\r\nPausePlayers="
+                      "false\r\n; "
                       "mine\r\n[Other]\r\nNumber=5");
     QTest::newRow("keys before any section, last line without end")
         << QByteArray("Foo=bar\nPausePlayers=true")
-        << QByteArray("Foo=bar\nPausePlayers=false\nHearOriginal=false\nPauseAtSentenceEnd=false\n");
+        << QByteArray("Foo=bar\nPausePlayers=false\nHandsFree=false\nHearOriginal=false\nPauseAtSentenceEnd=false\n");
 }
 
 // An older program that writes its options back keeps whatever it does not

@@ -129,6 +129,50 @@ Samples noise(Noise kind, std::int64_t count, double dbfs, unsigned seed)
     return out;
 }
 
+Samples musicBed(std::int64_t count, double dbfs, QString* error)
+{
+    QTemporaryDir folder;
+    if (!folder.isValid()) {
+        *error = QStringLiteral("no temporary folder");
+        return {};
+    }
+    const QString chords = folder.filePath(QStringLiteral("chords.wav"));
+    const QString bed = folder.filePath(QStringLiteral("bed.wav"));
+    // One chord per effects chain, each in three channels (a note each).
+    QStringList synth = {QStringLiteral("-n"), QStringLiteral("-r"), QString::number(kRate), QStringLiteral("-b"),
+                         QStringLiteral("16"), QStringLiteral("-c"), QStringLiteral("3"),    chords};
+    const QList<QStringList> progression = {{QStringLiteral("C3"), QStringLiteral("E3"), QStringLiteral("G3")},
+                                            {QStringLiteral("A2"), QStringLiteral("C3"), QStringLiteral("E3")},
+                                            {QStringLiteral("F2"), QStringLiteral("A2"), QStringLiteral("C3")},
+                                            {QStringLiteral("G2"), QStringLiteral("B2"), QStringLiteral("D3")}};
+    for (qsizetype i = 0; i < progression.size(); ++i) {
+        if (i > 0)
+            synth << QStringLiteral(":");
+        synth << QStringLiteral("synth") << QStringLiteral("1");
+        for (const QString& note : progression[i])
+            synth << QStringLiteral("triangle") << note;
+    }
+    const int seconds = static_cast<int>(count / kRate) + 1;
+    if (!runToEnd(QStringLiteral("sox"), synth, error)
+        || !runToEnd(QStringLiteral("sox"),
+                     {chords, QStringLiteral("-c"), QStringLiteral("1"), bed, QStringLiteral("remix"),
+                      QStringLiteral("-"), QStringLiteral("tremolo"), QStringLiteral("3"), QStringLiteral("40"),
+                      QStringLiteral("repeat"), QString::number(seconds / 4 + 1)},
+                     error))
+        return {};
+    Samples sound = readSoundFile(bed).samples;
+    if (static_cast<std::int64_t>(sound.size()) < count) {
+        *error = QStringLiteral("sox made too little music");
+        return {};
+    }
+    sound.resize(static_cast<std::size_t>(count));
+    const double gain = std::pow(10.0, (dbfs - levelDbfs(sound)) / 20.0);
+    std::transform(sound.begin(), sound.end(), sound.begin(), [gain](std::int16_t x) {
+        return static_cast<std::int16_t>(std::clamp(std::lround(x * gain), -32768L, 32767L));
+    });
+    return sound;
+}
+
 Samples mixed(const Samples& a, const Samples& b)
 {
     Samples out(std::max(a.size(), b.size()));

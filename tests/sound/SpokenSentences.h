@@ -33,6 +33,11 @@ Samples atSpeechLevel(const Samples& sound, double dbfs);
 // white, pink (falling 3 dB per octave), or mains hum (50 Hz).
 enum class Noise { White, Pink, Hum };
 Samples noise(Noise kind, std::int64_t count, double dbfs, unsigned seed = 1);
+// Music-like sound rendered by sox at the given RMS level: a progression of
+// four chords of three notes, a second each, swelling and fading three
+// times a second, repeated for count samples. Empty (with error set) when
+// sox fails.
+Samples musicBed(std::int64_t count, double dbfs, QString* error);
 // The two sounds added, clipped to 16 bits; the shorter one padded.
 Samples mixed(const Samples& a, const Samples& b);
 // The RMS level of the samples in dB below full scale.

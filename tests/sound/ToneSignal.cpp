@@ -143,4 +143,48 @@ int toneMilliseconds(const QList<ToneSegment>& segments, int frequency)
     return total;
 }
 
+double bestCorrelation(const Samples& played, const Samples& recorded)
+{
+    if (played.empty() || recorded.size() < played.size())
+        return 0;
+    // The offset is found on sums of 8 samples, then refined sample by sample.
+    constexpr std::size_t kBlock = 8;
+    const auto blocks = [](const Samples& sound) {
+        std::vector<double> summed(sound.size() / kBlock);
+        for (std::size_t i = 0; i < summed.size(); ++i)
+            for (std::size_t k = 0; k < kBlock; ++k)
+                summed[i] += sound[i * kBlock + k];
+        return summed;
+    };
+    const auto correlationAt = [](const auto& a, const auto& b, std::size_t offset) {
+        double product = 0, energyA = 0, energyB = 0;
+        for (std::size_t i = 0; i < a.size(); ++i) {
+            const double x = a[i];
+            const double y = b[offset + i];
+            product += x * y;
+            energyA += x * x;
+            energyB += y * y;
+        }
+        return energyA > 0 && energyB > 0 ? product / std::sqrt(energyA * energyB) : 0.0;
+    };
+
+    const std::vector<double> coarsePlayed = blocks(played);
+    const std::vector<double> coarseRecorded = blocks(recorded);
+    std::size_t coarseBest = 0;
+    double coarseValue = -2;
+    for (std::size_t offset = 0; offset + coarsePlayed.size() <= coarseRecorded.size(); ++offset) {
+        const double value = correlationAt(coarsePlayed, coarseRecorded, offset);
+        if (value > coarseValue) {
+            coarseValue = value;
+            coarseBest = offset;
+        }
+    }
+    double best = -2;
+    const std::size_t centre = coarseBest * kBlock;
+    for (std::size_t offset = centre > 2 * kBlock ? centre - 2 * kBlock : 0;
+         offset <= centre + 2 * kBlock && offset + played.size() <= recorded.size(); ++offset)
+        best = std::max(best, correlationAt(played, recorded, offset));
+    return best;
+}
+
 } // namespace corvantis::test

@@ -45,4 +45,9 @@ QList<int> toneSequence(const QList<ToneSegment>& segments);
 // How long the given tone is heard in all.
 int toneMilliseconds(const QList<ToneSegment>& segments, int frequency);
 
+// How alike played and recorded are: the normalised correlation of played
+// with the stretch of recorded where it fits best (1 for the same sound at
+// any loudness, about 0 for unrelated sound).
+double bestCorrelation(const Samples& played, const Samples& recorded);
+
 } // namespace corvantis::test

@@ -4,13 +4,14 @@
 // speaker with pacat, and what the recorder says is heard on the speaker's
 // monitor and recognised by its tones.
 #include "SpeakerMonitor.h"
+#include "SpokenSentences.h"
 #include "TestFiles.h"
 #include "TestWindow.h"
 #include "ToneSignal.h"
 #include "WavFixture.h"
 #include "recorder/ActivityDisplay.h"
 #include "settings/ProgramOptions.h"
-#include "sound/PulseSoundDevice.h"
+#include "sound/pulse/PulseSoundDevice.h"
 
 #include <QProcess>
 #include <QTemporaryDir>
@@ -104,6 +105,9 @@ private slots:
     void ownPlaybackIsNeverTheOriginal();
     void ownPlaybacksTailIsNeverTheOriginal();
     void longStretchGivesAtMost15Seconds();
+    void lateKeyTakesTheUtteranceBefore();
+    void lastSentenceOverMusicIsTheOriginal_data();
+    void lastSentenceOverMusicIsTheOriginal();
     void sayPlaysTheOriginalThenTheTake_data();
     void sayPlaysTheOriginalThenTheTake();
     void pauseActsOnTheWhole();
@@ -118,6 +122,7 @@ private:
     void recordTake(PulseSoundDevice& device, const Samples& said);
     // Says the take from its start and returns what the speaker heard.
     QList<ToneSegment> sayAndListen(PulseSoundDevice& device);
+    Samples sayAndHear(PulseSoundDevice& device);
 
     QTemporaryDir m_dir;
     QString m_template;
@@ -168,6 +173,11 @@ void HearOriginalTest::recordTake(PulseSoundDevice& device, const Samples& said)
 
 QList<ToneSegment> HearOriginalTest::sayAndListen(PulseSoundDevice& device)
 {
+    return toneSegments(sayAndHear(device), kTones);
+}
+
+Samples HearOriginalTest::sayAndHear(PulseSoundDevice& device)
+{
     SpeakerMonitor monitor;
     QString error;
     if (!monitor.start(&error))
@@ -180,7 +190,7 @@ QList<ToneSegment> HearOriginalTest::sayAndListen(PulseSoundDevice& device)
     // heard is judged by the caller, also when the say did not end in time.
     static_cast<void>(QTest::qWaitFor([&] { return device.mode() != PlayerMode::Playing; }, 30000));
     QTest::qWait(250); // the monitor's own latency
-    return toneSegments(monitor.stop(), kTones);
+    return monitor.stop();
 }
 
 // Off, nothing of the desktop's sound is listened to: the server has no
@@ -355,6 +365,113 @@ void HearOriginalTest::longStretchGivesAtMost15Seconds()
     QVERIFY2(toneSequence(heard) == (QList<int>{kFirstWord, kSaid}), qPrintable(describe(heard)));
     const int originalMs = toneMilliseconds(heard, kFirstWord);
     QVERIFY2(originalMs >= 14900 && originalMs <= 15000, qPrintable(describe(heard)));
+}
+
+// The learner presses the key late, as the next utterance has begun: a
+// fifth of a second into it, the original is the utterance before, not a
+// scrap of the new one.
+void HearOriginalTest::lateKeyTakesTheUtteranceBefore()
+{
+    PulseSoundDevice device;
+    startHearing(device);
+    play(utteranceA());
+    QTest::qWait(700);
+
+    SpeakerMonitor monitor;
+    QString error;
+    QVERIFY2(monitor.start(&error), qPrintable(error));
+    const Samples next = tone(kTail, 800);
+    QProcess pacat;
+    pacat.start(QStringLiteral("pacat"),
+                {QStringLiteral("--playback"), QStringLiteral("--raw"), QStringLiteral("--format=s16le"),
+                 QStringLiteral("--rate=44100"), QStringLiteral("--channels=1"), QStringLiteral("--latency-msec=20"),
+                 QStringLiteral("-d"), QStringLiteral("speaker")});
+    QVERIFY(pacat.waitForStarted(5000));
+    pacat.write(reinterpret_cast<const char*>(next.data()), static_cast<qint64>(next.size() * sizeof(std::int16_t)));
+    pacat.closeWriteChannel();
+    QVERIFY(QTest::qWaitFor(
+        [&] {
+            const Samples heard = monitor.heardSoFar();
+            const auto onset = toneOnset(heard, kTail);
+            return onset && static_cast<std::int64_t>(heard.size()) >= *onset + samplesIn(200);
+        },
+        10000));
+    recordTake(device, utteranceB());
+    QVERIFY(QTest::qWaitFor([&] { return pacat.state() == QProcess::NotRunning; }, 10000));
+    monitor.stop();
+
+    const auto heard = sayAndListen(device);
+    QVERIFY2(toneSequence(heard).mid(0, 2) == (QList<int>{kFirstWord, kSecondWord}), qPrintable(describe(heard)));
+}
+
+// Speech (espeak-ng) over music, as in a film: two sentences with a pause,
+// the music 15 dB under the speech (or none) from before the first to the
+// moment the learner records. The say's original is the last sentence, not
+// the whole stretch of music and speech.
+void HearOriginalTest::lastSentenceOverMusicIsTheOriginal_data()
+{
+    QTest::addColumn<bool>("music");
+    QTest::newRow("clean") << false;
+    QTest::newRow("music 15 dB under") << true;
+}
+
+void HearOriginalTest::lastSentenceOverMusicIsTheOriginal()
+{
+    QFETCH(bool, music);
+    constexpr double kSpeechDbfs = -16.0;
+    QList<Samples> sentences;
+    for (const QString& text : {QStringLiteral("Could you tell me the way to the station, please?"),
+                                QStringLiteral("Thank you very much.")}) {
+        QString error;
+        const Samples sentence = spokenSentence(text, &error);
+        QVERIFY2(!sentence.empty(), qPrintable(error));
+        sentences.append(atSpeechLevel(sentence, kSpeechDbfs));
+    }
+    const SpokenPassage passage = spokenPassage(sentences, {1000, 700}, 1500);
+    Samples played = passage.sound;
+    if (music) {
+        QString error;
+        const Samples bed = musicBed(static_cast<std::int64_t>(played.size()), kSpeechDbfs - 15.0, &error);
+        QVERIFY2(!bed.empty(), qPrintable(error));
+        played = mixed(played, bed);
+    }
+
+    PulseSoundDevice device;
+    startHearing(device);
+    play(played);
+    recordTake(device, utteranceB());
+    const Samples heard = sayAndHear(device);
+
+    // The say: the original from its first sound, the gap, the take (a tone).
+    const auto take = toneOnset(heard, kSaid);
+    QVERIFY2(take, "the take was not heard");
+    const std::int64_t window = samplesIn(10);
+    std::int64_t first = 0;
+    while (first + window <= *take && levelDbfs(Samples(heard.begin() + first, heard.begin() + first + window)) < -50.0)
+        first += window;
+    const double originalMs = (*take - first) * 1000.0 / kRate - 400.0;
+    const double sentenceMs = (passage.ends.back() - passage.begins.back()) * 1000.0 / kRate;
+    QVERIFY2(originalMs >= sentenceMs - 150 && originalMs <= sentenceMs + 300,
+             qPrintable(QStringLiteral("the original lasted %1 ms, the last sentence %2 ms")
+                            .arg(originalMs, 0, 'f', 0)
+                            .arg(sentenceMs, 0, 'f', 0)));
+    // What was heard before the gap is what was played after the first
+    // sentence: none of the first sentence is in it. It is compared piece
+    // by piece, so that a dropout of the loaded machine's sound server (a
+    // piece shifted against the rest) costs one piece, not the whole.
+    const Samples afterFirst(played.begin() + passage.ends.front(), played.end());
+    const std::int64_t piece = samplesIn(250);
+    QStringList likeness;
+    int unlike = 0;
+    for (std::int64_t from = first; from + piece <= *take - samplesIn(420); from += piece) {
+        const double value = bestCorrelation(Samples(heard.begin() + from, heard.begin() + from + piece), afterFirst);
+        likeness.append(QString::number(value, 'f', 2));
+        if (value < 0.8)
+            ++unlike;
+    }
+    QVERIFY2(likeness.size() >= 3 && unlike <= 1,
+             qPrintable(QStringLiteral("the original's pieces are like what was played after the first sentence by ")
+                        + likeness.join(QStringLiteral(", "))));
 }
 
 // As a learner does it: the sentence is heard, a second later Enter, the

@@ -11,7 +11,7 @@
 #include "TestFiles.h"
 #include "ToneSignal.h"
 #include "WavFixture.h"
-#include "sound/PulseSoundDevice.h"
+#include "sound/pulse/PulseSoundDevice.h"
 
 #include <QDir>
 #include <QElapsedTimer>

@@ -2,8 +2,7 @@
 // in: real speech from espeak-ng, with pauses of known length, clean and
 // over noise beds. No sound server: the finder is fed the samples.
 #include "SpokenSentences.h"
-#include "sound/SentenceEndFinder.h"
-#include "sound/UtteranceFinder.h"
+#include "sound/original/SentenceEndFinder.h"
 
 #include <QTest>
 
@@ -67,8 +66,8 @@ private slots:
             QString error;
             const Samples sentence = spokenSentence(text, &error);
             QVERIFY2(!sentence.empty(), qPrintable(error));
-            // A speech level that leaves a bed 15-20 dB under it above the
-            // fixed -40 dBFS threshold.
+            // A speech level that puts a bed 15-20 dB under it above
+            // -40 dBFS, as loud speech over music or noise is.
             sentences_.append(atSpeechLevel(sentence, -16.0));
         }
     }
@@ -106,12 +105,6 @@ void SentenceEndsTest::findsEverySentenceEnd()
         const Samples bed =
             noise(Noise(noiseKind), static_cast<std::int64_t>(sound.size()), -16.0 - noiseBelowSpeechDb);
         sound = mixed(sound, bed);
-        // The bed is above the fixed threshold: by it the whole passage is
-        // one utterance, and no pause is found between the sentences.
-        const auto fixed = findLastUtterance(sound.data(), static_cast<std::int64_t>(sound.size()),
-                                             UtteranceRules{.longestMs = 60000});
-        QVERIFY(fixed);
-        QVERIFY2(fixed->begin < passage.begins.front(), "the fixed threshold finds a pause");
     }
 
     const std::vector<std::int64_t> found = endsFound(sound);

@@ -1,9 +1,10 @@
 // Where the last utterance lies in sound the desktop played, and the ring
 // that keeps that sound with the recorder's own playback muted: pure
 // functions over samples, no sound server.
+#include "SpokenSentences.h"
 #include "ToneSignal.h"
-#include "sound/HeardSoundRing.h"
-#include "sound/UtteranceFinder.h"
+#include "sound/original/HeardSoundRing.h"
+#include "sound/original/UtteranceFinder.h"
 
 #include <QTest>
 
@@ -48,6 +49,8 @@ class UtteranceFinderTest : public QObject {
 private slots:
     void findsTheLastUtterance_data();
     void findsTheLastUtterance();
+    void lastSentenceOverABed_data();
+    void lastSentenceOverABed();
     void ringKeepsTheNewestSamples();
     void ringMutesTheRecordersOwnPlayback();
 };
@@ -59,10 +62,11 @@ void UtteranceFinderTest::findsTheLastUtterance_data()
 
     QTest::newRow("nothing") << Samples() << std::optional<UtteranceBounds>();
     QTest::newRow("silence") << silence(2000) << std::optional<UtteranceBounds>();
-    // -40 dBFS is an RMS of 327.7: a sine of amplitude 450 is 318, of 480 is 339.
-    QTest::newRow("hum just below the threshold") << tone(300, 2000, 450) << std::optional<UtteranceBounds>();
-    QTest::newRow("sound just above the threshold")
-        << joined({silence(500), tone(300, 1000, 480), silence(500)}) << inMs(470, 1530);
+    // -55 dBFS, the quietest sound, is an RMS of 58.3: a sine of amplitude
+    // 75 is 53, of 90 is 64.
+    QTest::newRow("hum below the quietest sound") << tone(300, 2000, 75) << std::optional<UtteranceBounds>();
+    QTest::newRow("soft sound just above the quietest")
+        << joined({silence(500), tone(300, 1000, 90), silence(500)}) << inMs(470, 1530);
     QTest::newRow("one sentence, then quiet")
         << joined({silence(1000), tone(440, 500), silence(1000)}) << inMs(970, 1530);
     QTest::newRow("the last of two sentences")
@@ -76,6 +80,30 @@ void UtteranceFinderTest::findsTheLastUtterance_data()
     QTest::newRow("short pauses between words belong to it") << joined(
         {silence(500), tone(440, 300), silence(200), tone(660, 300), silence(250), tone(880, 300), silence(600)})
                                                              << inMs(470, 1880);
+    // The threshold follows the loudest sound: a steady bed 20 dB under it
+    // leaves the pauses quiet, where a fixed -40 dBFS took it all for one
+    // utterance.
+    QTest::newRow("a bed 20 dB under the speech") << mixed(
+        joined({silence(200), tone(440, 500), silence(600), tone(660, 700), silence(500)}), tone(150, 2500, 800))
+                                                  << inMs(1270, 2030);
+    // A soft ending 20 dB under the loud part (a fading vowel) still belongs
+    // to the utterance; sound in the pause that is not loud is not enough
+    // to join two utterances.
+    QTest::newRow("a soft ending belongs to it")
+        << joined({silence(500), tone(440, 500), tone(440, 200, 800), silence(500)}) << inMs(470, 1230);
+    QTest::newRow("a click after it is no utterance")
+        << joined({silence(200), tone(440, 500), silence(600), tone(2000, 50), silence(400)}) << inMs(170, 730);
+    // A key pressed as the next utterance began, less than 0.5 s into it
+    // and while it still sounds, came late for the one before: that one is
+    // meant. Half a second into it, or once it has ended, it is the one.
+    QTest::newRow("a key 0.3 s into the next utterance means the one before")
+        << joined({silence(500), tone(440, 800), silence(600), tone(660, 300)}) << inMs(470, 1330);
+    QTest::newRow("a key 0.6 s into the next utterance means that one")
+        << joined({silence(500), tone(440, 800), silence(600), tone(660, 600)}) << inMs(1870, 2500);
+    QTest::newRow("a short word that has ended is the one")
+        << joined({silence(500), tone(440, 800), silence(600), tone(660, 300), silence(250)}) << inMs(1870, 2230);
+    QTest::newRow("a scrap with nothing before it is all there is")
+        << joined({silence(500), tone(660, 300)}) << inMs(470, 800);
     QTest::newRow("still sounding at the end") << joined({silence(1000), tone(440, 800)}) << inMs(970, 1800);
     QTest::newRow("from the very start") << joined({tone(440, 800), silence(1000)}) << inMs(0, 830);
     QTest::newRow("a long stretch keeps its last 15 s")
@@ -99,6 +127,61 @@ void UtteranceFinderTest::findsTheLastUtterance()
     QVERIFY2(qAbs(found->begin - expected->begin) <= window && qAbs(found->end - expected->end) <= window,
              qPrintable(describe(found) + QStringLiteral(", expected ") + describe(expected)));
     QVERIFY(found->length() <= samplesIn(15000));
+}
+
+// Real speech (espeak-ng) at -16 dBFS, three sentences with pauses, and a
+// bed under it all that goes on to the end: the last sentence is found
+// whole, and nothing of the one before. A fixed -40 dBFS threshold took
+// every such bed for one long utterance.
+void UtteranceFinderTest::lastSentenceOverABed_data()
+{
+    QTest::addColumn<int>("bed"); // -1: none, 3: music, else a Noise
+    QTest::addColumn<double>("bedBelowSpeechDb");
+    QTest::newRow("clean") << -1 << 0.0;
+    QTest::newRow("white noise 15 dB under") << int(Noise::White) << 15.0;
+    QTest::newRow("pink noise 15 dB under") << int(Noise::Pink) << 15.0;
+    QTest::newRow("music 15 dB under") << 3 << 15.0;
+    QTest::newRow("music 20 dB under") << 3 << 20.0;
+}
+
+void UtteranceFinderTest::lastSentenceOverABed()
+{
+    QFETCH(int, bed);
+    QFETCH(double, bedBelowSpeechDb);
+    constexpr double kSpeechDbfs = -16.0;
+    QList<Samples> sentences;
+    for (const QString& text :
+         {QStringLiteral("Could you tell me the way to the station, please?"), QStringLiteral("Thank you very much."),
+          QStringLiteral("The train leaves at seven o'clock in the evening.")}) {
+        QString error;
+        const Samples sentence = spokenSentence(text, &error);
+        QVERIFY2(!sentence.empty(), qPrintable(error));
+        sentences.append(atSpeechLevel(sentence, kSpeechDbfs));
+    }
+    const SpokenPassage passage = spokenPassage(sentences, {800, 1000, 700}, 2000);
+    Samples sound = passage.sound;
+    const auto count = static_cast<std::int64_t>(sound.size());
+    const double bedDbfs = kSpeechDbfs - bedBelowSpeechDb;
+    if (bed == 3) {
+        QString error;
+        const Samples music = musicBed(count, bedDbfs, &error);
+        QVERIFY2(!music.empty(), qPrintable(error));
+        sound = mixed(sound, music);
+    } else if (bed >= 0) {
+        sound = mixed(sound, noise(Noise(bed), count, bedDbfs));
+    }
+
+    const auto found = findLastUtterance(sound.data(), count);
+    // The onset or the fading end of the sentence may sink into the bed a
+    // little; the margin of quiet is kept around what is found.
+    const std::int64_t begin = passage.begins.back();
+    const std::int64_t end = passage.ends.back();
+    const QString what =
+        describe(found)
+        + QStringLiteral(", the sentence lies at %1 ms to %2 ms").arg(begin * 1000.0 / kRate).arg(end * 1000.0 / kRate);
+    QVERIFY2(found, qPrintable(what));
+    QVERIFY2(found->begin >= begin - samplesIn(100) && found->begin <= begin + samplesIn(150), qPrintable(what));
+    QVERIFY2(found->end >= end - samplesIn(150) && found->end <= end + samplesIn(100), qPrintable(what));
 }
 
 void UtteranceFinderTest::ringKeepsTheNewestSamples()

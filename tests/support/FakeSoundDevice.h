@@ -1,6 +1,6 @@
 #pragma once
 
-#include "sound/SoundDevice.h"
+#include "sound/contract/SoundDevice.h"
 
 #include <QStringList>
 

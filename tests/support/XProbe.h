@@ -165,7 +165,9 @@ public:
 
     // Whether another client holds a passive grab of that mouse button on
     // the root window (a click helper does while it serves). The server is
-    // held for the look, so no other client ever sees the test's own grab.
+    // held for the look, so on an X server no other client ever sees the
+    // test's own grab. Xwayland ignores that hold: there a helper whose
+    // grab fell between the test's grab and its release would be refused.
     bool isButtonGrabbedOnRoot(std::uint8_t button)
     {
         xcb_grab_server(connection_);
@@ -182,20 +184,29 @@ public:
         return grabbed;
     }
 
-    // Whether another client holds the keyboard (an open popup menu does);
-    // looked at with the server held, as above.
+    // Whether another client holds the keyboard (an open popup menu does).
+    // Asked by a grab on a window of our own that is never mapped: the
+    // server answers "already grabbed" when someone holds the keyboard and
+    // "not viewable" otherwise, so the question never takes the keyboard
+    // itself. A probe that took it, however briefly, would make the grab of
+    // a menu opening at that moment fail; a server grab around it does not
+    // help on Xwayland, which ignores the server grabs of all but its
+    // window manager.
     bool isKeyboardGrabbed()
     {
-        xcb_grab_server(connection_);
+        if (unmapped_ == XCB_WINDOW_NONE) {
+            unmapped_ = xcb_generate_id(connection_);
+            xcb_create_window(connection_, XCB_COPY_FROM_PARENT, unmapped_, root_, -1, -1, 1, 1, 0,
+                              XCB_WINDOW_CLASS_INPUT_ONLY, XCB_COPY_FROM_PARENT, 0, nullptr);
+        }
         auto* reply = xcb_grab_keyboard_reply(
             connection_,
-            xcb_grab_keyboard(connection_, 0, root_, XCB_CURRENT_TIME, XCB_GRAB_MODE_ASYNC, XCB_GRAB_MODE_ASYNC),
+            xcb_grab_keyboard(connection_, 0, unmapped_, XCB_CURRENT_TIME, XCB_GRAB_MODE_ASYNC, XCB_GRAB_MODE_ASYNC),
             nullptr);
         const bool grabbed = reply && reply->status == XCB_GRAB_STATUS_ALREADY_GRABBED;
         if (reply && reply->status == XCB_GRAB_STATUS_SUCCESS)
             xcb_ungrab_keyboard(connection_, XCB_CURRENT_TIME);
         std::free(reply);
-        xcb_ungrab_server(connection_);
         xcb_flush(connection_);
         return grabbed;
     }
@@ -213,6 +224,8 @@ public:
     }
 
 private:
+    xcb_window_t unmapped_ = XCB_WINDOW_NONE;
+
     std::pair<xcb_window_t, std::vector<xcb_window_t>> tree(xcb_window_t window)
     {
         auto* reply = xcb_query_tree_reply(connection_, xcb_query_tree(connection_, window), nullptr);

@@ -65,6 +65,7 @@ const QStringList kEnglishTemplate = {
     "PausePlayers0=Pause players while I repeat",
     "HearOriginal0=Hear the original before my take",
     "PauseAtSentenceEnd0=Stop the players at the end of each sentence",
+    "HandsFree0=End my take when I stop speaking",
     "StateIdle0=Idle",
     "StateRecording0=Recording",
     "StateSaying0=Saying",
