@@ -69,6 +69,8 @@ PopupMenus::PopupMenus(QWidget* window, const Commands& commands, ErrorReporter&
                 {.name = "N5"},
                 {.name = "Record2", .command = &commands.record},
                 {.name = "Say2", .command = &commands.say},
+                {.name = "Heartheoriginalagain1", .command = &commands.hearOriginalAgain},
+                {.name = "Hearmytakeagain1", .command = &commands.hearTakeAgain},
                 {.name = "Pause2", .command = &commands.pauseEntry},
                 {.name = "N1"},
                 {.name = "Stop2", .command = &commands.stop},
