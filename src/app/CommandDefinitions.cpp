@@ -122,13 +122,25 @@ Commands defineCommands(CommandTable& table)
                                        .caption = "No sound",
                                        .hint = "No sound comes from the microphone: is it muted or switched off?",
                                        .visible = false}),
+        .hearOriginalAgain = define(table, {.name = "HearOriginalAgain0",
+                                            .caption = "Hear the original again",
+                                            .shortcut = Qt::Key_F2,
+                                            .enabled = false}),
+        .hearTakeAgain = define(
+            table,
+            {.name = "HearTakeAgain0", .caption = "Hear my take again", .shortcut = Qt::Key_F3, .enabled = false}),
+        .noOriginal =
+            define(table, {.name = "NoOriginal0",
+                           .caption = "There is no original for this take. Tick \"Hear the original before my take\" "
+                                      "under More, play the sentence, then record.",
+                           .visible = false}),
     };
 }
 
-std::array<const Command*, 7> textOnlyCommands(const Commands& commands)
+std::array<const Command*, 8> textOnlyCommands(const Commands& commands)
 {
-    return {&commands.stateIdle,    &commands.stateRecording,  &commands.stateSaying,   &commands.statePaused,
-            &commands.stateNoSound, &commands.pauseButtonName, &commands.saveButtonName};
+    return {&commands.stateIdle,    &commands.stateRecording,  &commands.stateSaying,    &commands.statePaused,
+            &commands.stateNoSound, &commands.pauseButtonName, &commands.saveButtonName, &commands.noOriginal};
 }
 
 } // namespace corvantis

@@ -18,6 +18,6 @@ Commands defineCommands(CommandTable& table);
 // show and the names screen readers give the speed buttons: they never get a
 // handler. Every other command gets exactly one while
 // the program is built.
-std::array<const Command*, 7> textOnlyCommands(const Commands& commands);
+std::array<const Command*, 8> textOnlyCommands(const Commands& commands);
 
 } // namespace corvantis

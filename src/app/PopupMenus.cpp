@@ -63,6 +63,8 @@ MenuTable menuTable(const Commands& commands)
                       {.name = "N5"},
                       {.name = "Record2", .command = &commands.record},
                       {.name = "Say2", .command = &commands.say},
+                      {.name = "Heartheoriginalagain1", .command = &commands.hearOriginalAgain},
+                      {.name = "Hearmytakeagain1", .command = &commands.hearTakeAgain},
                       {.name = "Pause2", .command = &commands.pauseEntry},
                       {.name = "N1"},
                       {.name = "Stop2", .command = &commands.stop},

@@ -47,6 +47,13 @@ struct Commands {
     Command& pauseButtonName; // PauseButtonName0
     Command& saveButtonName;  // SaveButtonName0
     Command& stateNoSound;    // StateNoSound0: recording, but no sound arrives
+    // A say of one part alone: the original heard before the take, or the
+    // take without it.
+    Command& hearOriginalAgain; // HearOriginalAgain0
+    Command& hearTakeAgain;     // HearTakeAgain0
+    // What the user is told when the original alone is asked for and there
+    // is none (text only, as the state words): caption the message.
+    Command& noOriginal; // NoOriginal0
 };
 
 } // namespace corvantis

@@ -39,6 +39,9 @@ RecordSayController::RecordSayController(const Commands& commands, SoundDevice& 
       enterCommand_(commands.enter),
       recordCommand_(commands.record),
       sayCommand_(commands.say),
+      hearOriginalAgainCommand_(commands.hearOriginalAgain),
+      hearTakeAgainCommand_(commands.hearTakeAgain),
+      noOriginalText_(commands.noOriginal),
       stopCommand_(commands.stop),
       pauseCommand_(commands.pause),
       pauseEntryCommand_(commands.pauseEntry),
@@ -54,7 +57,16 @@ RecordSayController::RecordSayController(const Commands& commands, SoundDevice& 
 {
     enterCommand_.setHandler([this] { recordOrSay(); });
     recordCommand_.setHandler([this] { record(); });
-    sayCommand_.setHandler([this] { say(); });
+    sayCommand_.setHandler([this] { say(SoundDevice::SayParts::Both); });
+    hearOriginalAgainCommand_.setHandler([this] { sayOriginalAlone(); });
+    hearTakeAgainCommand_.setHandler([this] { say(SoundDevice::SayParts::TakeOnly); });
+    // A part alone can be said whenever the whole can.
+    const auto followSay = [this] {
+        hearOriginalAgainCommand_.setEnabled(sayCommand_.isEnabled());
+        hearTakeAgainCommand_.setEnabled(sayCommand_.isEnabled());
+    };
+    followSay();
+    connect(&sayCommand_, &Command::changed, this, followSay);
     stopCommand_.setHandler([this] { stop(); });
     pauseCommand_.setHandler([this] { togglePause(); });
     pauseEntryCommand_.setHandler([this] { togglePause(); });
@@ -211,10 +223,19 @@ void RecordSayController::record()
     }
 }
 
-void RecordSayController::say()
+void RecordSayController::sayOriginalAlone()
+{
+    // Silence would leave the learner guessing why nothing plays.
+    if (!device_.hasOriginal())
+        throw std::runtime_error(noOriginalText_.caption().toStdString());
+    say(SoundDevice::SayParts::OriginalOnly);
+}
+
+void RecordSayController::say(SoundDevice::SayParts parts)
 {
     const SoundDevice::Moment asked = std::chrono::steady_clock::now();
     ++gesturesBegun_;
+    sayParts_ = parts;
     display_.hidePauseIndicator();
     view_.focusRecordButton();
     display_.setActivity(Activity::Saying);
@@ -253,26 +274,35 @@ void RecordSayController::onSayDelayElapsed()
     // the playback follows it in.
     const SoundDevice::Moment end = sayRecordingEnds_.value_or(std::chrono::steady_clock::now());
     sayRecordingEnds_.reset();
+    const SoundDevice::SayParts parts = std::exchange(sayParts_, SoundDevice::SayParts::Both);
     ignoringErrors([this, end] { device_.stopAt(end); });
     ignoringErrors([this] { device_.seek(0); });
     delayedPlayTimer_.disable();
     try {
         display_.setActivity(Activity::Saying);
         sayEndTimer_.restart();
-        device_.play();
+        playSayParts(parts);
     } catch (const std::exception&) {
         // No device open (a stop or a save closed it): open the file as last
         // saved, a moment from now.
+        delayedPlayParts_ = parts;
         delayedPlayTimer_.enable();
     }
+}
+
+void RecordSayController::playSayParts(SoundDevice::SayParts parts)
+{
+    device_.setSayParts(parts);
+    device_.play();
 }
 
 void RecordSayController::onDelayedPlayDue()
 {
     delayedPlayTimer_.disable();
     saveWaitingTake();
+    const SoundDevice::SayParts parts = std::exchange(delayedPlayParts_, SoundDevice::SayParts::Both);
     ignoringErrors([this] { device_.open(); });
-    ignoringErrors([this] { device_.play(); });
+    ignoringErrors([this, parts] { playSayParts(parts); });
 }
 
 void RecordSayController::onSayEndCheck()

@@ -82,7 +82,12 @@ public:
 private:
     void recordOrSay();
     void record();
-    void say();
+    // A say of the parts asked for; the window's "Say" says both.
+    void say(SoundDevice::SayParts parts);
+    // A say of the original alone, told plainly when there is none.
+    void sayOriginalAlone();
+    // device_.play(), for the parts the say asked for.
+    void playSayParts(SoundDevice::SayParts parts);
     void stop();
     void togglePause();
     void onSayDelayElapsed();
@@ -124,6 +129,10 @@ private:
     int pendingMessageLevels_ = 0;
     // The next say ends the recording at its key, without the delay.
     bool sayWithoutDelay_ = false;
+    // What the say under way plays, from its key to its playback (through
+    // its delay, or its wait for the device).
+    SoundDevice::SayParts sayParts_ = SoundDevice::SayParts::Both;
+    SoundDevice::SayParts delayedPlayParts_ = SoundDevice::SayParts::Both;
     std::function<void()> stopListener_;
     // Where the recording that a say follows ends: the say's delay after
     // its key, however late the timer comes.
@@ -137,6 +146,9 @@ private:
     Command& enterCommand_;
     Command& recordCommand_;
     Command& sayCommand_;
+    Command& hearOriginalAgainCommand_;
+    Command& hearTakeAgainCommand_;
+    Command& noOriginalText_;
     Command& stopCommand_;
     Command& pauseCommand_;
     Command& pauseEntryCommand_;

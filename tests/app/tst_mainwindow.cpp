@@ -244,6 +244,8 @@ private slots:
                            "N5\n"
                            "Record2|Record\n"
                            "Say2|Say|disabled\n"
+                           "Heartheoriginalagain1|Hear the original again|key F2|disabled\n"
+                           "Hearmytakeagain1|Hear my take again|key F3|disabled\n"
                            "Pause2|Pause|key Ctrl+Enter|disabled\n"
                            "N1\n"
                            "Stop2|Stop|key End\n"
@@ -271,7 +273,8 @@ private slots:
         QCOMPARE(menu, expected);
         // The entries follow their commands.
         QTest::keyClick(&w->window(), Qt::Key_Return);
-        QVERIFY(w->program().menus().windowMenu()->findChild<QAction*>(QStringLiteral("Say2"))->isEnabled());
+        for (const char* entry : {"Say2", "Heartheoriginalagain1", "Hearmytakeagain1"})
+            QVERIFY2(w->program().menus().windowMenu()->findChild<QAction*>(QLatin1String(entry))->isEnabled(), entry);
     }
 
     void menuEntriesAboutAndExit()

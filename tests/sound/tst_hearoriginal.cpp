@@ -111,6 +111,8 @@ private slots:
     void sayPlaysTheOriginalThenTheTake_data();
     void sayPlaysTheOriginalThenTheTake();
     void pauseActsOnTheWhole();
+    void onePartAlone_data();
+    void onePartAlone();
 
 private:
     void play(const Samples& sound);
@@ -596,6 +598,83 @@ void HearOriginalTest::pauseActsOnTheWhole()
     QVERIFY2(qAbs(toneMilliseconds(say, kFirstWord) - 300) <= 40, qPrintable(describe(say)));
     QVERIFY2(lastEnd(say, kFirstWord) - firstStart(say, kFirstWord) >= 300 + 600, qPrintable(describe(say)));
     QVERIFY2(qAbs(toneMilliseconds(say, kSaid) - 400) <= 40, qPrintable(describe(say)));
+}
+
+// After a say, F2 plays the original alone (no silence, no take after it)
+// and F3 the take alone; the say after that is whole again. With no
+// original (the option off), F2 plays nothing and says why.
+void HearOriginalTest::onePartAlone_data()
+{
+    QTest::addColumn<bool>("optionOn");
+    QTest::addColumn<int>("key");
+    QTest::addColumn<QList<int>>("heard");
+    QTest::newRow("original alone") << true << int(Qt::Key_F2) << QList<int>{kFirstWord, kSecondWord};
+    QTest::newRow("take alone") << true << int(Qt::Key_F3) << QList<int>{kSaid};
+    QTest::newRow("take alone, no original") << false << int(Qt::Key_F3) << QList<int>{kSaid};
+    QTest::newRow("original alone, none heard") << false << int(Qt::Key_F2) << QList<int>{};
+}
+
+void HearOriginalTest::onePartAlone()
+{
+    QFETCH(bool, optionOn);
+    QFETCH(int, key);
+    QFETCH(QList<int>, heard);
+    PulseSoundDevice device;
+    TestWindow w(QStringLiteral("corvantis"), &device);
+    w.showActive();
+    const auto activity = [&] { return w.program().activityDisplay().activity(); };
+    const auto press = [](int k, Qt::KeyboardModifiers modifiers = {}) {
+        QTest::keyClick(QApplication::focusWidget(), Qt::Key(k), modifiers);
+    };
+    if (optionOn) {
+        QVERIFY(w.commands().hearOriginalOption.execute());
+        QVERIFY(QTest::qWaitFor([&] { return device.hearsDesktop(); }, 20000));
+    }
+    SpeakerMonitor monitor;
+    hearAThenPressEnter(monitor);
+    if (QTest::currentTestFailed())
+        return;
+    play(utteranceB());
+    press(Qt::Key_Return);
+    QVERIFY(QTest::qWaitFor([&] { return activity() == Activity::Idle; }, 30000));
+    QTest::qWait(250); // the say's last sound reaches the monitor
+
+    const auto sayFrom = [&](std::int64_t from) {
+        const Samples heardSoFar = monitor.heardSoFar();
+        return toneSegments(Samples(heardSoFar.begin() + from, heardSoFar.end()), kTones);
+    };
+    const auto partAsked = static_cast<std::int64_t>(monitor.heardSoFar().size());
+    press(key);
+    if (heard.isEmpty()) {
+        QCOMPARE(activity(), Activity::Idle);
+        QCOMPARE(w.reporter.errors, QStringList{w.commands().noOriginal.caption()});
+        QTest::qWait(1500);
+        QVERIFY2(sayFrom(partAsked).isEmpty(), qPrintable(describe(sayFrom(partAsked))));
+    } else {
+        QCOMPARE(activity(), Activity::Saying);
+        QVERIFY(QTest::qWaitFor([&] { return activity() == Activity::Idle; }, 30000));
+        // Black as soon as the part has been played: nothing follows it.
+        const auto whenIdle = sayFrom(partAsked);
+        QTest::qWait(250);
+        const auto part = sayFrom(partAsked);
+        QVERIFY2(toneSequence(part) == heard, qPrintable(describe(part)));
+        QVERIFY2(toneSequence(whenIdle) == heard, qPrintable(describe(whenIdle)));
+        for (const int tone : heard) {
+            const int expected = tone == kSaid ? 400 : 300;
+            QVERIFY2(qAbs(toneMilliseconds(part, tone) - expected) <= 40, qPrintable(describe(part)));
+        }
+        QVERIFY2(w.reporter.errors.isEmpty(), qPrintable(w.reporter.errors.join('\n')));
+    }
+
+    // The next say (keypad plus) is whole again.
+    const auto wholeAsked = static_cast<std::int64_t>(monitor.heardSoFar().size());
+    press(Qt::Key_Plus, Qt::KeypadModifier);
+    QVERIFY(QTest::qWaitFor([&] { return activity() == Activity::Idle; }, 30000));
+    QTest::qWait(250);
+    const auto whole = sayFrom(wholeAsked);
+    const QList<int> wholeSay = optionOn ? QList<int>{kFirstWord, kSecondWord, kSaid} : QList<int>{kSaid};
+    QVERIFY2(toneSequence(whole) == wholeSay, qPrintable(describe(whole)));
+    monitor.stop();
 }
 
 QTEST_MAIN(HearOriginalTest)

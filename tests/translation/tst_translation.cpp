@@ -73,6 +73,10 @@ const QStringList kEnglishTemplate = {
     "PauseButtonName0=Pause",
     "SaveButtonName0=Save",
     "StateNoSound0=No sound",
+    "HearOriginalAgain0=Hear the original again",
+    "HearTakeAgain0=Hear my take again",
+    "NoOriginal0=There is no original for this take. Tick \"Hear the original before my take\" under More, play the "
+    "sentence, then record.",
     "[FormCorvantis_Hints]",
     "Record1=Enter",
     "Say1=Enter",

@@ -117,6 +117,15 @@ public:
     // silence, then the take. Only the take is recorded, saved and counted
     // in positions. A device that cannot hear the desktop ignores it.
     virtual void setHearOriginal(bool /*on*/) {}
+    // What the next play() from the start plays: the original, the silence
+    // and the take (as always), the original alone, or the take alone. It
+    // holds for that one playback (through its pauses); the play after it
+    // is a whole say again. The original alone is nothing when there is
+    // no original.
+    enum class SayParts { Both, OriginalOnly, TakeOnly };
+    virtual void setSayParts(SayParts /*parts*/) {}
+    // Whether a say from the start would play an original before the take.
+    virtual bool hasOriginal() { return false; }
 
     // While a listener is set, the desktop's sound is listened to for the
     // ends of sentences, and the listener is called on the user-interface

@@ -177,6 +177,13 @@ void PulseSoundDevice::watchCapture()
         silenceListener_(*tell);
 }
 
+bool PulseSoundDevice::hasOriginal()
+{
+    Lock lock(connection_);
+    const HeardOriginal::Sound original = heard_.original();
+    return original && !original->empty();
+}
+
 void PulseSoundDevice::setHearOriginal(bool on)
 {
     Lock lock(connection_);
@@ -402,6 +409,8 @@ void PulseSoundDevice::captureFailed(const QString& reason)
 
 void PulseSoundDevice::play()
 {
+    // Asked for this play alone, whatever comes of it.
+    const SayParts parts = std::exchange(nextParts_, SayParts::Both);
     settle();
     requireOpen();
     if (mode_ == PlayerMode::Playing)
@@ -417,6 +426,7 @@ void PulseSoundDevice::play()
         position_ = 0;
     if (takeLength() == 0)
         return;
+    playingParts_ = parts;
     mode_ = PlayerMode::Playing;
     startPlayback();
     startWatchingPlayback();
@@ -476,11 +486,15 @@ void PulseSoundDevice::startPlayback()
 {
     if (pa_context* context = connection_.readyContext()) {
         playWanted_ = false;
-        // A say from the start plays the original first, when there is one.
-        const PlaybackStream::Prelude original = position_ == 0 ? heard_.original() : nullptr;
+        // A say from the start plays the original first, when there is one
+        // and the take alone is not asked for; the original alone ends where
+        // the take would begin, without the silence before it.
+        const bool originalOnly = playingParts_ == SayParts::OriginalOnly;
+        const PlaybackStream::Prelude original =
+            position_ == 0 && playingParts_ != SayParts::TakeOnly ? heard_.original() : nullptr;
         playback_ = std::make_unique<PlaybackStream>(
-            context, samples_, position_, takeLength(), [this] { streamChanged(); }, original,
-            recording::samplesIn(HeardOriginal::kGapMs));
+            context, samples_, position_, originalOnly ? position_ : takeLength(), [this] { streamChanged(); },
+            original, originalOnly ? 0 : recording::samplesIn(HeardOriginal::kGapMs));
         heard_.playbackStarts();
         if (playback_->failed())
             streamChanged();

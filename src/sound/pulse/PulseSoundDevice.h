@@ -66,6 +66,8 @@ public:
     void setPlaybackFailureListener(PlaybackFailureListener listener) override;
     void setInputSilenceListener(InputSilenceListener listener) override;
     void setHearOriginal(bool on) override;
+    void setSayParts(SayParts parts) override { nextParts_ = parts; }
+    bool hasOriginal() override;
     void setSentenceEndListener(SentenceEndListener listener) override;
     std::int64_t readRecording(std::int64_t position, std::int16_t* out, std::int64_t count) override;
     // Starts reaching the server, unless that is under way or done.
@@ -157,6 +159,9 @@ private:
     std::unique_ptr<PlaybackStream> playback_;
     // What the desktop played before the recording, for the say.
     HeardOriginal heard_;
+    // What the next play() plays of a say, and what the present one plays.
+    SayParts nextParts_ = SayParts::Both;
+    SayParts playingParts_ = SayParts::Both;
     bool captureWanted_ = false; // record() came while the server was out of reach
     bool playWanted_ = false;    // play() likewise
     bool settlePosted_ = false;
