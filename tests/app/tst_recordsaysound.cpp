@@ -307,6 +307,11 @@ private slots:
     // the take stays, and once the output plays again Say plays it.
     void sayIntoASuspendedOutputEnds()
     {
+        // PipeWire's sinks take sound on while suspended (null, remap and
+        // pipe sinks alike): that server cannot make an output play nothing
+        // on request, so the case runs on PulseAudio only.
+        if (qgetenv("CORVANTIS_SOUND") == "pipewire")
+            QSKIP("a suspended sink still takes sound on PipeWire: no output that plays nothing to say into");
         key(Qt::Key_Return);
         play(joined({tone(700, 400), silence(50)}));
         const SoundFile before = savedRecording();
@@ -343,22 +348,48 @@ private slots:
     // A microphone that delivers nothing at all (suspended by the server):
     // the window stays red and recording goes on, with a hint on the
     // coloured panel after about 1.5 s, in the window's words for it and
-    // without a message box; it goes once sound comes again.
+    // without a message box; it goes once sound comes again (here: the
+    // silent source goes away and the recording moves to the mic).
+    // The silent source is the test's own: a source once suspended stays
+    // silent for good on PipeWire, and the mic serves every later test.
     void silentInputIsHinted()
     {
-        const auto suspend = [](bool on) {
-            QProcess pactl;
-            pactl.start(QStringLiteral("pactl"),
-                        {QStringLiteral("suspend-source"), QStringLiteral("mic"), QString::fromLatin1(on ? "1" : "0")});
-            return pactl.waitForFinished(5000) && pactl.exitCode() == 0;
+        const auto pactl = [](const QStringList& arguments, QByteArray* output = nullptr) {
+            QProcess process;
+            process.start(QStringLiteral("pactl"), arguments);
+            const bool ok = process.waitForFinished(5000) && process.exitCode() == 0;
+            if (output)
+                *output = process.readAllStandardOutput().trimmed();
+            return ok;
         };
+        QByteArray module;
+        QVERIFY(pactl({QStringLiteral("load-module"), QStringLiteral("module-remap-source"),
+                       QStringLiteral("master=speaker.monitor"), QStringLiteral("source_name=silentmic")},
+                      &module));
+        auto unload = qScopeGuard([&pactl, &module] {
+            pactl({QStringLiteral("set-default-source"), QStringLiteral("mic")});
+            pactl({QStringLiteral("unload-module"), QString::fromLatin1(module)});
+        });
+        QVERIFY(pactl({QStringLiteral("set-default-source"), QStringLiteral("silentmic")}));
+        const auto suspend = [&pactl](const char* on) {
+            return pactl({QStringLiteral("suspend-source"), QStringLiteral("silentmic"), QString::fromLatin1(on)});
+        };
+        // PulseAudio keeps a suspended source silent until it is resumed.
+        // PipeWire wakes a suspended source for a recording, but one that
+        // was suspended and resumed delivers nothing from then on.
+        const bool pipewire = qgetenv("CORVANTIS_SOUND") == "pipewire";
+        if (pipewire) {
+            QVERIFY(suspend("1"));
+            QVERIFY(suspend("0"));
+        }
+
         QWidget* panel = w->window().findChild<QWidget*>(QStringLiteral("PnMain"));
         QVERIFY(panel);
         const Command& noSound = w->command("StateNoSound0");
-        QVERIFY(suspend(true));
-        auto resume = qScopeGuard([&suspend] { suspend(false); });
         key(Qt::Key_Return);
         QCOMPARE(activity(), Activity::Recording);
+        if (!pipewire)
+            QVERIFY(suspend("1"));
         QTest::qWait(1000);
         QCOMPARE(panel->accessibleName(), w->command("StateRecording0").caption());
         QTRY_COMPARE_WITH_TIMEOUT(panel->accessibleName(), noSound.caption(), 3000);
@@ -367,8 +398,9 @@ private slots:
         QCOMPARE(device->mode(), PlayerMode::Recording);
         QVERIFY2(w->reporter.errors.isEmpty(), qPrintable(w->reporter.errors.join(u'|')));
 
-        resume.dismiss();
-        QVERIFY(suspend(false));
+        unload.dismiss();
+        QVERIFY(pactl({QStringLiteral("set-default-source"), QStringLiteral("mic")}));
+        QVERIFY(pactl({QStringLiteral("unload-module"), QString::fromLatin1(module)}));
         QTRY_COMPARE_WITH_TIMEOUT(panel->accessibleName(), w->command("StateRecording0").caption(), 5000);
         play(joined({tone(700, 300), silence(50)}));
         const SoundFile saved = savedRecording();

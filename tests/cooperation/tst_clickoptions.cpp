@@ -23,7 +23,9 @@
 
 #include <xcb/xcb.h>
 
+#include <algorithm>
 #include <memory>
+#include <vector>
 
 using namespace corvantis;
 
@@ -170,10 +172,15 @@ void ClickOptionsTest::markerWindows()
     QVERIFY(hints[0] & 1);
     QCOMPARE(hints[1], 0u);
     // No window manager takes it on: no frame, no border, no task bar,
-    // no place in the topmost band.
+    // no place in the topmost band. A manager may still note that it is
+    // none of the user's (mutter puts "skip pager" and "skip task bar" on
+    // it); any other state would show it.
     QVERIFY(stateOf(id).overrideRedirect);
     QCOMPARE(x.parent(id), x.root());
-    QVERIFY(x.property32(id, "_NET_WM_STATE").empty());
+    const std::vector<xcb_atom_t> hidden{x.atom("_NET_WM_STATE_SKIP_PAGER"), x.atom("_NET_WM_STATE_SKIP_TASKBAR")};
+    for (const xcb_atom_t state : x.property32(id, "_NET_WM_STATE"))
+        QVERIFY2(std::find(hidden.begin(), hidden.end(), state) != hidden.end(),
+                 qPrintable(QStringLiteral("state atom %1 on the marker").arg(state)));
     QVERIFY(x.activeWindow() != id);
     QVERIFY(!marker.isEnabled());
     QVERIFY(!marker.isActiveWindow());

@@ -495,7 +495,10 @@ void PulseSoundDeviceTest::pauseContinuesWhereItStopped()
 
     device.play();
     QCOMPARE(device.mode(), PlayerMode::Playing);
-    QTest::qWait(2 * kStepMs + kStepMs / 2); // in the middle of the third step
+    // Paused once the third step is heard: the stream may take a while to
+    // start on a busy machine, so a time counted from play() can end in
+    // an earlier step.
+    QTRY_VERIFY_WITH_TIMEOUT(toneOnset(monitor.heardSoFar(), kStairs[2]).has_value(), 5000);
     device.pause();
     QCOMPARE(device.mode(), PlayerMode::Paused);
     QTest::qWait(500);
