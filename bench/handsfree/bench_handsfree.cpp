@@ -21,6 +21,7 @@
 
 #include "BenchDisplay.h"
 #include "MprisPlayer.h"
+#include "ProcessFigures.h"
 #include "RunningRecorder.h"
 #include "SpeakerMonitor.h"
 #include "SpokenSentences.h"
@@ -30,11 +31,8 @@
 #include <QApplication>
 #include <QDBusConnection>
 #include <QDBusMessage>
-#include <QFile>
 #include <QProcess>
 #include <QTemporaryDir>
-
-#include <unistd.h>
 
 using namespace corvantis;
 using namespace corvantis::bench;
@@ -45,21 +43,10 @@ namespace {
 
 constexpr const char* kBench = "bench_handsfree";
 
-void spin(int milliseconds)
-{
-    const auto until = Clock::now() + std::chrono::milliseconds(milliseconds);
-    while (Clock::now() < until)
-        QCoreApplication::processEvents(QEventLoop::AllEvents, 5);
-}
-
 void waitFor(MprisPlayer& player, const QString& status, int timeoutMs)
 {
-    const auto deadline = Clock::now() + std::chrono::milliseconds(timeoutMs);
-    while (player.status() != status) {
-        if (Clock::now() > deadline)
-            fail(kBench, "the player did not announce " + status.toStdString());
-        QCoreApplication::processEvents(QEventLoop::AllEvents, 1);
-    }
+    if (!spinUntil([&] { return player.status() == status; }, std::chrono::milliseconds(timeoutMs)))
+        fail(kBench, "the player did not announce " + status.toStdString());
 }
 
 QByteArray pactl(const QStringList& arguments)
@@ -71,25 +58,12 @@ QByteArray pactl(const QStringList& arguments)
     return tool.readAllStandardOutput().trimmed();
 }
 
-double cpuSecondsOf(qint64 pid)
+double recorderCpuPercent(qint64 pid, int seconds)
 {
-    QFile stat(QStringLiteral("/proc/%1/stat").arg(pid));
-    if (!stat.open(QIODevice::ReadOnly))
+    const double percent = cpuPercentOver(pid, std::chrono::seconds(seconds));
+    if (percent < 0)
         fail(kBench, "cannot read the recorder's CPU time");
-    const QByteArray text = stat.readAll();
-    const QList<QByteArray> fields = text.mid(text.lastIndexOf(')') + 2).split(' ');
-    if (fields.size() < 13)
-        fail(kBench, "cannot parse the recorder's CPU time");
-    return double(fields[11].toLongLong() + fields[12].toLongLong()) / double(::sysconf(_SC_CLK_TCK));
-}
-
-double cpuPercentOver(qint64 pid, int seconds)
-{
-    const double before = cpuSecondsOf(pid);
-    const auto start = Clock::now();
-    spin(seconds * 1000);
-    const double elapsed = std::chrono::duration<double>(Clock::now() - start).count();
-    return 100.0 * (cpuSecondsOf(pid) - before) / elapsed;
+    return percent;
 }
 
 double secondsSince(Clock::time_point zero)
@@ -173,9 +147,9 @@ int main(int argc, char** argv)
     RunningRecorder recorder(kBench, binDir, "[General]\nPauseAtSentenceEnd=true\nHearOriginal=true\nHandsFree=true\n");
     BenchDisplay display(kBench);
     recorder.waitUntilActive(display);
-    spin(2000); // the recorder reaches the sound server and listens
+    runFor(std::chrono::milliseconds(2000), 5); // the recorder reaches the sound server and listens
 
-    const double cpuNothing = cpuPercentOver(recorder.pid(), idleSeconds);
+    const double cpuNothing = recorderCpuPercent(recorder.pid(), idleSeconds);
 
     std::vector<double> latencies;
     {
@@ -189,7 +163,7 @@ int main(int argc, char** argv)
         std::size_t sentence = 0;
         while (int(latencies.size()) < cycles) {
             waitFor(player, QStringLiteral("Paused"), 15000);
-            spin(300); // the recording starts
+            runFor(std::chrono::milliseconds(300), 5); // the recording starts
             QProcess say;
             say.start(QStringLiteral("paplay"), {QStringLiteral("-d"), QStringLiteral("learner"),
                                                  QStringLiteral("--latency-msec=20"), voiceFile});
@@ -241,8 +215,8 @@ int main(int argc, char** argv)
         MprisPlayer tone;
         if (!tone.start())
             fail(kBench, "mpv did not start playing a tone");
-        spin(1000);
-        const double cpuPlaying = cpuPercentOver(recorder.pid(), idleSeconds);
+        runFor(std::chrono::milliseconds(1000), 5);
+        const double cpuPlaying = recorderCpuPercent(recorder.pid(), idleSeconds);
         printSpread("speech_end_to_say", latencies, "ms", "within 800 ms");
         printFigure("idle_cpu_playing", cpuPlaying, "%");
         printFigure("idle_cpu_nothing_plays", cpuNothing, "%");

@@ -25,6 +25,7 @@
 
 #include "BenchDisplay.h"
 #include "MprisPlayer.h"
+#include "ProcessFigures.h"
 #include "RunningRecorder.h"
 #include "SpokenSentences.h"
 #include "Spread.h"
@@ -33,10 +34,7 @@
 #include <QApplication>
 #include <QDBusConnection>
 #include <QDBusMessage>
-#include <QFile>
 #include <QTemporaryDir>
-
-#include <unistd.h>
 
 using namespace corvantis;
 using namespace corvantis::bench;
@@ -49,43 +47,16 @@ constexpr const char* kBench = "bench_sentences";
 
 void waitFor(MprisPlayer& player, const QString& status, int timeoutMs)
 {
-    const auto deadline = Clock::now() + std::chrono::milliseconds(timeoutMs);
-    while (player.status() != status) {
-        if (Clock::now() > deadline)
-            fail(kBench, "the player did not announce " + status.toStdString());
-        QCoreApplication::processEvents(QEventLoop::AllEvents, 1);
-    }
+    if (!spinUntil([&] { return player.status() == status; }, std::chrono::milliseconds(timeoutMs)))
+        fail(kBench, "the player did not announce " + status.toStdString());
 }
 
-void spin(int milliseconds)
+double recorderCpuPercent(qint64 pid, int seconds)
 {
-    const auto until = Clock::now() + std::chrono::milliseconds(milliseconds);
-    while (Clock::now() < until)
-        QCoreApplication::processEvents(QEventLoop::AllEvents, 5);
-}
-
-// CPU seconds a process has used (user and system), from /proc.
-double cpuSecondsOf(qint64 pid)
-{
-    QFile stat(QStringLiteral("/proc/%1/stat").arg(pid));
-    if (!stat.open(QIODevice::ReadOnly))
+    const double percent = cpuPercentOver(pid, std::chrono::seconds(seconds));
+    if (percent < 0)
         fail(kBench, "cannot read the recorder's CPU time");
-    const QByteArray text = stat.readAll();
-    // The fields after the command's closing parenthesis; utime and stime
-    // are the 14th and 15th of the whole line.
-    const QList<QByteArray> fields = text.mid(text.lastIndexOf(')') + 2).split(' ');
-    if (fields.size() < 13)
-        fail(kBench, "cannot parse the recorder's CPU time");
-    return double(fields[11].toLongLong() + fields[12].toLongLong()) / double(::sysconf(_SC_CLK_TCK));
-}
-
-double cpuPercentOver(qint64 pid, int seconds)
-{
-    const double before = cpuSecondsOf(pid);
-    const auto start = Clock::now();
-    spin(seconds * 1000);
-    const double elapsed = std::chrono::duration<double>(Clock::now() - start).count();
-    return 100.0 * (cpuSecondsOf(pid) - before) / elapsed;
+    return percent;
 }
 
 } // namespace
@@ -126,10 +97,10 @@ int main(int argc, char** argv)
     RunningRecorder recorder(kBench, binDir, "[General]\nPauseAtSentenceEnd=true\n");
     BenchDisplay display(kBench);
     recorder.waitUntilActive(display);
-    spin(2000); // the recorder reaches the sound server and listens
+    runFor(std::chrono::milliseconds(2000), 5); // the recorder reaches the sound server and listens
 
     // Idle, nothing plays.
-    const double cpuNothing = cpuPercentOver(recorder.pid(), idleSeconds);
+    const double cpuNothing = recorderCpuPercent(recorder.pid(), idleSeconds);
 
     std::vector<double> latencies, standsAt, lost;
     {
@@ -145,7 +116,7 @@ int main(int argc, char** argv)
             waitFor(player, QStringLiteral("Paused"), 15000);
             const double endMs = passage.ends[sentence] * 1000.0 / t::kRate;
             latencies.push_back(positionMsAtZero + player.changes().back().atMs - endMs);
-            spin(500); // the step back
+            runFor(std::chrono::milliseconds(500), 5); // the step back
             const double backMs = player.readPosition() / 1000.0;
             standsAt.push_back(backMs - endMs);
             if (sentence + 1 < passage.ends.size())
@@ -167,8 +138,8 @@ int main(int argc, char** argv)
         MprisPlayer tone;
         if (!tone.start())
             fail(kBench, "mpv did not start playing a tone");
-        spin(1000);
-        const double cpuPlaying = cpuPercentOver(recorder.pid(), idleSeconds);
+        runFor(std::chrono::milliseconds(1000), 5);
+        const double cpuPlaying = recorderCpuPercent(recorder.pid(), idleSeconds);
         printSpread("sentence_end_to_paused", latencies, "ms", "within 400 ms at p95");
         printSpread("seek_back_from_end", standsAt, "ms");
         printFigure("next_sentence_lost_median", percentile(lost, 0.5), "ms");
