@@ -6,6 +6,7 @@
 
 #include "MprisPlayer.h"
 #include "RecorderProgram.h"
+#include "RecorderStateArea.h"
 #include "TestFiles.h"
 #include "XProbe.h"
 #include "XdotoolClick.h"
@@ -22,14 +23,6 @@
 using namespace corvantis::test;
 
 namespace {
-
-using Colour = std::array<int, 3>;
-const Colour black{0, 0, 0};
-const Colour red{255, 0, 0};
-const Colour green{0, 128, 0};
-
-// Where the window shows its state: right of the "Record" button.
-const QPoint stateArea(145, 25);
 
 // What a player may take at most: to pause after the key that starts a
 // recording, and to play after the window shows idle.

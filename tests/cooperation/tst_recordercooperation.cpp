@@ -6,6 +6,7 @@
 #include "FixtureWindow.h"
 #include "MessageTool.h"
 #include "RecorderProgram.h"
+#include "RecorderStateArea.h"
 #include "StandIn.h"
 #include "XProbe.h"
 #include "XdotoolClick.h"
@@ -28,13 +29,6 @@
 using namespace corvantis::test;
 
 namespace {
-
-using Colour = std::array<int, 3>;
-const Colour black{0, 0, 0};
-const Colour red{255, 0, 0};
-
-// Where the window shows its state: right of the "Record" button.
-const QPoint stateArea(145, 25);
 
 void xdotool(const QStringList& arguments)
 {

@@ -6,6 +6,7 @@
 
 #include "MprisPlayer.h"
 #include "RecorderProgram.h"
+#include "RecorderStateArea.h"
 #include "SpeakerMonitor.h"
 #include "SpokenSentences.h"
 #include "TestFiles.h"
@@ -24,12 +25,6 @@
 using namespace corvantis::test;
 
 namespace {
-
-using Colour = std::array<int, 3>;
-const Colour black{0, 0, 0};
-const Colour red{255, 0, 0};
-const Colour green{0, 128, 0};
-const QPoint stateArea(145, 25);
 
 const QString kPlaying = QStringLiteral("Playing");
 const QString kPaused = QStringLiteral("Paused");
